@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and benchmarking need.
+# Only what is missing is installed; a machine that has everything is left alone.
+set -euo pipefail
+
+build_packages=(
+  build-essential cmake ninja-build pkg-config
+  libgtest-dev googletest
+  qt6-base-dev qt6-base-dev-tools libgl-dev
+)
+test_packages=(
+  lame vorbis-tools ffmpeg mpg123 python3 python3-mutagen
+  xvfb xauth x11-utils imagemagick
+  clang libclang-rt-14-dev llvm
+)
+bench_packages=(
+  libtag1-dev valgrind hyperfine
+)
+
+wanted=("${build_packages[@]}")
+case "${1:-all}" in
+  build) ;;
+  test) wanted+=("${test_packages[@]}") ;;
+  all) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
+  *) echo "usage: $0 [build|test|all]" >&2; exit 2 ;;
+esac
+
+missing=()
+for p in "${wanted[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,226 @@
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/fault_injection.h"
+
+namespace sonivert::platform {
+namespace {
+
+std::string SystemReason() { return std::strerror(errno); }
+
+[[noreturn]] void Fail(const std::string& what, const std::string& name) {
+  throw FileError(what + " \"" + name + "\": " + SystemReason());
+}
+
+constexpr size_t kCopyBlock = 64 * 1024;
+
+}  // namespace
+
+FileOpenError::FileOpenError(const std::string& fileName, const std::string& reason)
+    : FileError("Cannot open file \"" + fileName + "\". " + reason) {}
+
+File File::Open(const std::string& name, Access access) {
+  fault_injection::Count(FileOperation::Open);
+  // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular file is
+  // then refused below.
+  const int flags = (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
+  const int fd = ::open(name.c_str(), flags);
+  if (fd < 0) {
+    // A directory cannot be opened for writing; say what a missing file says.
+    if (errno == EISDIR) errno = ENOENT;
+    throw FileOpenError(name, SystemReason());
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    errno = ENOENT;
+    throw FileOpenError(name, SystemReason());
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return File(fd, name);
+}
+
+File File::Create(const std::string& name, unsigned mode) {
+  fault_injection::Count(FileOperation::Open);
+  // A file of that name is removed first and the new one made exclusively, so that a
+  // link planted under the name cannot redirect the writing elsewhere.
+  if (::unlink(name.c_str()) != 0 && errno != ENOENT) throw FileOpenError(name, SystemReason());
+  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) throw FileOpenError(name, SystemReason());
+  if (::fchmod(fd, mode & 07777) != 0) {
+    const std::string reason = SystemReason();
+    ::close(fd);
+    ::unlink(name.c_str());
+    throw FileOpenError(name, reason);
+  }
+  return File(fd, name);
+}
+
+File::File(File&& other) noexcept
+    : fd_(other.fd_), position_(other.position_), name_(std::move(other.name_)) {
+  other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = other.fd_;
+    position_ = other.position_;
+    name_ = std::move(other.name_);
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+int64_t File::Size() const {
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) Fail("Cannot get the size of", name_);
+  return info.st_size;
+}
+
+void File::Seek(int64_t position) {
+  if (position < 0) throw FileError("Seek before the start of \"" + name_ + "\"");
+  position_ = position;
+}
+
+void File::ReadExact(void* buffer, size_t count) {
+  if (ReadUpTo(buffer, count) != count) throw FileError("Read past the end of \"" + name_ + "\"");
+}
+
+size_t File::ReadUpTo(void* buffer, size_t count) {
+  fault_injection::Count(FileOperation::Read);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t got = ::pread(fd_, static_cast<char*>(buffer) + done, count - done, position_);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      Fail("Cannot read", name_);
+    }
+    if (got == 0) break;
+    done += static_cast<size_t>(got);
+    position_ += got;
+  }
+  return done;
+}
+
+void File::Write(const void* buffer, size_t count) {
+  fault_injection::Count(FileOperation::Write);
+  size_t done = 0;
+  while (done < count) {
+    const ssize_t put = ::pwrite(fd_, static_cast<const char*>(buffer) + done, count - done, position_);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      Fail("Cannot write", name_);
+    }
+    done += static_cast<size_t>(put);
+    position_ += put;
+  }
+}
+
+void File::Truncate() {
+  fault_injection::Count(FileOperation::Truncate);
+  if (::ftruncate(fd_, position_) != 0) Fail("Cannot truncate", name_);
+}
+
+void File::Flush() {
+  fault_injection::Count(FileOperation::Flush);
+  if (::fsync(fd_) != 0) Fail("Cannot flush", name_);
+}
+
+void File::Close() {
+  const int fd = fd_;
+  fd_ = -1;
+  if (fd >= 0 && ::close(fd) != 0) Fail("Cannot close", name_);
+}
+
+void CopyBytes(File& from, File& to, int64_t count) {
+  std::vector<char> block(static_cast<size_t>(std::min<int64_t>(count, kCopyBlock)));
+  while (count > 0) {
+    const size_t chunk = static_cast<size_t>(std::min<int64_t>(count, kCopyBlock));
+    from.ReadExact(block.data(), chunk);
+    to.Write(block.data(), chunk);
+    count -= static_cast<int64_t>(chunk);
+  }
+}
+
+void CopyToEnd(File& from, File& to) {
+  CopyBytes(from, to, std::max<int64_t>(0, from.Size() - from.Position()));
+}
+
+bool FileExists(const std::string& name) {
+  struct stat info;
+  return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+unsigned FileMode(const std::string& name) {
+  struct stat info;
+  if (::stat(name.c_str(), &info) != 0) Fail("Cannot read the attributes of", name);
+  return info.st_mode & 07777;
+}
+
+void ClearAttributes(const std::string& name) {
+  fault_injection::Count(FileOperation::Attributes);
+  struct stat info;
+  if (::stat(name.c_str(), &info) != 0) Fail("Cannot read the attributes of", name);
+  if (!S_ISREG(info.st_mode)) {
+    errno = ENOENT;
+    Fail("Cannot change the attributes of", name);
+  }
+  if ((info.st_mode & S_IWUSR) == 0 && ::chmod(name.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0)
+    Fail("Cannot change the attributes of", name);
+}
+
+void RemoveFile(const std::string& name) {
+  fault_injection::Count(FileOperation::Delete);
+  if (::unlink(name.c_str()) != 0) Fail("Cannot delete", name);
+}
+
+void RenameNoReplace(const std::string& from, const std::string& to) {
+  fault_injection::Count(FileOperation::Rename);
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
+  if (errno != EINVAL && errno != ENOSYS) Fail("Cannot rename", from);
+  // The file system has no exclusive rename: a hard link fails as well when the new
+  // name exists, and the old name is then dropped.
+  if (::link(from.c_str(), to.c_str()) != 0) Fail("Cannot rename", from);
+  if (::unlink(from.c_str()) != 0) {
+    const int saved = errno;
+    ::unlink(to.c_str());
+    errno = saved;
+    Fail("Cannot rename", from);
+  }
+}
+
+void ReplaceFile(const std::string& replacement, const std::string& target) {
+  fault_injection::Count(FileOperation::Rename);
+  if (::rename(replacement.c_str(), target.c_str()) != 0) Fail("Cannot replace", target);
+}
+
+std::string ExtractFilePath(const std::string& fullName) {
+  const size_t slash = fullName.rfind('/');
+  return slash == std::string::npos ? std::string() : fullName.substr(0, slash + 1);
+}
+
+std::string ExtractFileName(const std::string& fullName) {
+  const size_t slash = fullName.rfind('/');
+  return slash == std::string::npos ? fullName : fullName.substr(slash + 1);
+}
+
+std::string ExtractFileExt(const std::string& fullName) {
+  const std::string name = ExtractFileName(fullName);
+  const size_t dot = name.rfind('.');
+  return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+}  // namespace sonivert::platform

@@ -1,0 +1,94 @@
+#pragma once
+
+// The file layer: the file operations that the format classes use, on POSIX.
+// A failing step raises FileError; the format classes catch it where they must.
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace sonivert::platform {
+
+class FileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// A file that cannot be opened or created. The message names the file.
+class FileOpenError : public FileError {
+ public:
+  FileOpenError(const std::string& fileName, const std::string& reason);
+};
+
+enum class Access { ReadOnly, ReadWrite };
+
+// An open file with a position of its own. Closed by the destructor on every path.
+// Only regular files open: a directory, a FIFO or a device fails like a missing file.
+class File {
+ public:
+  // Opens an existing regular file.
+  static File Open(const std::string& name, Access access);
+  // Creates a file for reading and writing, replacing one of that name.
+  // `mode` gives the permission bits of a new file.
+  static File Create(const std::string& name, unsigned mode = 0666);
+
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  int64_t Size() const;
+  // Fails for a negative position; a position past the end is allowed.
+  void Seek(int64_t position);
+  int64_t Position() const { return position_; }
+  bool AtEnd() const { return position_ >= Size(); }
+
+  // Fails when fewer than `count` bytes are left.
+  void ReadExact(void* buffer, size_t count);
+  // Returns the number of bytes read; fewer than `count` only at the end of the file.
+  size_t ReadUpTo(void* buffer, size_t count);
+  // Fails unless every byte is written.
+  void Write(const void* buffer, size_t count);
+  // The file ends at the current position.
+  void Truncate();
+  // Data and size reach the disk.
+  void Flush();
+  // Closes the file, reporting a failure; the destructor closes silently.
+  void Close();
+
+  const std::string& Name() const { return name_; }
+
+ private:
+  File(int descriptor, std::string name) : fd_(descriptor), name_(std::move(name)) {}
+  int fd_ = -1;
+  int64_t position_ = 0;
+  std::string name_;
+};
+
+// Copies `count` bytes from the current position of `from` to the current position of
+// `to`, in blocks. Fails when `from` ends before.
+void CopyBytes(File& from, File& to, int64_t count);
+// Copies everything from the current position of `from` to its end.
+void CopyToEnd(File& from, File& to);
+
+// True when the name is an existing regular file.
+bool FileExists(const std::string& name);
+// Permission bits of an existing file (st_mode & 07777).
+unsigned FileMode(const std::string& name);
+// Gives the owner write permission, the POSIX form of clearing the read-only attribute.
+void ClearAttributes(const std::string& name);
+void RemoveFile(const std::string& name);
+// Renames within the file system; fails, and replaces nothing, when `to` exists,
+// also when another program creates it at the same moment.
+void RenameNoReplace(const std::string& from, const std::string& to);
+// Puts `replacement` in the place of `target` in one atomic step.
+void ReplaceFile(const std::string& replacement, const std::string& target);
+
+// Parts of a full name: the folder up to and including its last delimiter, the file
+// name without its folder, and the extension from the file name's last dot.
+std::string ExtractFilePath(const std::string& fullName);
+std::string ExtractFileName(const std::string& fullName);
+std::string ExtractFileExt(const std::string& fullName);
+
+}  // namespace sonivert::platform

@@ -1,0 +1,35 @@
+#pragma once
+
+// A file rebuilt beside its original under the original's name with "~" appended, and
+// put in the original's place in one atomic step. Until Commit succeeds the original
+// is untouched; a replacement that is not committed is deleted again.
+
+#include <string>
+
+#include "platform/file.h"
+
+namespace sonivert::platform {
+
+class ReplacementFile {
+ public:
+  // Creates "<target>~", replacing a file of that name, with the target's permission
+  // bits and owner write added.
+  explicit ReplacementFile(const std::string& target);
+  ReplacementFile(const ReplacementFile&) = delete;
+  ReplacementFile& operator=(const ReplacementFile&) = delete;
+  ~ReplacementFile();
+
+  File& Output() { return output_; }
+  const std::string& Name() const { return name_; }
+
+  // Flushes the new content to disk, closes it and renames it over the target.
+  void Commit();
+
+ private:
+  std::string target_;
+  std::string name_;
+  File output_;
+  bool committed_ = false;
+};
+
+}  // namespace sonivert::platform

@@ -1,0 +1,181 @@
+#include "platform/file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "platform/fault_injection.h"
+#include "platform/replacement_file.h"
+#include "support/test_support.h"
+
+namespace sonivert::platform {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
+TEST(FileTest, ReadsSeeksAndWrites) {
+  TempDir dir;
+  const std::string name = dir.File("a.bin");
+  WriteFileBytes(name, "0123456789");
+  File file = File::Open(name, Access::ReadWrite);
+  EXPECT_EQ(file.Size(), 10);
+  char buffer[8] = {};
+  file.Seek(6);
+  EXPECT_EQ(file.ReadUpTo(buffer, 8), 4u);
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_TRUE(file.AtEnd());
+  file.Seek(8);
+  EXPECT_THROW(file.ReadExact(buffer, 3), FileError);
+  EXPECT_THROW(file.Seek(-1), FileError);
+  file.Seek(10);
+  file.Write("AB", 2);
+  file.Seek(4);
+  file.Truncate();
+  file.Close();
+  EXPECT_EQ(ReadFileBytes(name), "0123");
+}
+
+TEST(FileTest, OnlyRegularFilesOpen) {
+  TempDir dir;
+  ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
+  for (const std::string name : {dir.Path(), dir.File("fifo"), std::string("/dev/null"), dir.File("missing")}) {
+    EXPECT_THROW(File::Open(name, Access::ReadOnly), FileOpenError) << name;
+    EXPECT_THROW(File::Open(name, Access::ReadWrite), FileOpenError) << name;
+    EXPECT_FALSE(FileExists(name)) << name;
+  }
+}
+
+TEST(FileTest, OpenErrorNamesTheFile) {
+  try {
+    File::Open("/nonexistent/song.ogg", Access::ReadOnly);
+    FAIL();
+  } catch (const FileOpenError& error) {
+    EXPECT_NE(std::string(error.what()).find("/nonexistent/song.ogg"), std::string::npos);
+  }
+}
+
+TEST(FileTest, CopiesRuns) {
+  TempDir dir;
+  std::string content(200000, 'x');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+  WriteFileBytes(dir.File("in"), content);
+  File in = File::Open(dir.File("in"), Access::ReadOnly);
+  File out = File::Create(dir.File("out"));
+  in.Seek(5);
+  CopyBytes(in, out, 100);
+  CopyToEnd(in, out);
+  out.Close();
+  EXPECT_EQ(ReadFileBytes(dir.File("out")), content.substr(5));
+  in.Seek(content.size() - 1);
+  EXPECT_THROW(CopyBytes(in, out, 2), FileError);
+}
+
+TEST(FileTest, ClearAttributesGivesOwnerWrite) {
+  TempDir dir;
+  const std::string name = dir.File("ro");
+  WriteFileBytes(name, "x");
+  chmod(name.c_str(), 0444);
+  ClearAttributes(name);
+  EXPECT_EQ(FileMode(name), 0644u);
+  EXPECT_THROW(ClearAttributes(dir.File("missing")), FileError);
+  EXPECT_THROW(ClearAttributes(dir.Path()), FileError);
+}
+
+TEST(FileTest, RenameNeverReplaces) {
+  TempDir dir;
+  WriteFileBytes(dir.File("a"), "A");
+  WriteFileBytes(dir.File("b"), "B");
+  EXPECT_THROW(RenameNoReplace(dir.File("a"), dir.File("b")), FileError);
+  EXPECT_EQ(ReadFileBytes(dir.File("a")), "A");
+  EXPECT_EQ(ReadFileBytes(dir.File("b")), "B");
+  RenameNoReplace(dir.File("a"), dir.File("c"));
+  EXPECT_FALSE(FileExists(dir.File("a")));
+  EXPECT_EQ(ReadFileBytes(dir.File("c")), "A");
+  EXPECT_THROW(RenameNoReplace(dir.File("a"), dir.File("d")), FileError);
+}
+
+TEST(FileTest, CreateReplacesAndDoesNotFollowALink) {
+  TempDir dir;
+  WriteFileBytes(dir.File("victim"), "keep");
+  ASSERT_EQ(symlink(dir.File("victim").c_str(), dir.File("song.mp3~").c_str()), 0);
+  File created = File::Create(dir.File("song.mp3~"));
+  created.Write("new", 3);
+  created.Close();
+  EXPECT_EQ(ReadFileBytes(dir.File("victim")), "keep");
+  EXPECT_EQ(ReadFileBytes(dir.File("song.mp3~")), "new");
+}
+
+TEST(ReplacementFileTest, CommitReplacesAtomicallyAndKeepsPermissions) {
+  TempDir dir;
+  const std::string name = dir.File("song.mp3");
+  WriteFileBytes(name, "old");
+  chmod(name.c_str(), 0440);
+  {
+    ReplacementFile replacement(name);
+    EXPECT_EQ(replacement.Name(), name + "~");
+    replacement.Output().Write("new", 3);
+    replacement.Commit();
+  }
+  EXPECT_EQ(ReadFileBytes(name), "new");
+  EXPECT_EQ(FileMode(name), 0640u);
+  EXPECT_FALSE(FileExists(name + "~"));
+}
+
+TEST(ReplacementFileTest, WithoutCommitTheOriginalStaysAndNoTemporaryFileRemains) {
+  TempDir dir;
+  const std::string name = dir.File("song.ogg");
+  WriteFileBytes(name, "old");
+  WriteFileBytes(name + "~", "stale");
+  {
+    ReplacementFile replacement(name);
+    replacement.Output().Write("partial", 7);
+  }
+  EXPECT_EQ(ReadFileBytes(name), "old");
+  EXPECT_FALSE(FileExists(name + "~"));
+}
+
+TEST(FaultInjectionTest, TheChosenOperationFails) {
+  TempDir dir;
+  const std::string name = dir.File("a");
+  WriteFileBytes(name, "0123456789");
+  fault_injection::FailOperation(3);  // open, read, then the write fails
+  File file = File::Open(name, Access::ReadWrite);
+  char buffer[4];
+  file.ReadExact(buffer, 4);
+  EXPECT_THROW(file.Write("x", 1), FileError);
+  FileOperation failed;
+  EXPECT_TRUE(fault_injection::Triggered(&failed));
+  EXPECT_EQ(failed, FileOperation::Write);
+  file.Write("x", 1);  // only the chosen one fails
+  fault_injection::FailOperation(0);
+  EXPECT_EQ(fault_injection::OperationCount(), 0);
+  file.Write("y", 1);
+  EXPECT_EQ(fault_injection::OperationCount(), 1);
+  EXPECT_FALSE(fault_injection::Triggered());
+}
+
+TEST(FileNameTest, SplitsFullNames) {
+  const struct {
+    const char* full;
+    const char* path;
+    const char* name;
+    const char* ext;
+  } cases[] = {
+      {"/music/01.mp3", "/music/", "01.mp3", ".mp3"},
+      {"/music/a.b/noext", "/music/a.b/", "noext", ""},
+      {"song.tar.ogg", "", "song.tar.ogg", ".ogg"},
+      {"/music/.hidden", "/music/", ".hidden", ".hidden"},
+      {"/music/", "/music/", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ExtractFilePath(c.full), c.path) << c.full;
+    EXPECT_EQ(ExtractFileName(c.full), c.name) << c.full;
+    EXPECT_EQ(ExtractFileExt(c.full), c.ext) << c.full;
+  }
+}
+
+}  // namespace
+}  // namespace sonivert::platform

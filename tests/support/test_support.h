@@ -1,0 +1,55 @@
+#pragma once
+
+// Helpers shared by the tests: temporary folders, whole-file reads and writes, byte
+// fixtures, running the independent tools, and generated audio.
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+namespace sonivert::test {
+
+// The interpreter that has Debian's python3-mutagen; the PATH may hold another one.
+inline constexpr const char* kPython = "/usr/bin/python3";
+
+// A fresh folder, removed with its content when the object goes.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& Path() const { return path_; }
+  // The full name of `name` inside the folder.
+  std::string File(std::string_view name) const;
+
+ private:
+  std::string path_;
+};
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, std::string_view bytes);
+
+// A byte string from byte values, e.g. Bytes({0xFF, 0xFB, 0x90, 0x64}).
+std::string Bytes(std::initializer_list<int> values);
+// Big-endian and little-endian numbers as bytes.
+std::string BigEndian32(uint32_t value);
+std::string LittleEndian32(uint32_t value);
+
+// Full name of a file of tests/data/realworld, and a copy of it in `dir`.
+std::string RealWorldFile(std::string_view name);
+std::string CopyRealWorldFile(const TempDir& dir, std::string_view name);
+
+struct CommandResult {
+  int exitCode;
+  std::string output;  // standard output; standard error goes to the test log
+};
+CommandResult RunCommand(const std::string& command);
+std::string ShellQuote(std::string_view text);
+
+// A 16-bit PCM WAV file of a sine tone (a different pitch per channel).
+void WriteToneWav(const std::string& path, double seconds, int sampleRate, int channels,
+                  double frequency = 440.0);
+
+}  // namespace sonivert::test

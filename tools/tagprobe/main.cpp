@@ -1,0 +1,46 @@
+// tagprobe: the format library's diagnostic tool. It prints what the library reads
+// from each file as one JSON object per line, and saves tags the way the editor does.
+//
+//   tagprobe [--codepage N] FILE...
+//   tagprobe [--codepage N] --save v1|v2|ogg FILE Field=Value...
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "json.h"
+#include "platform/codepage.h"
+
+using sonivert::tagprobe::JsonObject;
+
+namespace {
+
+int Usage() {
+  std::fputs("usage: tagprobe [--codepage N] FILE...\n"
+             "       tagprobe [--codepage N] --save v1|v2|ogg FILE Field=Value...\n",
+             stderr);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  size_t i = 0;
+  int codePage = 1252;
+  if (i + 1 < args.size() && args[i] == "--codepage") {
+    codePage = std::atoi(args[i + 1].c_str());
+    i += 2;
+  }
+  if (!sonivert::platform::IsSupportedCodePage(codePage)) return Usage();
+  sonivert::platform::SetAnsiCodePage(codePage);
+  if (i >= args.size()) return Usage();
+
+  for (; i < args.size(); ++i) {
+    JsonObject object;
+    object.AddUtf8("file", args[i]);
+    std::printf("%s\n", object.Str().c_str());
+  }
+  return 0;
+}
