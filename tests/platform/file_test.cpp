@@ -41,7 +41,7 @@ TEST(FileTest, ReadsSeeksAndWrites) {
 TEST(FileTest, OnlyRegularFilesOpen) {
   TempDir dir;
   ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
-  for (const std::string name : {dir.Path(), dir.File("fifo"), std::string("/dev/null"), dir.File("missing")}) {
+  for (const std::string& name : {dir.Path(), dir.File("fifo"), std::string("/dev/null"), dir.File("missing")}) {
     EXPECT_THROW(File::Open(name, Access::ReadOnly), FileOpenError) << name;
     EXPECT_THROW(File::Open(name, Access::ReadWrite), FileOpenError) << name;
     EXPECT_FALSE(FileExists(name)) << name;
@@ -155,6 +155,18 @@ TEST(FaultInjectionTest, TheChosenOperationFails) {
   file.Write("y", 1);
   EXPECT_EQ(fault_injection::OperationCount(), 1);
   EXPECT_FALSE(fault_injection::Triggered());
+}
+
+TEST(FaultInjectionTest, AFailedOpenIsAnOpenError) {
+  TempDir dir;
+  const std::string name = dir.File("a");
+  WriteFileBytes(name, "x");
+  fault_injection::FailOperation(1);
+  EXPECT_THROW(File::Open(name, Access::ReadOnly), FileOpenError);
+  fault_injection::FailOperation(1);
+  EXPECT_THROW(File::Create(dir.File("b")), FileOpenError);
+  fault_injection::FailOperation(0);
+  EXPECT_FALSE(FileExists(dir.File("b")));
 }
 
 TEST(FileNameTest, SplitsFullNames) {
