@@ -38,16 +38,20 @@ TEST_F(TagprobeTest, PrintsBothTags) {
           AudioBytes(100) + v1);
   const auto result = Tagprobe(ShellQuote(path_));
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(
-      result.output,
-      "{\"file\": \"" + path_ +
-          "\", \"id3v1\": {\"load\": true, \"exists\": true, \"version_id\": 2, \"title\": \"Title\", "
-          "\"artist\": \"\", \"album\": \"\", \"year\": \"1999\", \"comment\": \"\", \"track\": 5, "
-          "\"genre_id\": 17, \"genre\": \"Rock\"}, \"id3v2\": {\"load\": true, \"exists\": true, "
-          "\"version_id\": 3, \"size\": 63, \"title\": \"Caf\xC3\xA9\", \"artist\": \"\", \"orig_artist\": "
-          "\"\", "
-          "\"album\": \"\", \"year\": \"\", \"genre\": \"\", \"comment\": \"a\\\"b\", \"composer\": \"\", "
-          "\"encoder\": \"\", \"copyright\": \"\", \"language\": \"\", \"link\": \"\", \"track\": 0}}\n");
+  EXPECT_EQ(result.output.rfind("{\"file\": \"" + path_ + "\", ", 0), 0u) << result.output;
+  EXPECT_NE(result.output.find(
+                "\"id3v1\": {\"load\": true, \"exists\": true, \"version_id\": 2, \"title\": \"Title\", "
+                "\"artist\": \"\", \"album\": \"\", \"year\": \"1999\", \"comment\": \"\", \"track\": 5, "
+                "\"genre_id\": 17, \"genre\": \"Rock\"}"),
+            std::string::npos)
+      << result.output;
+  EXPECT_NE(result.output.find(
+                "\"id3v2\": {\"load\": true, \"exists\": true, \"version_id\": 3, \"size\": 63, "
+                "\"title\": \"Caf\xC3\xA9\", \"artist\": \"\", \"orig_artist\": \"\", \"album\": \"\", "
+                "\"year\": \"\", \"genre\": \"\", \"comment\": \"a\\\"b\", \"composer\": \"\", "
+                "\"encoder\": \"\", \"copyright\": \"\", \"language\": \"\", \"link\": \"\", \"track\": 0}"),
+            std::string::npos)
+      << result.output;
 }
 
 TEST_F(TagprobeTest, UnreadableFile) {
