@@ -14,7 +14,7 @@
 #include "probes.h"
 
 using sonivert::tagprobe::JsonObject;
-using sonivert::tagprobe::ProbeMpeg;
+namespace probe = sonivert::tagprobe;
 
 namespace {
 
@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   for (; i < args.size(); ++i) {
     JsonObject object;
     object.AddUtf8("file", args[i]);
-    object.Add("mpeg", ProbeMpeg(args[i]));
+    object.Add("mpeg", probe::ProbeMpeg(args[i]));
     std::printf("%s\n", object.Str().c_str());
   }
   return 0;

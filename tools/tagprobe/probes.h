@@ -1,6 +1,6 @@
 #pragma once
 
-// What tagprobe prints about a file, one function for each part of the format library.
+// What tagprobe prints of each format, one function per probe.
 
 #include <string>
 
