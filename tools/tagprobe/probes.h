@@ -17,9 +17,9 @@ using FieldValues = std::vector<std::pair<std::string, std::string>>;
 JsonObject ProbeId3v1(const std::string& fileName);
 JsonObject ProbeId3v2(const std::string& fileName);
 
-// Load the file, set the fields, save; false when the load or the save failed. A
-// field name or value that the tag does not take throws std::invalid_argument before
-// the file is touched.
+// Load the file through the MPEG analysis, set the fields, save; false when the file
+// is not valid MPEG audio or the save failed. A field name or value that the tag does
+// not take throws std::invalid_argument before the file is touched.
 // v1: Title Artist Album Year Comment Track GenreID
 bool SaveId3v1(const std::string& fileName, const FieldValues& fields);
 // v2: Title Artist OrigArtist Album Year Genre Comment Composer Encoder Copyright
