@@ -83,7 +83,11 @@ int main(int argc, char** argv) {
     object.AddUtf8("file", args[i]);
     object.Add("id3v1", probe::ProbeId3v1(args[i]));
     object.Add("id3v2", probe::ProbeId3v2(args[i]));
-    object.Add("ogg", probe::ProbeOgg(args[i]));
+    bool mpegValid = false, oggValid = false;
+    object.Add("mpeg", probe::ProbeMpeg(args[i], mpegValid));
+    object.Add("ogg", probe::ProbeOgg(args[i], oggValid));
+    // What the editor would take the file for: MPEG audio is tried first.
+    object.AddUtf8("kind", mpegValid ? "mp3" : oggValid ? "ogg" : "none");
     std::printf("%s\n", object.Str().c_str());
   }
   return 0;
