@@ -23,6 +23,15 @@ test::CommandResult Tagprobe(const std::string& arguments) {
   return RunCommand(std::string(SONIVERT_TAGPROBE) + " " + arguments);
 }
 
+// Ten MPEG 1 Layer III frames of 417 bytes (128 kbit/s, 44100 Hz): --save writes only
+// into valid MPEG audio.
+std::string MpegAudio() {
+  std::string frame = Bytes({0xFF, 0xFB, 0x90, 0x64}) + std::string(413, '\0');
+  std::string audio;
+  for (int i = 0; i < 10; ++i) audio += frame;
+  return audio;
+}
+
 class TagprobeTest : public ::testing::Test {
  protected:
   TempDir dir_;
@@ -38,20 +47,17 @@ TEST_F(TagprobeTest, PrintsBothTags) {
           AudioBytes(100) + v1);
   const auto result = Tagprobe(ShellQuote(path_));
   EXPECT_EQ(result.exitCode, 0);
-  EXPECT_EQ(result.output.rfind("{\"file\": \"" + path_ + "\", ", 0), 0u) << result.output;
-  EXPECT_NE(result.output.find(
-                "\"id3v1\": {\"load\": true, \"exists\": true, \"version_id\": 2, \"title\": \"Title\", "
-                "\"artist\": \"\", \"album\": \"\", \"year\": \"1999\", \"comment\": \"\", \"track\": 5, "
-                "\"genre_id\": 17, \"genre\": \"Rock\"}"),
-            std::string::npos)
-      << result.output;
-  EXPECT_NE(result.output.find(
-                "\"id3v2\": {\"load\": true, \"exists\": true, \"version_id\": 3, \"size\": 63, "
-                "\"title\": \"Caf\xC3\xA9\", \"artist\": \"\", \"orig_artist\": \"\", \"album\": \"\", "
-                "\"year\": \"\", \"genre\": \"\", \"comment\": \"a\\\"b\", \"composer\": \"\", "
-                "\"encoder\": \"\", \"copyright\": \"\", \"language\": \"\", \"link\": \"\", \"track\": 0}"),
-            std::string::npos)
-      << result.output;
+  // The "mpeg" object follows.
+  EXPECT_EQ(
+      result.output.substr(0, result.output.find(", \"mpeg\": ")) + "}\n",
+      "{\"file\": \"" + path_ +
+          "\", \"id3v1\": {\"load\": true, \"exists\": true, \"version_id\": 2, \"title\": \"Title\", "
+          "\"artist\": \"\", \"album\": \"\", \"year\": \"1999\", \"comment\": \"\", \"track\": 5, "
+          "\"genre_id\": 17, \"genre\": \"Rock\"}, \"id3v2\": {\"load\": true, \"exists\": true, "
+          "\"version_id\": 3, \"size\": 63, \"title\": \"Caf\xC3\xA9\", \"artist\": \"\", \"orig_artist\": "
+          "\"\", "
+          "\"album\": \"\", \"year\": \"\", \"genre\": \"\", \"comment\": \"a\\\"b\", \"composer\": \"\", "
+          "\"encoder\": \"\", \"copyright\": \"\", \"language\": \"\", \"link\": \"\", \"track\": 0}}\n");
 }
 
 TEST_F(TagprobeTest, UnreadableFile) {
@@ -62,7 +68,7 @@ TEST_F(TagprobeTest, UnreadableFile) {
 }
 
 TEST_F(TagprobeTest, SavesFieldsGivenInUtf8) {
-  WriteFileBytes(path_, AudioBytes(1000));
+  WriteFileBytes(path_, MpegAudio());
   auto result =
       Tagprobe("--save v2 " + ShellQuote(path_) + " 'Title=Caf\xC3\xA9' Track=12 'Link=http://a.b/'");
   EXPECT_EQ(result.exitCode, 0);
@@ -80,7 +86,7 @@ TEST_F(TagprobeTest, SavesFieldsGivenInUtf8) {
 }
 
 TEST_F(TagprobeTest, OtherCodePage) {
-  WriteFileBytes(path_, AudioBytes(1000));
+  WriteFileBytes(path_, MpegAudio());
   const auto result = Tagprobe("--codepage 1251 --save v2 " + ShellQuote(path_) +
                                " 'Title=\xD0\x9A\xD0\xB8\xD0\xB9' 'Album=Caf\xC3\xA9'");
   EXPECT_EQ(result.output, "{\"file\": \"" + path_ + "\", \"saved\": true}\n");
