@@ -1,11 +1,23 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test. Installs what is missing first.
+# Builds everything and runs every test: the test suite, the same suite under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and a short run of every fuzz
+# target (SONIVERT_FUZZ_SECONDS each, 60 by default). Installs what is missing first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/install-deps.sh test
-
 jobs=$(nproc)
+
+echo "== Test suite"
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/test -j "$jobs"
 ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONIVERT_SANITIZE=ON
+cmake --build build/asan -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+echo "== Fuzz targets, ${SONIVERT_FUZZ_SECONDS:-60} s each"
+./scripts/fuzz.sh "${SONIVERT_FUZZ_SECONDS:-60}"
