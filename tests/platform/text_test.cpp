@@ -37,7 +37,9 @@ TEST(TextTest, IntegerConversion) {
   for (const auto& c : cases) {
     int32_t value = -99;
     EXPECT_EQ(TryStrToInt(c.text, value), c.ok) << c.text;
-    if (c.ok) EXPECT_EQ(value, c.value) << c.text;
+    if (c.ok) {
+      EXPECT_EQ(value, c.value) << c.text;
+    }
   }
 }
 
