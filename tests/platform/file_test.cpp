@@ -41,7 +41,7 @@ TEST(FileTest, ReadsSeeksAndWrites) {
 TEST(FileTest, OnlyRegularFilesOpen) {
   TempDir dir;
   ASSERT_EQ(mkfifo(dir.File("fifo").c_str(), 0600), 0);
-  for (const std::string name : {dir.Path(), dir.File("fifo"), std::string("/dev/null"), dir.File("missing")}) {
+  for (const std::string& name : {dir.Path(), dir.File("fifo"), std::string("/dev/null"), dir.File("missing")}) {
     EXPECT_THROW(File::Open(name, Access::ReadOnly), FileOpenError) << name;
     EXPECT_THROW(File::Open(name, Access::ReadWrite), FileOpenError) << name;
     EXPECT_FALSE(FileExists(name)) << name;

@@ -11,8 +11,10 @@
 
 #include "json.h"
 #include "platform/codepage.h"
+#include "probes.h"
 
 using sonivert::tagprobe::JsonObject;
+using sonivert::tagprobe::ProbeMpeg;
 
 namespace {
 
@@ -40,6 +42,7 @@ int main(int argc, char** argv) {
   for (; i < args.size(); ++i) {
     JsonObject object;
     object.AddUtf8("file", args[i]);
+    object.Add("mpeg", ProbeMpeg(args[i]));
     std::printf("%s\n", object.Str().c_str());
   }
   return 0;
