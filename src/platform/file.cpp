@@ -22,13 +22,23 @@ std::string SystemReason() { return std::strerror(errno); }
 
 constexpr size_t kCopyBlock = 64 * 1024;
 
+// An injected failure of an open is reported as the open failure it stands for, so that
+// callers which treat open failures apart from other failures meet the same error type.
+void CountOpen(const std::string& name) {
+  try {
+    fault_injection::Count(FileOperation::Open);
+  } catch (const FileError& error) {
+    throw FileOpenError(name, error.what());
+  }
+}
+
 }  // namespace
 
 FileOpenError::FileOpenError(const std::string& fileName, const std::string& reason)
     : FileError("Cannot open file \"" + fileName + "\". " + reason) {}
 
 File File::Open(const std::string& name, Access access) {
-  fault_injection::Count(FileOperation::Open);
+  CountOpen(name);
   // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular file is
   // then refused below.
   const int flags = (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
@@ -49,7 +59,7 @@ File File::Open(const std::string& name, Access access) {
 }
 
 File File::Create(const std::string& name, unsigned mode) {
-  fault_injection::Count(FileOperation::Open);
+  CountOpen(name);
   // A file of that name is removed first and the new one made exclusively, so that a
   // link planted under the name cannot redirect the writing elsewhere.
   if (::unlink(name.c_str()) != 0 && errno != ENOENT) throw FileOpenError(name, SystemReason());

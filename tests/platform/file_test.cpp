@@ -157,6 +157,18 @@ TEST(FaultInjectionTest, TheChosenOperationFails) {
   EXPECT_FALSE(fault_injection::Triggered());
 }
 
+TEST(FaultInjectionTest, AFailedOpenIsAnOpenError) {
+  TempDir dir;
+  const std::string name = dir.File("a");
+  WriteFileBytes(name, "x");
+  fault_injection::FailOperation(1);
+  EXPECT_THROW(File::Open(name, Access::ReadOnly), FileOpenError);
+  fault_injection::FailOperation(1);
+  EXPECT_THROW(File::Create(dir.File("b")), FileOpenError);
+  fault_injection::FailOperation(0);
+  EXPECT_FALSE(FileExists(dir.File("b")));
+}
+
 TEST(FileNameTest, SplitsFullNames) {
   const struct {
     const char* full;

@@ -14,7 +14,7 @@
 #include "probes.h"
 
 using sonivert::tagprobe::JsonObject;
-using sonivert::tagprobe::ProbeMpeg;
+namespace probe = sonivert::tagprobe;
 
 namespace {
 
@@ -39,10 +39,22 @@ int main(int argc, char** argv) {
   sonivert::platform::SetAnsiCodePage(codePage);
   if (i >= args.size()) return Usage();
 
+  if (args[i] == "--save") {
+    if (i + 2 >= args.size()) return Usage();
+    const std::string& format = args[i + 1];
+    const std::string& file = args[i + 2];
+    const std::vector<std::string> assignments(args.begin() + static_cast<std::ptrdiff_t>(i) + 3, args.end());
+    JsonObject result;
+    if (format == "ogg") result = probe::SaveOgg(file, assignments);
+    else return Usage();
+    std::printf("%s\n", result.Str().c_str());
+    return 0;
+  }
+
   for (; i < args.size(); ++i) {
     JsonObject object;
     object.AddUtf8("file", args[i]);
-    object.Add("mpeg", ProbeMpeg(args[i]));
+    object.Add("ogg", probe::ProbeOgg(args[i]));
     std::printf("%s\n", object.Str().c_str());
   }
   return 0;

@@ -1,0 +1,171 @@
+#include "ogg/ogg_reader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+#include "ogg/ogg_utf8.h"
+#include "platform/text.h"
+
+namespace sonivert {
+namespace {
+
+constexpr int64_t kLargestFileSize = std::numeric_limits<int32_t>::max();
+constexpr size_t kCommentReadLimit = 250;  // bytes read of each comment string
+
+// Granule search: up to 50 windows of 251 bytes, each 241 bytes further back.
+constexpr int kGranuleWindows = 50;
+constexpr int kGranuleWindowStep = 241;
+constexpr int kGranuleWindowSize = 251;
+
+bool ReadLittleEndian32(platform::File& file, uint32_t& value) {
+  uint8_t bytes[4];
+  if (file.ReadUpTo(bytes, sizeof bytes) != sizeof bytes) return false;
+  value = GetLittleEndian32(bytes);
+  return true;
+}
+
+int64_t PageDataOffset(int64_t pageOffset, const OggPageHeader& page) {
+  return pageOffset + kPageHeaderFixedSize + page.SegmentCount;
+}
+
+int64_t PageDataEnd(int64_t pageOffset, const OggPageHeader& page) {
+  int64_t end = PageDataOffset(pageOffset, page);
+  for (int i = 0; i < page.SegmentCount; ++i) end += page.SegmentTable[i];
+  return end;
+}
+
+}  // namespace
+
+int32_t LeadingID3v2Size(platform::File& file) {
+  uint8_t header[10] = {};
+  file.Seek(0);
+  file.ReadUpTo(header, sizeof header);
+  if (std::memcmp(header, "ID3", 3) != 0) return 0;
+  // The size bytes are taken whole, bit 7 included, as the tag was always read.
+  int32_t size = (header[6] << 21) + (header[7] << 14) + (header[8] << 7) + header[9] + 10;
+  if (header[5] & 0x10) size += 10;  // footer
+  return size > file.Size() ? 0 : size;
+}
+
+int CommentFieldIndex(std::string_view name) {
+  for (int index = kTitle; index < kCommentFieldSlots; ++index)
+    if (name == CommentFieldNames[index]) return index;
+  return kVendor;
+}
+
+void AssignCommentEntry(std::string_view text, VorbisTag& tag) {
+  const size_t equals = text.find('=');
+  if (equals == std::string_view::npos) {
+    if (tag.Values[kVendor].empty()) tag.Values[kVendor] = text;
+    return;
+  }
+  const int index = CommentFieldIndex(platform::UpperCaseAscii(text.substr(0, equals)));
+  if (index != kVendor) tag.Values[index] = DecodeToTagText(platform::TrimBytes(text.substr(equals + 1)));
+}
+
+bool IsUnmanagedEntry(std::string_view text) {
+  const size_t equals = text.find('=');
+  return equals != std::string_view::npos &&
+         CommentFieldIndex(platform::UpperCaseAscii(text.substr(0, equals))) == kVendor;
+}
+
+void ReadCommentHeader(platform::File& file, FileInfo& info) {
+  VorbisTag& tag = info.CommentHeader;
+  // Entries past the second page can never be written back in place, so only those on
+  // it are noted; that also bounds the list by the page's size.
+  const int64_t secondPageEnd = PageDataEnd(info.SecondPageOffset, info.SecondPage);
+  // Pass 0 reads the vendor string and the entry count, passes 1 to EntryCount the
+  // entries; a negative count ends the reading after the vendor string.
+  int64_t pass = 0;
+  do {
+    uint32_t length;
+    if (!ReadLittleEndian32(file, length)) return;
+    const int64_t textOffset = file.Position();
+    char buffer[kCommentReadLimit] = {};
+    file.ReadUpTo(buffer, std::min<size_t>(length, kCommentReadLimit));
+    const std::string_view text = platform::TrimBytes(std::string_view(buffer, kCommentReadLimit));
+    AssignCommentEntry(text, tag);
+    const int64_t textEnd = textOffset + length;
+    if (textEnd > info.FileSize) return;
+    if (pass > 0 && textEnd <= secondPageEnd && IsUnmanagedEntry(text))
+      info.KeptEntries.push_back({static_cast<int32_t>(textOffset), length});
+    file.Seek(textEnd);
+    if (pass == 0) {
+      uint32_t count;
+      if (!ReadLittleEndian32(file, count)) return;
+      tag.EntryCount = static_cast<int32_t>(count);
+    }
+    ++pass;
+  } while (pass <= tag.EntryCount);
+  info.CommentEndOffset = static_cast<int32_t>(file.Position());
+}
+
+int32_t FindLastGranule(platform::File& file) {
+  const int64_t size = file.Size();
+  for (int window = 1; window <= kGranuleWindows; ++window) {
+    // Near the start of a short file the window is held at offset 0, and the search
+    // ends with it.
+    const int64_t base = std::max<int64_t>(0, size - int64_t{kGranuleWindowStep} * window - 10);
+    uint8_t bytes[kGranuleWindowSize];
+    file.Seek(base);
+    const size_t got = file.ReadUpTo(bytes, sizeof bytes);
+    for (int n = kGranuleWindowStep; n >= 0; --n) {
+      if (static_cast<size_t>(n) + 4 > got || std::memcmp(bytes + n, "OggS", 4) != 0) continue;
+      OggPageHeader page;
+      file.Seek(base + n);
+      file.ReadUpTo(&page, sizeof page);
+      return static_cast<int32_t>(GetLittleEndian32(page.GranulePosition));
+    }
+    if (base == 0) break;
+  }
+  return 0;
+}
+
+uint16_t ParseTrackNumber(std::string_view text) {
+  const std::string_view number = text.substr(0, text.find('/'));
+  const size_t digitsStart = !number.empty() && (number[0] == '+' || number[0] == '-') ? 1 : 0;
+  if (digitsStart == number.size() || number.find_first_not_of("0123456789", digitsStart) != std::string_view::npos)
+    return 0;
+  int32_t value;
+  if (!platform::TryStrToInt(number, value)) return 0;
+  return static_cast<uint16_t>(value);
+}
+
+bool ReadStreamHeaders(const std::string& fileName, FileInfo& info) {
+  platform::File file = platform::File::Open(fileName, platform::Access::ReadOnly);
+  try {
+    const int64_t size = file.Size();
+    if (size > kLargestFileSize) return false;
+    info.FileSize = static_cast<int32_t>(size);
+    info.LeadingTagSize = LeadingID3v2Size(file);
+
+    file.Seek(info.LeadingTagSize);
+    file.ReadUpTo(&info.FirstPage, sizeof info.FirstPage);
+    if (std::memcmp(info.FirstPage.CapturePattern, "OggS", 4) != 0) return false;
+
+    const int64_t identOffset = PageDataOffset(info.LeadingTagSize, info.FirstPage);
+    file.Seek(identOffset);
+    file.ReadUpTo(&info.IdentHeader, sizeof info.IdentHeader);
+    if (info.IdentHeader.PacketType != 1 || std::memcmp(info.IdentHeader.Signature, "vorbis", 6) != 0)
+      return false;
+
+    // The second page is taken to begin right after the 30-byte identification packet;
+    // when the file ends before that, at the end of the file.
+    info.SecondPageOffset = static_cast<int32_t>(std::min<int64_t>(identOffset + sizeof info.IdentHeader, size));
+    file.Seek(info.SecondPageOffset);
+    file.ReadUpTo(&info.SecondPage, sizeof info.SecondPage);
+
+    VorbisTag& tag = info.CommentHeader;
+    file.Seek(PageDataOffset(info.SecondPageOffset, info.SecondPage));
+    file.ReadUpTo(tag.HeaderId, sizeof tag.HeaderId);
+    if (std::memcmp(tag.HeaderId, "\x03vorbis", sizeof tag.HeaderId) == 0) ReadCommentHeader(file, info);
+
+    info.SampleCount = FindLastGranule(file);
+    return true;
+  } catch (const platform::FileError&) {
+    return false;
+  }
+}
+
+}  // namespace sonivert

@@ -1,0 +1,117 @@
+#pragma once
+
+// The byte layouts of an Ogg Vorbis file as the reader and the comment writer see
+// them, the working record of one reading, and the unit's constant tables.
+// Numbers in Ogg pages and Vorbis headers are little-endian.
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sonivert {
+
+// The first 282 bytes of an Ogg page: the 27 fixed bytes and room for the largest
+// segment table. Bytes past the page's own segment table are page data.
+struct OggPageHeader {
+  char CapturePattern[4] = {};  // "OggS"
+  uint8_t Version = 0;
+  uint8_t HeaderType = 0;
+  uint8_t GranulePosition[8] = {};
+  uint8_t SerialNumber[4] = {};
+  uint8_t SequenceNumber[4] = {};
+  uint8_t Checksum[4] = {};
+  uint8_t SegmentCount = 0;
+  uint8_t SegmentTable[255] = {};  // one lacing value per segment
+};
+static_assert(sizeof(OggPageHeader) == 282);
+
+inline constexpr int kPageHeaderFixedSize = 27;
+inline constexpr int kPageChecksumOffset = 22;
+
+// The Vorbis identification header, the first packet of the stream.
+struct VorbisIdentHeader {
+  uint8_t PacketType = 0;  // 1
+  char Signature[6] = {};  // "vorbis"
+  uint8_t VorbisVersion[4] = {};
+  uint8_t Channels = 0;
+  uint8_t SampleRate[4] = {};
+  uint8_t BitRateMaximum[4] = {};
+  uint8_t BitRateNominal[4] = {};  // bit/s, signed
+  uint8_t BitRateMinimum[4] = {};
+  uint8_t BlockSizes = 0;
+  uint8_t FramingFlag = 0;
+};
+static_assert(sizeof(VorbisIdentHeader) == 30);
+
+// The indices of VorbisTag::Values: the vendor string, then the nine comment names
+// the system knows, in the order in which the writer lays out entries.
+enum CommentField {
+  kVendor = 0,
+  kTitle,
+  kArtist,
+  kAlbum,
+  kTrackNumber,
+  kDate,
+  kGenre,
+  kComment,
+  kPerformer,
+  kDescription,
+  kCommentFieldSlots
+};
+
+// The comment names, indexed by CommentField; the vendor string has no name.
+inline constexpr std::array<std::string_view, kCommentFieldSlots> CommentFieldNames = {
+    "", "TITLE", "ARTIST", "ALBUM", "TRACKNUMBER", "DATE", "GENRE", "COMMENT", "PERFORMER", "DESCRIPTION"};
+
+// Indexed by the channel count.
+inline constexpr std::array<std::string_view, 3> ChannelModeTexts = {"Unknown", "Mono", "Stereo"};
+
+// The comment header as read.
+struct VorbisTag {
+  char HeaderId[7] = {};  // the byte 3 followed by "vorbis"
+  int32_t EntryCount = 0;
+  std::array<std::string, kCommentFieldSlots> Values;
+};
+
+// Where an entry that the system does not manage stands in the file: its text of
+// `Length` bytes at `Offset`, right after its 4-byte length.
+struct EntrySpan {
+  int32_t Offset = 0;
+  uint32_t Length = 0;
+};
+
+// The working record of one reading; Load and Save each use a fresh one.
+struct FileInfo {
+  OggPageHeader FirstPage;
+  OggPageHeader SecondPage;
+  VorbisIdentHeader IdentHeader;
+  VorbisTag CommentHeader;
+  int32_t FileSize = 0;
+  int32_t SampleCount = 0;       // low 32 bits of the last page's granule position
+  int32_t LeadingTagSize = 0;    // bytes of a leading ID3v2 tag
+  int32_t SecondPageOffset = 0;
+  // Just after the last comment entry, where the framing byte stands; 0 when the
+  // comment header was not read to its end.
+  int32_t CommentEndOffset = 0;
+  // The entries with a name outside CommentFieldNames that lie on the second page,
+  // in file order; Save writes them back as they stand.
+  std::vector<EntrySpan> KeptEntries;
+};
+
+inline uint32_t GetLittleEndian32(const uint8_t* bytes) {
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+inline void PutLittleEndian32(uint8_t* bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+inline std::string LittleEndianBytes(uint32_t value) {
+  uint8_t bytes[4];
+  PutLittleEndian32(bytes, value);
+  return std::string(reinterpret_cast<const char*>(bytes), 4);
+}
+
+}  // namespace sonivert

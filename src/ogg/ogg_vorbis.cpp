@@ -1,0 +1,112 @@
+#include "ogg/ogg_vorbis.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "ogg/ogg_comment_writer.h"
+#include "ogg/ogg_reader.h"
+#include "platform/text.h"
+
+namespace sonivert {
+namespace {
+
+// Rounds to the nearest whole number, halves to the even neighbour (the default
+// rounding mode), and keeps the low 16 bits.
+uint16_t RoundToUint16(double value) {
+  if (!(std::fabs(value) < 1e18)) return 0;
+  return static_cast<uint16_t>(static_cast<int64_t>(std::nearbyint(value)));
+}
+
+}  // namespace
+
+void TOggVorbis::Reset() {
+  FileSize = 0;
+  ChannelCount = 0;
+  SampleRate = 0;
+  BitRateNominal = 0;
+  SampleCount = 0;
+  LeadingTagSize = 0;
+  Title.clear();
+  Artist.clear();
+  Album.clear();
+  Track = 0;
+  Date.clear();
+  Genre.clear();
+  Comment.clear();
+  VendorString.clear();
+}
+
+bool TOggVorbis::Load(const std::string& fileName) {
+  Reset();
+  FileInfo info;
+  if (!ReadStreamHeaders(fileName, info)) return false;
+
+  FileSize = info.FileSize;
+  SampleCount = info.SampleCount;
+  LeadingTagSize = info.LeadingTagSize;
+  const VorbisIdentHeader& ident = info.IdentHeader;
+  ChannelCount = ident.Channels;
+  SampleRate = static_cast<uint16_t>(GetLittleEndian32(ident.SampleRate));
+  const auto nominal = static_cast<int32_t>(GetLittleEndian32(ident.BitRateNominal));
+  BitRateNominal = RoundToUint16(nominal / 1000.0);
+
+  const auto& values = info.CommentHeader.Values;
+  Title = values[kTitle];
+  Artist = values[kArtist].empty() ? values[kPerformer] : values[kArtist];
+  Album = values[kAlbum];
+  Track = ParseTrackNumber(values[kTrackNumber]);
+  Date = values[kDate];
+  Genre = values[kGenre];
+  Comment = values[kComment].empty() ? values[kDescription] : values[kComment];
+  VendorString = values[kVendor];
+  return true;
+}
+
+bool TOggVorbis::Save(const std::string& fileName) const {
+  FileInfo info;
+  if (!ReadStreamHeaders(fileName, info)) return false;
+  if (!CommentHeaderRewritable(info)) return false;
+
+  auto& values = info.CommentHeader.Values;
+  values[kTitle] = platform::TrimBytes(Title);
+  values[kArtist] = platform::TrimBytes(Artist);
+  values[kAlbum] = platform::TrimBytes(Album);
+  values[kTrackNumber] = Track > 0 ? std::to_string(Track) : std::string();
+  values[kDate] = platform::TrimBytes(Date);
+  values[kGenre] = platform::TrimBytes(Genre);
+  values[kComment] = platform::TrimBytes(Comment);
+  values[kPerformer].clear();
+  values[kDescription].clear();
+
+  const auto keptEntries = ReadKeptEntries(fileName, info);
+  if (!keptEntries) return false;
+  const std::string packet = BuildCommentPacket(info, *keptEntries);
+  std::memset(info.SecondPage.Checksum, 0, sizeof info.SecondPage.Checksum);
+  if (!RebuildSegmentTable(info, packet.size())) return false;
+  return RewriteWithComments(fileName, packet, info);
+}
+
+std::string TOggVorbis::ChannelMode() const {
+  return std::string(ChannelModeTexts[ChannelCount < ChannelModeTexts.size() ? ChannelCount : 0]);
+}
+
+double TOggVorbis::Duration() const {
+  if (SampleCount > 0) return SampleRate > 0 ? static_cast<double>(SampleCount) / SampleRate : 0;
+  // Without a last page: the stream's bytes over the nominal bit rate, taken as the rate
+  // of two channels.
+  if (BitRateNominal > 0 && ChannelCount > 0)
+    return static_cast<double>(FileSize - LeadingTagSize) / BitRateNominal / ChannelCount / 125 * 2;
+  return 0;
+}
+
+uint16_t TOggVorbis::BitRate() const {
+  const double duration = Duration();
+  if (duration <= 0) return 0;
+  return RoundToUint16(static_cast<double>(FileSize - LeadingTagSize) / duration / 125);
+}
+
+bool TOggVorbis::Valid() const {
+  return (ChannelCount == 1 || ChannelCount == 2) && SampleRate != 0 && Duration() > 0.1 && BitRate() != 0;
+}
+
+}  // namespace sonivert

@@ -1,0 +1,316 @@
+#include "ogg/ogg_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "ogg/ogg_vorbis.h"
+#include "ogg_fixtures.h"
+#include "platform/codepage.h"
+
+namespace sonivert {
+namespace {
+
+using namespace std::string_literals;
+using test::CommentPacket;
+using test::TempDir;
+using test::VorbisFile;
+using test::VorbisFileSpec;
+using test::WriteFileBytes;
+
+class OggReaderTest : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::SetAnsiCodePage(1252); }
+
+  // Loads the bytes as a file; the result of Load is in `loaded`.
+  TOggVorbis Load(const std::string& bytes) {
+    WriteFileBytes(name_, bytes);
+    TOggVorbis ogg;
+    loaded = ogg.Load(name_);
+    return ogg;
+  }
+  TOggVorbis LoadComments(const std::string& vendor, const std::vector<std::string>& entries,
+                          std::optional<uint32_t> count = std::nullopt) {
+    VorbisFileSpec spec;
+    spec.commentPacket = CommentPacket(vendor, entries, count);
+    return Load(VorbisFile(spec));
+  }
+
+  TempDir dir_;
+  std::string name_ = dir_.File("song.ogg");
+  bool loaded = false;
+};
+
+TEST_F(OggReaderTest, ReadsTheStreamFacts) {
+  const TOggVorbis ogg = Load(VorbisFile({}));
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(ogg.FileSize, static_cast<int32_t>(VorbisFile({}).size()));
+  EXPECT_EQ(ogg.ChannelCount, 2);
+  EXPECT_EQ(ogg.SampleRate, 44100);
+  EXPECT_EQ(ogg.BitRateNominal, 128);
+  EXPECT_EQ(ogg.SampleCount, 441000);
+  EXPECT_EQ(ogg.LeadingTagSize, 0);
+  EXPECT_EQ(ogg.ChannelMode(), "Stereo");
+  EXPECT_DOUBLE_EQ(ogg.Duration(), 10.0);
+  EXPECT_TRUE(ogg.Valid());
+  EXPECT_EQ(ogg.VendorString, "Enc");
+}
+
+TEST_F(OggReaderTest, HeaderNumbers) {
+  const struct {
+    uint32_t sampleRate;
+    int32_t nominal;
+    uint16_t heldRate;
+    uint16_t heldNominal;
+  } cases[] = {
+      {96000, 112500, 30464, 112},  // the rate in 16 bits; halves to the even neighbour
+      {48000, 113500, 48000, 114},
+      {8000, -1, 8000, 0},          // an unset nominal rate
+      {65535, 499, 65535, 0},
+      {44100, 500, 44100, 0},
+      {44100, 1500, 44100, 2},
+  };
+  for (const auto& c : cases) {
+    VorbisFileSpec spec;
+    spec.sampleRate = c.sampleRate;
+    spec.nominalBitRate = c.nominal;
+    const TOggVorbis ogg = Load(VorbisFile(spec));
+    EXPECT_EQ(ogg.SampleRate, c.heldRate) << c.sampleRate;
+    EXPECT_EQ(ogg.BitRateNominal, c.heldNominal) << c.nominal;
+  }
+}
+
+TEST_F(OggReaderTest, CommentEntries) {
+  const struct {
+    std::string vendor;
+    std::vector<std::string> entries;
+    std::string title, artist, album, comment, vendorString;
+  } cases[] = {
+      {"Enc", {"title=Abc", "TITLE=Def", "ALBUMARTIST=X"}, "Def", "", "", "", "Enc"},
+      {"Enc", {"ARTIST=", "PERFORMER=P"}, "", "P", "", "", "Enc"},
+      {"Enc", {"ARTIST=A", "PERFORMER=P"}, "", "A", "", "", "Enc"},
+      {"Enc", {"COMMENT=C", "DESCRIPTION=D"}, "", "", "", "C", "Enc"},
+      {"Enc", {"description=D"}, "", "", "", "D", "Enc"},
+      {"Enc", {"TITLE=A", "TITLE="}, "", "", "", "", "Enc"},             // a later empty value wins
+      {"Enc", {"TITLE =x", "=y", "Album=  B  "}, "", "", "B", "", "Enc"},  // a space before "=" matches nothing
+      {"Enc", {"TiTlE=a=b"}, "a=b", "", "", "", "Enc"},
+      {"", {"NoEquals", "Second", "TITLE=T"}, "T", "", "", "", "NoEquals"},
+      {"TITLE=V", {}, "V", "", "", "", ""},                              // a vendor string with "="
+      {"  Enc  ", {"  TITLE=x  "}, "x", "", "", "", "Enc"},
+      {"Enc", {"TITLE=a\0b"s}, "a\0b"s, "", "", "", "Enc"},
+  };
+  for (const auto& c : cases) {
+    const TOggVorbis ogg = LoadComments(c.vendor, c.entries);
+    EXPECT_TRUE(loaded);
+    const std::string where = c.vendor + (c.entries.empty() ? "" : " " + c.entries[0]);
+    EXPECT_EQ(ogg.Title, c.title) << where;
+    EXPECT_EQ(ogg.Artist, c.artist) << where;
+    EXPECT_EQ(ogg.Album, c.album) << where;
+    EXPECT_EQ(ogg.Comment, c.comment) << where;
+    EXPECT_EQ(ogg.VendorString, c.vendorString) << where;
+  }
+}
+
+TEST_F(OggReaderTest, ValuesAreTrimmedThenDecodedFromUtf8) {
+  EXPECT_EQ(LoadComments("Enc", {"TITLE=  Caf\xC3\xA9  "}).Title, "Caf\xE9");
+  EXPECT_EQ(LoadComments("Enc", {"TITLE=A\xE2\x82"}).Title, "A??");
+  EXPECT_EQ(LoadComments("Enc", {"TITLE=AB\xF0\x9F\x98\x80" "CD"}).Title, "AB?CD");
+  platform::SetAnsiCodePage(1251);
+  EXPECT_EQ(LoadComments("Enc", {"ARTIST=\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE"}).Artist, "\xCA\xE8\xED\xEE");
+}
+
+TEST_F(OggReaderTest, OnlyTheFirst250BytesOfAStringAreRead) {
+  const TOggVorbis ogg = LoadComments(std::string(300, 'v'), {"TITLE=" + std::string(300, 't'), "ARTIST=B"});
+  EXPECT_EQ(ogg.VendorString, std::string(250, 'v'));
+  EXPECT_EQ(ogg.Title, std::string(244, 't'));
+  EXPECT_EQ(ogg.Artist, "B");
+}
+
+TEST_F(OggReaderTest, ANegativeEntryCountReadsTheVendorStringOnly) {
+  const TOggVorbis ogg = LoadComments("Enc", {"TITLE=A"}, 0xFFFFFFFF);
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(ogg.VendorString, "Enc");
+  EXPECT_EQ(ogg.Title, "");
+}
+
+TEST_F(OggReaderTest, ClaimedCountsAndLengthsStopAtTheEndOfTheFile) {
+  // 2^31 - 1 entries: the reading walks on through the setup packet and the audio and
+  // ends at the end of the file.
+  TOggVorbis ogg = LoadComments("Enc", {"TITLE=A"}, 0x7FFFFFFF);
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(ogg.Title, "A");
+  VorbisFileSpec spec;
+  spec.setupPacket = std::string(300, '\0');  // 75 empty entries, then the last page
+  spec.commentPacket = CommentPacket("Enc", {"TITLE=A"}, 0x7FFFFFFF);
+  ogg = Load(VorbisFile(spec));
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(ogg.Title, "A");
+  // An entry that claims 4 GiB.
+  spec.commentPacket = "\x03vorbis" + test::LittleEndian32(3) + "Enc" + test::LittleEndian32(2) +
+                       test::LittleEndian32(0xFFFFFFFF) + "TITLE=Z";
+  ogg = Load(VorbisFile(spec));
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(ogg.Title, "Z");
+  EXPECT_EQ(ogg.VendorString, "Enc");
+}
+
+TEST_F(OggReaderTest, TrackNumbers) {
+  const struct {
+    const char* text;
+    uint16_t track;
+  } cases[] = {
+      {"3/12", 3}, {"7", 7},    {"300", 300},   {"70000", 4464},  {"-1", 65535}, {"+5", 5},
+      {"A1", 0},   {"x", 0},    {"", 0},        {"/5", 0},        {"3 /4", 0},   {" 3", 0},
+      {"$1F", 0},  {"0x10", 0}, {"2147483647", 65535}, {"2147483648", 0}, {"-", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseTrackNumber(c.text), c.track) << c.text;
+  EXPECT_EQ(LoadComments("Enc", {"TRACKNUMBER= 300/400 "}).Track, 300);
+}
+
+TEST_F(OggReaderTest, ALeadingId3v2TagIsSkipped) {
+  const struct {
+    std::string header;
+    int padding;
+    int32_t size;
+  } cases[] = {
+      {test::Id3v2Header({0, 0, 2, 1}), 257, 267},
+      {test::Id3v2Header({0, 0, 2, 1}, 0x10), 267, 277},
+      {test::Id3v2Header({0, 0, 0, 0x80}), 128, 138},  // bit 7 of a size byte counts
+  };
+  for (const auto& c : cases) {
+    VorbisFileSpec spec;
+    spec.leading = c.header + std::string(c.padding, '\0');
+    const TOggVorbis ogg = Load(VorbisFile(spec));
+    EXPECT_TRUE(loaded) << c.size;
+    EXPECT_EQ(ogg.LeadingTagSize, c.size);
+    EXPECT_DOUBLE_EQ(ogg.Duration(), 10.0);
+  }
+  // A tag that claims more than the file counts as none: the file then begins with
+  // "ID3", not with a page.
+  VorbisFileSpec spec;
+  spec.leading = test::Id3v2Header({0x7F, 0x7F, 0x7F, 0x7F}) + std::string(100, '\0');
+  EXPECT_EQ(Load(VorbisFile(spec)).LeadingTagSize, 0);
+  EXPECT_FALSE(loaded);
+}
+
+TEST_F(OggReaderTest, FilesThatAreNotOggVorbis) {
+  std::string notVorbis = VorbisFile({});
+  notVorbis[28] = 0x7F;  // the first packet's type byte
+  const std::string cases[] = {"", "OggS", "RIFF....WAVE", std::string(5000, '\0'), notVorbis,
+                               VorbisFile({}).substr(0, 32)};
+  for (const std::string& bytes : cases) {
+    const TOggVorbis ogg = Load(bytes);
+    EXPECT_FALSE(loaded) << bytes.size();
+    EXPECT_EQ(ogg.FileSize, 0);
+    EXPECT_FALSE(ogg.Valid());
+  }
+}
+
+TEST_F(OggReaderTest, ASecondPacketThatIsNoCommentHeaderLeavesTheFieldsEmpty) {
+  VorbisFileSpec spec;
+  spec.commentPacket = CommentPacket("Enc", {"TITLE=A"});
+  spec.commentPacket[0] = 5;
+  const TOggVorbis ogg = Load(VorbisFile(spec));
+  EXPECT_TRUE(loaded);
+  EXPECT_EQ(ogg.Title, "");
+  EXPECT_EQ(ogg.VendorString, "");
+  EXPECT_EQ(ogg.Track, 0);
+  EXPECT_TRUE(ogg.Valid());
+}
+
+TEST_F(OggReaderTest, TheLastPageGivesTheSampleCount) {
+  VorbisFileSpec spec;
+  spec.audio = "end";
+  spec.granule = 0x100000005;  // the low 32 bits count
+  EXPECT_EQ(Load(VorbisFile(spec)).SampleCount, 5);
+  spec.granule = -1;
+  EXPECT_EQ(Load(VorbisFile(spec)).SampleCount, -1);
+  // The last page begins within 12,060 bytes of the end, or it is not found.
+  spec.granule = 441000;
+  EXPECT_EQ(Load(VorbisFile(spec) + std::string(12000, 'x')).SampleCount, 441000);
+  EXPECT_EQ(Load(VorbisFile(spec) + std::string(12100, 'x')).SampleCount, 0);
+  // The page found nearest the end wins.
+  const std::string last = test::OggPage(4, 777, 3, {"more"});
+  EXPECT_EQ(Load(VorbisFile(spec) + last).SampleCount, 777);
+}
+
+TEST_F(OggReaderTest, AMissingFileRaisesTheOpenErrorAndLeavesTheObjectReset) {
+  TOggVorbis ogg = LoadComments("Enc", {"TITLE=A"});
+  ASSERT_EQ(ogg.Title, "A");
+  const std::string missing = dir_.File("gone.ogg");
+  try {
+    ogg.Load(missing);
+    FAIL() << "no error";
+  } catch (const platform::FileOpenError& error) {
+    EXPECT_NE(std::string(error.what()).find(missing), std::string::npos);
+  }
+  EXPECT_EQ(ogg.Title, "");
+  EXPECT_EQ(ogg.FileSize, 0);
+  EXPECT_THROW(ogg.Load(dir_.Path()), platform::FileOpenError);
+}
+
+TEST_F(OggReaderTest, AnyCutOfAFileGivesAResult) {
+  VorbisFileSpec spec;
+  spec.leading = test::Id3v2Header({0, 0, 0, 20}) + std::string(20, '\0');
+  spec.commentPacket = CommentPacket("Enc", {"TITLE=A", "ARTIST=" + std::string(300, 'b')});
+  const std::string whole = VorbisFile(spec);
+  // The tag counts once the file holds it (30 bytes), and the identification header
+  // once its first seven bytes are there.
+  for (size_t length = 0; length < whole.size(); ++length) {
+    Load(whole.substr(0, length));
+    EXPECT_EQ(loaded, length >= 30 + 28 + 7) << length;
+  }
+}
+
+TEST(OggStreamFactsTest, DurationBitRateAndValid) {
+  const struct {
+    int32_t fileSize;
+    int32_t leadingTagSize;
+    uint8_t channels;
+    uint16_t sampleRate;
+    uint16_t nominal;
+    int32_t sampleCount;
+    double duration;
+    uint16_t bitRate;
+    bool valid;
+  } cases[] = {
+      {160000, 0, 2, 44100, 128, 441000, 10.0, 128, true},
+      {160267, 267, 2, 44100, 128, 441000, 10.0, 128, true},  // the leading tag is no stream
+      {1600000, 0, 2, 44100, 128, 0, 100.0, 128, true},       // no last page: the nominal estimate
+      {1600000, 0, 1, 44100, 128, 0, 200.0, 64, true},
+      {1600000, 0, 2, 44100, 128, -1, 100.0, 128, true},
+      {1600000, 0, 2, 44100, 0, 0, 0.0, 0, false},
+      {160000, 0, 2, 0, 128, 441000, 0.0, 0, false},          // no sample rate
+      {160000, 0, 6, 44100, 128, 441000, 10.0, 128, false},   // six channels
+      {1000, 0, 2, 44100, 128, 4410, 0.1, 80, false},         // 0.1 seconds is too short
+      {1000, 0, 2, 44100, 128, 4411, 4411.0 / 44100, 80, true},
+      {100, 0, 2, 44100, 128, 441000, 10.0, 0, false},        // 0.08 kbit/s rounds to 0
+      {125, 0, 2, 8000, 0, 16000, 2.0, 0, false},             // 0.5 rounds to even 0
+      {375, 0, 2, 8000, 0, 16000, 2.0, 2, true},              // 1.5 rounds to even 2
+  };
+  for (const auto& c : cases) {
+    TOggVorbis ogg;
+    ogg.FileSize = c.fileSize;
+    ogg.LeadingTagSize = c.leadingTagSize;
+    ogg.ChannelCount = c.channels;
+    ogg.SampleRate = c.sampleRate;
+    ogg.BitRateNominal = c.nominal;
+    ogg.SampleCount = c.sampleCount;
+    EXPECT_DOUBLE_EQ(ogg.Duration(), c.duration) << c.fileSize << " " << c.sampleCount;
+    EXPECT_EQ(ogg.BitRate(), c.bitRate) << c.fileSize << " " << c.sampleCount;
+    EXPECT_EQ(ogg.Valid(), c.valid) << c.fileSize << " " << c.sampleCount;
+  }
+}
+
+TEST(OggStreamFactsTest, ChannelModes) {
+  const struct {
+    uint8_t channels;
+    const char* mode;
+  } cases[] = {{0, "Unknown"}, {1, "Mono"}, {2, "Stereo"}, {6, "Unknown"}, {255, "Unknown"}};
+  for (const auto& c : cases) {
+    TOggVorbis ogg;
+    ogg.ChannelCount = c.channels;
+    EXPECT_EQ(ogg.ChannelMode(), c.mode) << int{c.channels};
+  }
+}
+
+}  // namespace
+}  // namespace sonivert

@@ -1,0 +1,86 @@
+#include <stdexcept>
+
+#include "ogg/ogg_vorbis.h"
+#include "platform/codepage.h"
+#include "platform/file.h"
+#include "platform/text.h"
+#include "probes.h"
+
+namespace sonivert::tagprobe {
+namespace {
+
+// The text field of TOggVorbis that --save names, or nullptr for Track and unknown names.
+std::string* TextField(TOggVorbis& ogg, const std::string& name) {
+  if (name == "Title") return &ogg.Title;
+  if (name == "Artist") return &ogg.Artist;
+  if (name == "Album") return &ogg.Album;
+  if (name == "Date") return &ogg.Date;
+  if (name == "Genre") return &ogg.Genre;
+  if (name == "Comment") return &ogg.Comment;
+  return nullptr;
+}
+
+// Assigns one "Field=Value"; the track goes through the integer conversion, as the
+// editor's "saveOGGtag" does, and raises its error for a text that is no integer.
+void Assign(TOggVorbis& ogg, const std::string& assignment) {
+  const size_t equals = assignment.find('=');
+  if (equals == std::string::npos) throw std::invalid_argument("not Field=Value: " + assignment);
+  const std::string name = assignment.substr(0, equals);
+  const std::string value = platform::Utf8ToAnsi(assignment.substr(equals + 1));
+  if (name == "Track") {
+    ogg.Track = static_cast<uint16_t>(platform::StrToInt(value));
+  } else if (std::string* field = TextField(ogg, name)) {
+    *field = value;
+  } else {
+    throw std::invalid_argument("unknown Ogg field: " + name);
+  }
+}
+
+}  // namespace
+
+JsonObject ProbeOgg(const std::string& fileName) {
+  TOggVorbis ogg;
+  JsonObject object;
+  bool loaded;
+  try {
+    loaded = ogg.Load(fileName);
+  } catch (const platform::FileError& error) {
+    return object.AddUtf8("error", error.what());
+  }
+  return object.Add("load", loaded)
+      .Add("valid", ogg.Valid())
+      .Add("file_size", int64_t{ogg.FileSize})
+      .Add("channel_count", unsigned{ogg.ChannelCount})
+      .Add("sample_rate", unsigned{ogg.SampleRate})
+      .Add("bitrate_nominal", unsigned{ogg.BitRateNominal})
+      .Add("sample_count", int64_t{ogg.SampleCount})
+      .Add("leading_tag_size", int64_t{ogg.LeadingTagSize})
+      .AddText("channel_mode", ogg.ChannelMode())
+      .Add("duration", ogg.Duration())
+      .Add("bitrate", unsigned{ogg.BitRate()})
+      .AddText("title", ogg.Title)
+      .AddText("artist", ogg.Artist)
+      .AddText("album", ogg.Album)
+      .AddText("date", ogg.Date)
+      .AddText("genre", ogg.Genre)
+      .AddText("comment", ogg.Comment)
+      .Add("track", unsigned{ogg.Track})
+      .AddText("vendor", ogg.VendorString);
+}
+
+JsonObject SaveOgg(const std::string& fileName, const std::vector<std::string>& assignments) {
+  JsonObject result;
+  result.AddUtf8("file", fileName);
+  TOggVorbis ogg;
+  try {
+    if (!ogg.Load(fileName) || !ogg.Valid()) return result.Add("saved", false);
+    for (const std::string& assignment : assignments) Assign(ogg, assignment);
+    return result.Add("saved", ogg.Save(fileName));
+  } catch (const platform::ConvertError& error) {
+    return result.AddText("error", error.what());
+  } catch (const std::exception& error) {
+    return result.AddUtf8("error", error.what());
+  }
+}
+
+}  // namespace sonivert::tagprobe
