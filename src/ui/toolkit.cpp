@@ -63,9 +63,15 @@ QIcon ApplicationIcon() {
 
 QFont EditorFont() {
   const QString windowsFont = QStringLiteral("MS Sans Serif");
-  QFont font = QFontDatabase::hasFamily(windowsFont)
-                   ? QFont(windowsFont)
-                   : QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+  QFont font;
+  if (QFontDatabase::hasFamily(windowsFont)) {
+    font = QFont(windowsFont);
+  } else {
+    font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // The places of the windows were laid out for the narrow Windows font; the common
+    // sans-serif faces are wider, and set semi-condensed their captions fit again.
+    font.setStretch(QFont::SemiCondensed);
+  }
   font.setStyleHint(QFont::SansSerif);
   font.setPixelSize(11);
   font.setBold(false);

@@ -39,8 +39,8 @@ QString ApplicationTitle();
 // The program's icon, from the resources.
 QIcon ApplicationIcon();
 
-// "MS Sans Serif" at 11 pixels (8 points at 96 dots per inch), or the platform's
-// sans-serif at the same size where that font is missing.
+// "MS Sans Serif" at 11 pixels (8 points at 96 dots per inch), or, where that font
+// is missing, the platform's sans-serif at the same size, set semi-condensed.
 QFont EditorFont();
 
 // Marks the fields that MP3 and Ogg files share.

@@ -1,5 +1,6 @@
 # Installs the build into PREFIX and checks that the program, its desktop file and its
 # icons are where Linux desktops look for them.
+cmake_minimum_required(VERSION 3.25)
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
                 RESULT_VARIABLE result OUTPUT_QUIET)

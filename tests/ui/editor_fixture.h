@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "support/test_support.h"
 #include "ui/about.h"
 #include "ui/dialogs.h"
 #include "ui/help.h"

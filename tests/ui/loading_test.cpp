@@ -1,7 +1,7 @@
 // Loading files into the main window through "load": the MP3 and Ogg modes, the
 // stream facts, both tag columns, the genre entries, and the loads that fail.
 
-#include <QLocale>
+#include <QDir>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 

@@ -17,10 +17,14 @@
 namespace sonivert::ui {
 namespace {
 
-class ToolkitTest : public ::testing::Test {
+// Qt's application object comes before the widgets of a test.
+struct WithApplication {
+  WithApplication() { test::EnsureApplication(); }
+};
+
+class ToolkitTest : public ::testing::Test, private WithApplication {
  protected:
   ToolkitTest() {
-    test::EnsureApplication();
     SetApplicationTitle(QStringLiteral("Sonivert"));
     platform::SetAnsiCodePage(1251);
   }
