@@ -158,7 +158,7 @@ std::string EncodeOgg(const TempDir& dir, const std::string& name, double second
 }
 
 std::vector<std::string> ListComments(const std::string& file) {
-  const CommandResult result = RunCommand("vorbiscomment -l " + ShellQuote(file));
+  const CommandResult result = RunCommand("vorbiscomment -R -l " + ShellQuote(file));
   EXPECT_EQ(result.exitCode, 0) << "vorbiscomment refused " << file;
   return Lines(result.output);
 }

@@ -1,0 +1,210 @@
+// Files made by oggenc and sample files of other projects, saved and then checked with
+// independent tools: ogginfo, vorbiscomment and oggdec.
+
+#include <gtest/gtest.h>
+
+#include "ogg/ogg_vorbis.h"
+#include "ogg_fixtures.h"
+#include "platform/codepage.h"
+#include "platform/file.h"
+
+namespace sonivert {
+namespace {
+
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+using Lines = std::vector<std::string>;
+
+class OggEncodedTest : public ::testing::Test {
+ protected:
+  void TearDown() override { platform::SetAnsiCodePage(1252); }
+
+  // Saves `ogg` into `file` and checks the result against the file as it was: only the
+  // second page changed, ogginfo finds nothing wrong, vorbiscomment lists `comments`,
+  // and the audio decodes as before. `start` is the size of a leading tag, which the
+  // tools are given the stream without.
+  void SaveAndCheck(const TOggVorbis& ogg, const std::string& file, const Lines& comments, size_t start = 0) {
+    const std::string before = ReadFileBytes(file);
+    const std::string stream = dir_.File("stream.ogg");
+    WriteFileBytes(stream, before.substr(start));
+    const std::string audio = test::DecodedAudio(dir_, stream);
+
+    ASSERT_TRUE(ogg.Save(file));
+    const std::string after = ReadFileBytes(file);
+    EXPECT_FALSE(platform::FileExists(file + "~"));
+    test::ExpectOnlySecondPageChanged(before, after, start);
+    WriteFileBytes(stream, after.substr(start));
+    EXPECT_EQ(test::OgginfoProblems(stream), "");
+    EXPECT_EQ(test::ListComments(stream), comments);
+    EXPECT_TRUE(test::DecodedAudio(dir_, stream) == audio) << "the decoded audio changed";
+  }
+
+  void ExpectSaveRefused(const std::string& file) {
+    const std::string before = ReadFileBytes(file);
+    TOggVorbis ogg;
+    ogg.Load(file);
+    ogg.Title = "T";
+    EXPECT_FALSE(ogg.Save(file));
+    EXPECT_EQ(ReadFileBytes(file), before);
+    EXPECT_FALSE(platform::FileExists(file + "~"));
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(OggEncodedTest, StreamsOfEveryShapeKeepTheirAudioAndOtherComments) {
+  const struct {
+    const char* name;
+    int channels;
+    int sampleRate;
+    const char* options;
+    int nominal;  // kbit/s; 0 when the quality mode chooses it
+  } cases[] = {
+      {"mono-22050-q0.ogg", 1, 22050, "-q 0", 0},
+      {"stereo-44100-q5.ogg", 2, 44100, "-q 5", 0},
+      {"stereo-32000-b96.ogg", 2, 32000, "-b 96", 96},
+      {"six-48000-b192.ogg", 6, 48000, "-b 192", 192},
+      {"mono-8000-q2.ogg", 1, 8000, "-q 2", 0},
+  };
+  const std::string lyrics = "LYRICS=" + std::string(300, 'l');
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = test::EncodeOgg(
+        dir_, c.name, 2.0, c.sampleRate, c.channels, c.options,
+        {"TITLE=Original", "ARTIST=Zo\u00EB \u00DCnal", "ALBUMARTIST=Various", "REPLAYGAIN_TRACK_GAIN=-3.50 dB", lyrics});
+    TOggVorbis ogg;
+    ASSERT_TRUE(ogg.Load(file));
+    EXPECT_EQ(ogg.ChannelCount, c.channels);
+    EXPECT_EQ(ogg.SampleRate, c.sampleRate);
+    if (c.nominal) {
+      EXPECT_EQ(ogg.BitRateNominal, c.nominal);
+    }
+    EXPECT_EQ(ogg.SampleCount, 2 * c.sampleRate);
+    EXPECT_DOUBLE_EQ(ogg.Duration(), 2.0);
+    EXPECT_EQ(ogg.Valid(), c.channels <= 2);
+    EXPECT_EQ(ogg.Title, "Original");
+    EXPECT_EQ(ogg.Artist, "Zo\xEB \xDCnal");
+    EXPECT_EQ(ogg.VendorString.substr(0, 8), "Xiph.Org");
+
+    ogg.Title = "Caf\xE9 \xD1";
+    ogg.Track = 12;
+    ogg.Genre = "Jazz";
+    ogg.Comment = std::string(300, 'c');
+    SaveAndCheck(ogg, file,
+                 {"TITLE=Caf\u00E9 \u00D1", "ARTIST=Zo\u00EB \u00DCnal", "TRACKNUMBER=12", "GENRE=Jazz",
+                  "COMMENT=" + std::string(300, 'c'), "ALBUMARTIST=Various", "REPLAYGAIN_TRACK_GAIN=-3.50 dB", lyrics});
+
+    TOggVorbis reloaded;
+    ASSERT_TRUE(reloaded.Load(file));
+    EXPECT_EQ(reloaded.Title, ogg.Title);
+    EXPECT_EQ(reloaded.Track, 12);
+    EXPECT_EQ(reloaded.Comment, std::string(242, 'c'));  // a known name is read from its first 250 bytes
+    EXPECT_EQ(reloaded.SampleCount, ogg.SampleCount);
+  }
+}
+
+TEST_F(OggEncodedTest, CyrillicUnderItsCodePage) {
+  platform::SetAnsiCodePage(1251);
+  const std::string file = test::EncodeOgg(dir_, "kino.ogg", 1.0, 44100, 2, "-q 3",
+                                           {"ARTIST=\u041A\u0438\u043D\u043E", "TITLE=\u0413\u0440\u0443\u043F\u043F\u0430"});
+  TOggVorbis ogg;
+  ASSERT_TRUE(ogg.Load(file));
+  EXPECT_EQ(ogg.Artist, "\xCA\xE8\xED\xEE");
+  EXPECT_EQ(ogg.Title, "\xC3\xF0\xF3\xEF\xEF\xE0");
+  ogg.Title = "\xCF\xF0\xE8\xE2\xE5\xF2";
+  ogg.Album = "\xC0\xEB\xFC\xE1\xEE\xEC \xB9 1";
+  SaveAndCheck(ogg, file,
+               {"TITLE=\u041F\u0440\u0438\u0432\u0435\u0442", "ARTIST=\u041A\u0438\u043D\u043E",
+                "ALBUM=\u0410\u043B\u044C\u0431\u043E\u043C \u2116 1"});
+}
+
+TEST_F(OggEncodedTest, ALeadingId3v2TagStaysInFront) {
+  const std::string encoded = test::EncodeOgg(dir_, "plain.ogg", 1.0, 44100, 2, "-q 1", {"TITLE=Original"});
+  const std::string tag = test::Id3v2Header({0, 0, 2, 1}) + std::string(257, '\x22');
+  const std::string file = dir_.File("tagged.ogg");
+  WriteFileBytes(file, tag + ReadFileBytes(encoded));
+  TOggVorbis ogg;
+  ASSERT_TRUE(ogg.Load(file));
+  EXPECT_EQ(ogg.LeadingTagSize, 267);
+  EXPECT_TRUE(ogg.Valid());
+  EXPECT_EQ(ogg.Title, "Original");
+  ogg.Artist = "A";
+  SaveAndCheck(ogg, file, {"TITLE=Original", "ARTIST=A"}, tag.size());
+}
+
+TEST_F(OggEncodedTest, ACommentHeaderOverSeveralPagesIsLeftAlone) {
+  ExpectSaveRefused(test::CopyRealWorldFile(dir_, "mutagen/multipagecomment.ogg"));
+  // Comments too long for the second page.
+  const std::string file = test::EncodeOgg(dir_, "long.ogg", 1.0, 44100, 2, "-q 1", {});
+  const std::string before = ReadFileBytes(file);
+  TOggVorbis ogg;
+  ASSERT_TRUE(ogg.Load(file));
+  ogg.Comment = std::string(70000, 'c');
+  EXPECT_FALSE(ogg.Save(file));
+  EXPECT_EQ(ReadFileBytes(file), before);
+}
+
+TEST_F(OggEncodedTest, FilesThatAreNotOggVorbisAreLeftAlone) {
+  for (const char* name : {"taglib/multiplex.ogg", "taglib/empty_flac.oga", "taglib/segfault.oga",
+                           "mutagen/silence-44-s.mp3", "mutagen/emptyfile.mp3"}) {
+    SCOPED_TRACE(name);
+    const std::string file = test::CopyRealWorldFile(dir_, name);
+    TOggVorbis ogg;
+    EXPECT_FALSE(ogg.Load(file));
+    EXPECT_FALSE(ogg.Valid());
+    ExpectSaveRefused(file);
+  }
+}
+
+TEST_F(OggEncodedTest, LowerCaseNamesAndAPictureEntry) {
+  // Its second page's checksum is wrong; the rewritten page has a right one.
+  const std::string file = test::CopyRealWorldFile(dir_, "taglib/lowercase-fields.ogg");
+  const test::CommentContent old = test::ReadSecondPageComments(ReadFileBytes(file));
+  std::string picture;
+  for (const std::string& entry : old.entries)
+    if (entry.rfind("metadata_block_picture=", 0) == 0) picture = entry;
+  ASSERT_FALSE(picture.empty());
+
+  TOggVorbis ogg;
+  ASSERT_TRUE(ogg.Load(file));
+  EXPECT_TRUE(ogg.Valid());
+  EXPECT_EQ(ogg.Title, "TEST TITLE");
+  EXPECT_EQ(ogg.Artist, "TEST ARTIST");
+  ogg.Album = "A";
+  ASSERT_TRUE(ogg.Save(file));
+  const std::string after = ReadFileBytes(file);
+  EXPECT_EQ(test::OgginfoProblems(file), "");
+  EXPECT_EQ(test::ListComments(file), Lines({"TITLE=TEST TITLE", "ARTIST=TEST ARTIST", "ALBUM=A", picture}));
+  test::ExpectOnlySecondPageChanged(ReadFileBytes(test::RealWorldFile("taglib/lowercase-fields.ogg")), after);
+}
+
+TEST_F(OggEncodedTest, SampleFilesOfOtherProjects) {
+  const struct {
+    const char* name;
+    const char* title;
+    Lines comments;
+  } cases[] = {
+      {"taglib/test.ogg", "",
+       {"TITLE=New", "unicodetag=\u00F6\u00E4\u00FCo\u03A3\u00F8", "unusualtag=usual value",
+        "unusualtag=another value"}},
+      {"mutagen/empty.ogg", "", {"TITLE=New"}},
+      {"mutagen/multipage-setup.ogg", "Burst",
+       {"TITLE=New", "ARTIST=UVERworld", "ALBUM=Timeless", "TRACKNUMBER=7", "DATE=2006", "GENRE=JRock",
+        "COMMENT=SRCL-6240", "transcoded=mp3;241", "replaygain_album_gain=-10.29 dB",
+        "replaygain_album_peak=1.50579047", "replaygain_track_peak=1.17979193", "replaygain_track_gain=-10.02 dB"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string file = test::CopyRealWorldFile(dir_, c.name);
+    TOggVorbis ogg;
+    ASSERT_TRUE(ogg.Load(file));
+    EXPECT_TRUE(ogg.Valid());
+    EXPECT_EQ(ogg.Title, c.title);
+    ogg.Title = "New";
+    SaveAndCheck(ogg, file, c.comments);
+  }
+}
+
+}  // namespace
+}  // namespace sonivert
