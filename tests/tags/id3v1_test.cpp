@@ -104,7 +104,8 @@ TEST(ID3v1LoadTest, LayoutFromBytes125And126) {
   TempDir dir;
   const std::string path = dir.File("layout.mp3");
   for (const auto& c : cases) {
-    WriteFileBytes(path, Block({.title = "T", .comment = comment28 + Bytes({c.byte125, c.byte126}), .genre = 17}));
+    WriteFileBytes(path,
+                   Block({.title = "T", .comment = comment28 + Bytes({c.byte125, c.byte126}), .genre = 17}));
     TID3v1 tag;
     ASSERT_TRUE(tag.Load(path));
     EXPECT_TRUE(tag.Exists());
@@ -169,7 +170,8 @@ TEST(ID3v1SaveTest, BlockLayout) {
   tag.SetTrack(3);
   tag.SetGenreID(17);
   ASSERT_TRUE(tag.Save(path));
-  const std::string expected = Block({"Title", "Artist", "Album", "1999", comment30.substr(0, 28) + Bytes({0, 3}), 17});
+  const std::string expected =
+      Block({"Title", "Artist", "Album", "1999", comment30.substr(0, 28) + Bytes({0, 3}), 17});
   EXPECT_EQ(ReadFileBytes(path), audio + expected);
 }
 
@@ -255,7 +257,8 @@ TEST(ID3v1SaveTest, FailingStepLeavesOldOrNewFile) {
   tag.SetTitle("New");
   tag.SetTrack(5);
   for (const std::string& original : {audio, audio + Block({.title = "Old", .comment = "old comment"})}) {
-    const std::string expected = audio + Block({.title = "New", .comment = std::string(28, '\0') + Bytes({0, 5})});
+    const std::string expected =
+        audio + Block({.title = "New", .comment = std::string(28, '\0') + Bytes({0, 5})});
     int failures = 0;
     for (int k = 1;; ++k) {
       WriteFileBytes(path, original);

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,8 @@
 #include "platform/codepage.h"
 #include "probes.h"
 
+using sonivert::tagprobe::FieldValues;
 using sonivert::tagprobe::JsonObject;
-namespace probe = sonivert::tagprobe;
 
 namespace {
 
@@ -23,6 +24,33 @@ int Usage() {
              "       tagprobe [--codepage N] --save v1|v2|ogg FILE Field=Value...\n",
              stderr);
   return 2;
+}
+
+// --save KIND FILE Field=Value...: prints {"file": ..., "saved": ...}.
+int Save(const std::string& kind, const std::string& file, const std::vector<std::string>& assignments) {
+  FieldValues fields;
+  for (const std::string& assignment : assignments) {
+    const size_t equals = assignment.find('=');
+    if (equals == std::string::npos) return Usage();
+    fields.emplace_back(assignment.substr(0, equals), assignment.substr(equals + 1));
+  }
+  bool saved;
+  try {
+    if (kind == "v1") {
+      saved = sonivert::tagprobe::SaveId3v1(file, fields);
+    } else if (kind == "v2") {
+      saved = sonivert::tagprobe::SaveId3v2(file, fields);
+    } else {
+      return Usage();
+    }
+  } catch (const std::invalid_argument& error) {
+    std::fprintf(stderr, "tagprobe: %s\n", error.what());
+    return 2;
+  }
+  JsonObject object;
+  object.AddUtf8("file", file).Add("saved", saved);
+  std::printf("%s\n", object.Str().c_str());
+  return 0;
 }
 
 }  // namespace
@@ -41,20 +69,14 @@ int main(int argc, char** argv) {
 
   if (args[i] == "--save") {
     if (i + 2 >= args.size()) return Usage();
-    const std::string& format = args[i + 1];
-    const std::string& file = args[i + 2];
-    const std::vector<std::string> assignments(args.begin() + static_cast<std::ptrdiff_t>(i) + 3, args.end());
-    JsonObject result;
-    if (format == "ogg") result = probe::SaveOgg(file, assignments);
-    else return Usage();
-    std::printf("%s\n", result.Str().c_str());
-    return 0;
+    return Save(args[i + 1], args[i + 2], std::vector<std::string>(args.begin() + i + 3, args.end()));
   }
 
   for (; i < args.size(); ++i) {
     JsonObject object;
     object.AddUtf8("file", args[i]);
-    object.Add("ogg", probe::ProbeOgg(args[i]));
+    object.Add("id3v1", sonivert::tagprobe::ProbeId3v1(args[i]));
+    object.Add("id3v2", sonivert::tagprobe::ProbeId3v2(args[i]));
     std::printf("%s\n", object.Str().c_str());
   }
   return 0;

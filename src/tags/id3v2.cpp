@@ -1,0 +1,217 @@
+#include "tags/id3v2.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "platform/file.h"
+#include "platform/text.h"
+#include "tags/id3v2_frames.h"
+
+namespace sonivert {
+
+const std::array<const char*, kFrameSlotCount> FrameIDs23 = {
+    "TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "COMM", "TCOM", "TENC",
+    "TCOP", "TLAN", "WXXX", "TDRC", "TOPE", "TIT1", "TOAL", "TOPE", "TEDT",
+};
+
+const std::array<const char*, kFrameSlotCount> FrameIDs22 = {
+    "TT2", "TP1", "TAL", "TRK", "TYE", "TCO", "COM", "TCM", "TEN",
+    "TCR", "TLA", "WXX", "TOR", "TOA", "TT1", "TOT", "TOPE", "TEDT",
+};
+
+namespace {
+
+using platform::Access;
+using platform::File;
+using platform::FileError;
+using namespace id3v2;
+
+// Of a frame's data, this many bytes make the value that the slots hold.
+constexpr size_t kFrameValueSize = 500;
+// The highest text encoding byte: 3, UTF-8.
+constexpr unsigned char kLastEncoding = 3;
+
+// Where a frame's data starts and how it is stored, from its format flags. Version 2.4
+// puts a group byte and a data-length indicator before the data and may unsynchronise
+// it; compressed, encrypted or undefined flags make the data unusable as it stands.
+// Version 2.3 marks compression with 0x80.
+struct DataLayout {
+  bool usable = true;
+  size_t prefix = 0;
+  bool unsynchronised = false;
+};
+
+DataLayout LayoutOf(uint8_t version, uint8_t flags) {
+  DataLayout layout;
+  if (version == 3) {
+    layout.usable = (flags & kCompressedFrame23) == 0;
+  } else if (version == 4) {
+    layout.usable = (flags & (kCompressedFrame | kEncryptedFrame | kUndefinedFormatFlags24)) == 0;
+    layout.prefix = ((flags & kGroupedFrame) ? 1 : 0) + ((flags & kDataLengthIndicator) ? 4 : 0);
+    layout.unsynchronised = (flags & kUnsynchronisedFrame) != 0;
+  }
+  return layout;
+}
+
+// Every FF 00 pair becomes FF.
+std::string Resynchronised(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    out.push_back(bytes[i]);
+    if (static_cast<unsigned char>(bytes[i]) == 0xFF && i + 1 < bytes.size() && bytes[i + 1] == 0) ++i;
+  }
+  return out;
+}
+
+void OfferToSlots(TagInfo& tag, const std::string& id, const std::string& value) {
+  if (static_cast<unsigned char>(value[0]) > kLastEncoding) return;
+  const auto& ids = tag.MajorVersion > 2 ? FrameIDs23 : FrameIDs22;
+  for (int slot = 0; slot < kFrameSlotCount; ++slot)
+    if (id == ids[slot]) tag.Frames[slot] = value;
+}
+
+// Reads the frame's value (the first 500 bytes of its data, filled up with zero bytes)
+// into the slots. False when the file ends before the bytes to be read.
+bool CaptureFrame(File& file, int64_t fileSize, TagInfo& tag, const FrameHeader& frame) {
+  const DataLayout layout = LayoutOf(tag.MajorVersion, frame.formatFlags);
+  if (!layout.usable || frame.dataSize < layout.prefix) return true;
+  // Unsynchronised data may need two raw bytes for each byte of the value.
+  const size_t wanted = layout.prefix + (layout.unsynchronised ? 2 : 1) * kFrameValueSize;
+  const size_t count = std::min<size_t>(frame.dataSize, wanted);
+  if (frame.dataPosition + static_cast<int64_t>(count) > fileSize) return false;
+
+  std::string raw(count, '\0');
+  file.Seek(frame.dataPosition);
+  file.ReadExact(raw.data(), count);
+  std::string value = raw.substr(layout.prefix);
+  if (layout.unsynchronised) value = Resynchronised(value);
+  value.resize(kFrameValueSize, '\0');
+  OfferToSlots(tag, frame.id, value);
+  return true;
+}
+
+// Fills the slots from the frames of the file's tag. A failing read ends the walk; what
+// the slots hold by then is kept.
+void CaptureFrames(const std::string& fileName, TagInfo& tag) {
+  try {
+    File file = File::Open(fileName, Access::ReadOnly);
+    const int64_t fileSize = file.Size();
+    WalkFrames(file, tag, [&](const FrameHeader& frame) { return CaptureFrame(file, fileSize, tag, frame); });
+    file.Close();
+  } catch (const FileError&) {
+    // The fields come from the frames captured before the failure.
+  }
+}
+
+// The text before the first "/" as a number; 0 when it is none.
+uint16_t TrackNumber(const std::string& text) {
+  int32_t value;
+  if (!platform::TryStrToInt(std::string_view(text).substr(0, text.find('/')), value)) return 0;
+  return static_cast<uint16_t>(value);
+}
+
+// A genre such as "(17)Rock" is named by what follows the last ")".
+std::string GenreName(const std::string& text) {
+  const size_t close = text.rfind(')');
+  return close == std::string::npos ? text : text.substr(close + 1);
+}
+
+std::string FirstNonEmpty(const std::string& first, const std::string& second) {
+  return first.empty() ? second : first;
+}
+
+std::string Stripped(std::string_view value) { return std::string(platform::TrimBytes(value)); }
+
+}  // namespace
+
+bool ReadHeader(const std::string& fileName, TagInfo& tag) {
+  unsigned char header[10] = {};
+  size_t count;
+  int64_t fileSize;
+  try {
+    File file = File::Open(fileName, Access::ReadOnly);
+    count = file.ReadUpTo(header, sizeof header);
+    fileSize = file.Size();
+    file.Close();
+  } catch (const FileError&) {
+    return false;
+  }
+  std::copy_n(header, 3, tag.ID);
+  tag.MajorVersion = header[3];
+  tag.Revision = header[4];
+  tag.Flags = header[5];
+  std::copy_n(header + 6, 4, tag.SizeBytes);
+  // A file of 2 GiB or more does not fit the record; its tag is neither read nor written.
+  if (fileSize > std::numeric_limits<int32_t>::max()) return false;
+  tag.FileSize = static_cast<int32_t>(fileSize);
+  return count == sizeof header;
+}
+
+int32_t TotalTagSize(const TagInfo& tag) {
+  int64_t total = int64_t{SyncsafeValue(tag.SizeBytes)} + 10;
+  if (tag.Flags & kFooter) total += 10;
+  return total > tag.FileSize ? 0 : static_cast<int32_t>(total);
+}
+
+void TID3v2::Reset() {
+  exists_ = false;
+  versionId_ = 0;
+  size_ = 0;
+  title_.clear();
+  artist_.clear();
+  origArtist_.clear();
+  album_.clear();
+  track_ = 0;
+  year_.clear();
+  genre_.clear();
+  comment_.clear();
+  composer_.clear();
+  encoder_.clear();
+  copyright_.clear();
+  language_.clear();
+  link_.clear();
+}
+
+bool TID3v2::Load(const std::string& fileName) {
+  Reset();
+  TagInfo tag;
+  if (!ReadHeader(fileName, tag)) return false;
+  if (!HasTagID(tag)) return true;
+  exists_ = true;
+  versionId_ = tag.MajorVersion;
+  size_ = TotalTagSize(tag);
+  if (versionId_ < 2 || versionId_ > 4 || size_ == 0) return true;
+
+  CaptureFrames(fileName, tag);
+  const auto text = [&](FrameSlot slot) { return DecodeText(tag.Frames[slot]); };
+  title_ = FirstNonEmpty(text(kTitle), text(kTitleFallback));
+  artist_ = FirstNonEmpty(text(kArtist), text(kArtistFallback));
+  origArtist_ = text(kOrigArtist);
+  album_ = FirstNonEmpty(text(kAlbum), text(kAlbumFallback));
+  track_ = TrackNumber(text(kTrack));
+  year_ = FirstNonEmpty(text(kYear), text(kYearFallback).substr(0, 4));
+  genre_ = GenreName(text(kGenre));
+  comment_ = DecodeDescribedText(tag.Frames[kComment], true);
+  composer_ = text(kComposer);
+  encoder_ = text(kEncoder);
+  copyright_ = text(kCopyright);
+  language_ = text(kLanguage);
+  link_ = DecodeDescribedText(tag.Frames[kLink], false);
+  return true;
+}
+
+void TID3v2::SetTitle(std::string_view value) { title_ = Stripped(value); }
+void TID3v2::SetArtist(std::string_view value) { artist_ = Stripped(value); }
+void TID3v2::SetOrigArtist(std::string_view value) { origArtist_ = Stripped(value); }
+void TID3v2::SetAlbum(std::string_view value) { album_ = Stripped(value); }
+void TID3v2::SetYear(std::string_view value) { year_ = Stripped(value); }
+void TID3v2::SetGenre(std::string_view value) { genre_ = Stripped(value); }
+void TID3v2::SetComment(std::string_view value) { comment_ = Stripped(value); }
+void TID3v2::SetComposer(std::string_view value) { composer_ = Stripped(value); }
+void TID3v2::SetEncoder(std::string_view value) { encoder_ = Stripped(value); }
+void TID3v2::SetCopyright(std::string_view value) { copyright_ = Stripped(value); }
+void TID3v2::SetLanguage(std::string_view value) { language_ = Stripped(value); }
+void TID3v2::SetLink(std::string_view value) { link_ = Stripped(value); }
+
+}  // namespace sonivert

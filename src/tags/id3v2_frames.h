@@ -1,0 +1,65 @@
+#pragma once
+
+// The walk over the frames of an ID3v2 tag. Reading walks the tag to fill the frame
+// slots; the writer walks the old tag of the file it saves to keep the frames it does
+// not manage. Both go through this one walk, so both see the same frames.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+#include "tags/id3v2.h"
+
+namespace sonivert::id3v2 {
+
+// Header flags of the tag.
+inline constexpr uint8_t kUnsynchronisedTag = 0x80;
+inline constexpr uint8_t kExtendedHeader = 0x40;
+inline constexpr uint8_t kFooter = 0x10;
+
+// Version 2.4 frame format flags (header byte 9).
+inline constexpr uint8_t kGroupedFrame = 0x40;
+inline constexpr uint8_t kCompressedFrame = 0x08;
+inline constexpr uint8_t kEncryptedFrame = 0x04;
+inline constexpr uint8_t kUnsynchronisedFrame = 0x02;
+inline constexpr uint8_t kDataLengthIndicator = 0x01;
+inline constexpr uint8_t kUndefinedFormatFlags24 = 0x80 | 0x20 | 0x10;
+// Version 2.3 frame format flag (header byte 9): compression.
+inline constexpr uint8_t kCompressedFrame23 = 0x80;
+
+// The frame slots by field, as indexes of TagInfo::Frames (slot n is index n - 1).
+// Slots 13 to 16 stand in for an empty title, artist, album or year on reading.
+enum FrameSlot {
+  kTitle, kArtist, kAlbum, kTrack, kYear, kGenre, kComment, kComposer, kEncoder,
+  kCopyright, kLanguage, kLink, kYearFallback, kArtistFallback, kTitleFallback,
+  kAlbumFallback, kOrigArtist, kEditorMark,
+};
+
+struct FrameHeader {
+  std::string id;             // four characters; three in version 2.2
+  uint32_t dataSize = 0;      // declared size of the frame's data
+  uint8_t statusFlags = 0;    // header byte 8; 0 in version 2.2
+  uint8_t formatFlags = 0;    // header byte 9; 0 in version 2.2
+  bool syncsafeSize = true;   // false for a version 2.4 size with a byte above 0x7F
+  int64_t dataPosition = 0;   // file offset of the frame's data
+};
+
+bool HasTagID(const TagInfo& tag);
+
+// The four size bytes as four 7-bit groups, most significant first. Each byte enters
+// the sum whole, as the tag header's size does.
+uint32_t SyncsafeValue(const unsigned char bytes[4]);
+
+// Walks the frames of the tag that `tag` describes (versions 2.2, 2.3 and 2.4) in
+// `file`, which the tag begins, and calls `visit` with each frame header in file order;
+// `visit` returns false to end the walk. The walk starts after the extended header, if
+// any, and ends quietly where the frames end: at padding or a footer (a first ID byte
+// that is not an upper-case letter), at a header that the file does not hold whole, at
+// a declared size of 2^31 or more, or at the end of the tag or the file. A read that
+// fails throws platform::FileError.
+void WalkFrames(platform::File& file, const TagInfo& tag,
+                const std::function<bool(const FrameHeader&)>& visit);
+
+}  // namespace sonivert::id3v2

@@ -1,0 +1,197 @@
+// Writing the ID3v2 tag: the fields become a version 2.3 tag at the start of the file,
+// written over the old tag when that has room (and is at most 4096 bytes), otherwise
+// put in front of the audio in a rebuilt copy that replaces the file atomically.
+
+#include <algorithm>
+#include <new>
+
+#include "platform/file.h"
+#include "platform/replacement_file.h"
+#include "tags/id3v2.h"
+#include "tags/id3v2_frames.h"
+
+namespace sonivert {
+namespace {
+
+using platform::Access;
+using platform::File;
+using platform::FileError;
+using namespace id3v2;
+
+constexpr int64_t kTagHeaderSize = 10;
+constexpr int64_t kFrameHeaderSize = 10;
+// A rebuilt tag takes this many bytes while its frames fit, so that later saves find
+// room in place.
+constexpr int64_t kRebuiltTagSize = 4096;
+// The largest size that the four 7-bit size bytes of the tag header can declare.
+constexpr int64_t kLargestTagBody = 0x0FFFFFFF;
+constexpr char kEditorText[] = "Zelvora editor 00001";
+
+std::string BigEndian32(uint32_t value) {
+  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
+          static_cast<char>(value)};
+}
+
+std::string FrameBytes(std::string_view id, uint32_t dataSize, uint8_t statusFlags, uint8_t formatFlags) {
+  std::string header(id);
+  header += BigEndian32(dataSize);
+  header.push_back(static_cast<char>(statusFlags));
+  header.push_back(static_cast<char>(formatFlags));
+  return header;
+}
+
+// A text frame of the written tag: encoding byte 0, then the text as held.
+std::string TextFrame(std::string_view id, const std::string& text) {
+  return FrameBytes(id, static_cast<uint32_t>(text.size() + 1), 0, 0) + '\0' + text;
+}
+
+bool IsManaged(const std::string& id) {
+  for (const char* managed : FrameIDs23)
+    if (id == managed) return true;
+  return false;
+}
+
+// Version 2.4 keeps the status flags one bit lower than version 2.3.
+uint8_t StatusFlags23(uint8_t flags24) {
+  return static_cast<uint8_t>((flags24 & 0x40) << 1 | (flags24 & 0x20) << 1 | (flags24 & 0x10) << 1);
+}
+
+// The frames of the file's old tag that the fields do not cover (pictures, lyrics,
+// user texts, private frames), as version 2.3 frames in their old order. A version 2.3
+// frame is kept byte for byte; a version 2.4 frame only when it has no format flags,
+// with a plain size and its status flags in their 2.3 places. Frames of a version 2.2
+// tag or of an unsynchronised tag are not kept, nor is a frame that does not lie whole
+// inside the tag or whose size is not a proper version 2.4 size. A failing read throws.
+std::string KeptFrames(const std::string& fileName, const TagInfo& old) {
+  const int32_t oldSize = TotalTagSize(old);
+  if (!HasTagID(old) || oldSize == 0 || (old.MajorVersion != 3 && old.MajorVersion != 4) ||
+      (old.Flags & kUnsynchronisedTag) != 0)
+    return {};
+
+  std::string kept;
+  File file = File::Open(fileName, Access::ReadOnly);
+  WalkFrames(file, old, [&](const FrameHeader& frame) {
+    if (frame.dataPosition + frame.dataSize > oldSize) return false;
+    if (IsManaged(frame.id)) return true;
+    uint8_t statusFlags = frame.statusFlags;
+    if (old.MajorVersion == 4) {
+      if (frame.formatFlags != 0 || !frame.syncsafeSize) return true;
+      statusFlags = StatusFlags23(frame.statusFlags);
+    }
+    std::string bytes = FrameBytes(frame.id, frame.dataSize, statusFlags, frame.formatFlags);
+    const size_t headerEnd = bytes.size();
+    bytes.resize(headerEnd + frame.dataSize);
+    file.Seek(frame.dataPosition);
+    file.ReadExact(bytes.data() + headerEnd, frame.dataSize);
+    kept += bytes;
+    return true;
+  });
+  file.Close();
+  return kept;
+}
+
+void FillSlots(const TID3v2& fields, TagInfo& tag) {
+  auto& slots = tag.Frames;
+  slots[kTitle] = fields.Title();
+  slots[kArtist] = fields.Artist();
+  slots[kAlbum] = fields.Album();
+  if (fields.Track() > 0) slots[kTrack] = std::to_string(fields.Track());
+  slots[kYear] = fields.Year();
+  slots[kGenre] = fields.Genre();
+  if (!fields.Comment().empty()) slots[kComment] = std::string("eng") + '\0' + fields.Comment();
+  slots[kComposer] = fields.Composer();
+  slots[kEncoder] = fields.Encoder();
+  slots[kCopyright] = fields.Copyright();
+  slots[kLanguage] = fields.Language();
+  if (!fields.Link().empty()) slots[kLink] = '\0' + fields.Link();
+  slots[kOrigArtist] = fields.OrigArtist();
+  slots[kEditorMark] = kEditorText;
+}
+
+int64_t NeededSize(const TagInfo& tag, const std::string& keptFrames) {
+  int64_t size = kTagHeaderSize + static_cast<int64_t>(keptFrames.size());
+  for (const std::string& text : tag.Frames)
+    if (!text.empty()) size += kFrameHeaderSize + 1 + static_cast<int64_t>(text.size());
+  return size;
+}
+
+// Sets the header fields, NeedRewrite and PaddingSize for a tag whose frames need
+// `needed` bytes (header included). The old tag is written over in place when it has
+// room and is at most 4096 bytes; a rebuilt file gets a tag of 4096 bytes, or of
+// exactly the needed size when the frames need more.
+void PlanTag(TagInfo& tag, int64_t needed) {
+  const int64_t oldSize = TotalTagSize(tag);
+  tag.NeedRewrite = !HasTagID(tag) || oldSize < needed || oldSize > kRebuiltTagSize;
+  tag.PaddingSize = static_cast<int32_t>(tag.NeedRewrite ? kRebuiltTagSize - needed : oldSize - needed);
+  const int64_t total = tag.PaddingSize > 0 ? needed + tag.PaddingSize : needed;
+  const int64_t body = total - kTagHeaderSize;
+  std::copy_n("ID3", 3, tag.ID);
+  tag.MajorVersion = 3;
+  tag.Revision = 0;
+  tag.Flags = 0;
+  for (int i = 0; i < 4; ++i) tag.SizeBytes[i] = static_cast<uint8_t>(body >> (7 * (3 - i)) & 0x7F);
+}
+
+// The header, the managed frames in slot order with the kept frames before the last
+// one ("TEDT"), then the padding.
+std::string BuildTag(const TagInfo& tag, const std::string& keptFrames) {
+  std::string bytes(tag.ID, 3);
+  for (uint8_t byte : {tag.MajorVersion, tag.Revision, tag.Flags}) bytes.push_back(static_cast<char>(byte));
+  bytes.append(reinterpret_cast<const char*>(tag.SizeBytes), 4);
+  for (int slot = 0; slot < kFrameSlotCount; ++slot) {
+    if (slot == kEditorMark) bytes += keptFrames;
+    if (!tag.Frames[slot].empty()) bytes += TextFrame(FrameIDs23[slot], tag.Frames[slot]);
+  }
+  if (tag.PaddingSize > 0) bytes.append(static_cast<size_t>(tag.PaddingSize), '\0');
+  return bytes;
+}
+
+// The new tag covers the old one byte for byte; the rest of the file is not touched.
+bool WriteInPlace(const std::string& fileName, const std::string& tagBytes) {
+  if (!platform::FileExists(fileName)) return false;
+  platform::ClearAttributes(fileName);
+  File file = File::Open(fileName, Access::ReadWrite);
+  file.Write(tagBytes.data(), tagBytes.size());
+  file.Close();
+  return true;
+}
+
+// The new tag followed by everything after the old one goes into "name~", which then
+// replaces the file in one step; until then the file is untouched.
+bool Rebuild(const std::string& fileName, const std::string& tagBytes) {
+  if (!platform::FileExists(fileName)) return false;
+  platform::ClearAttributes(fileName);
+  TagInfo current;
+  if (!ReadHeader(fileName, current)) return false;
+
+  File original = File::Open(fileName, Access::ReadOnly);
+  platform::ReplacementFile replacement(fileName);
+  original.Seek(HasTagID(current) ? TotalTagSize(current) : 0);
+  replacement.Output().Write(tagBytes.data(), tagBytes.size());
+  platform::CopyToEnd(original, replacement.Output());
+  original.Close();
+  replacement.Commit();
+  return true;
+}
+
+}  // namespace
+
+bool TID3v2::Save(const std::string& fileName) const {
+  try {
+    TagInfo tag;
+    if (!ReadHeader(fileName, tag)) return false;
+    const std::string keptFrames = KeptFrames(fileName, tag);
+    FillSlots(*this, tag);
+    const int64_t needed = NeededSize(tag, keptFrames);
+    if (needed - kTagHeaderSize > kLargestTagBody) return false;
+    PlanTag(tag, needed);
+    const std::string tagBytes = BuildTag(tag, keptFrames);
+    return tag.NeedRewrite ? Rebuild(fileName, tagBytes) : WriteInPlace(fileName, tagBytes);
+  } catch (const FileError&) {
+    return false;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace sonivert
