@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 
 #include "platform/fault_injection.h"
@@ -377,6 +379,48 @@ TEST(MpegAudioTest, FailureWhileReadingKeepsWhatWasFound) {
       EXPECT_EQ(mpeg.Frame().Detected, k == operations) << k;
     }
   }
+}
+
+// Files made of pieces that steer the analysis (tag headers with any size, frame
+// headers, VBR signatures with any counts, encoder signatures) among random bytes.
+TEST(MpegAudioTest, ArbitraryBytesGiveAResult) {
+  std::mt19937 random(20240611);
+  auto byte = [&] { return static_cast<char>(random() & 0xFF); };
+  const std::string pieces[] = {
+      "ID3\x03\x00\x00", "ID3\x04\x00\x10", kHeader44100, kHeader48000Padded, Bytes({0xFF, 0xE3, 0x18, 0xC0}),
+      Bytes({0xFF, 0xFD, 0xEA, 0x04}), "Xing", "VBRI", "LAME", "GOGO", "TAG",
+  };
+  TempDir dir;
+  const std::string name = dir.File("random.mp3");
+  int detected = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    const size_t size = random() % 9000;
+    while (bytes.size() < size) {
+      if (random() % 4 == 0) {
+        bytes += pieces[random() % std::size(pieces)];
+      } else if (random() % 128 == 0) {
+        // A confirmed frame whose Xing header declares any counts.
+        bytes += XingAudio(kHeader44100, kLength44100, random(), random()).substr(0, kLength44100 + 4);
+      } else {
+        for (int i = random() % 40; i >= 0; --i) bytes += byte();
+      }
+    }
+    WriteFileBytes(name, bytes);
+    TMPEGaudio mpeg;
+    bool loaded = false;
+    ASSERT_NO_THROW(loaded = mpeg.Load(name)) << round;
+    detected += mpeg.Frame().Detected;
+    if (!mpeg.Frame().Detected) {
+      EXPECT_EQ(mpeg.FileLength(), 0) << round;
+      EXPECT_FALSE(mpeg.Valid()) << round;
+    } else {
+      EXPECT_EQ(mpeg.FileLength(), static_cast<int32_t>(bytes.size())) << round;
+      EXPECT_EQ(mpeg.Frame().Length, FrameLength(mpeg.Frame())) << round;
+    }
+    EXPECT_TRUE(mpeg.Encoder().empty() || (loaded && !mpeg.VBR().Present)) << round;
+  }
+  EXPECT_GT(detected, 50);
 }
 
 // A sparse file of `size` bytes: a stream at its start and an ID3v1 tag at its end.

@@ -16,6 +16,7 @@
 
 using sonivert::tagprobe::FieldValues;
 using sonivert::tagprobe::JsonObject;
+namespace probe = sonivert::tagprobe;
 
 namespace {
 
@@ -77,6 +78,7 @@ int main(int argc, char** argv) {
     object.AddUtf8("file", args[i]);
     object.Add("id3v1", sonivert::tagprobe::ProbeId3v1(args[i]));
     object.Add("id3v2", sonivert::tagprobe::ProbeId3v2(args[i]));
+    object.Add("mpeg", probe::ProbeMpeg(args[i]));
     std::printf("%s\n", object.Str().c_str());
   }
   return 0;

@@ -26,4 +26,7 @@ bool SaveId3v1(const std::string& fileName, const FieldValues& fields);
 //     Language Link Track
 bool SaveId3v2(const std::string& fileName, const FieldValues& fields);
 
+// "mpeg": the MPEG audio analysis of the file.
+JsonObject ProbeMpeg(const std::string& fileName);
+
 }  // namespace sonivert::tagprobe
