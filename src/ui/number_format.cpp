@@ -2,8 +2,8 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 namespace sonivert::ui {
@@ -17,6 +17,13 @@ QString GroupThousands(const std::string& digits, const QString& group) {
     grouped += QChar(digits[i]);
   }
   return grouped;
+}
+
+// Number to text without the C library's locale, which Qt sets from the environment.
+std::string ToChars(double value, std::chars_format format, int precision) {
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, value, format, precision);
+  return std::string(text, result.ptr);
 }
 
 }  // namespace
@@ -34,9 +41,8 @@ NumericSeparators UserNumericSeparators() {
 QString FormatInteger(int64_t value) { return QString::number(value); }
 
 QString FormatMpegPlayTime(double seconds, const NumericSeparators& separators) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.15g", seconds);
-  return QString::fromLatin1(text).replace(u'.', separators.Decimal);
+  const std::string text = ToChars(seconds, std::chars_format::general, 15);
+  return QString::fromLatin1(text.c_str()).replace(u'.', separators.Decimal);
 }
 
 QString FormatOggPlayTime(double seconds, const NumericSeparators& separators) {
@@ -46,13 +52,11 @@ QString FormatOggPlayTime(double seconds, const NumericSeparators& separators) {
 
   // 25 correctly rounded significant digits decide the rounding below exactly: a
   // double that is not itself a tie lies far above that precision from one.
-  char text[64];
-  std::snprintf(text, sizeof text, "%.24e", std::fabs(seconds));
-  std::string digits;
-  const char* p = text;
-  for (; *p != 'e'; ++p)
-    if (*p != '.') digits += *p;
-  const int exponent = std::atoi(p + 1);  // of the first digit
+  const std::string text = ToChars(std::fabs(seconds), std::chars_format::scientific, 24);
+  const size_t e = text.find('e');
+  std::string digits = text.substr(0, e);
+  digits.erase(1, 1);  // the point after the first digit
+  const int exponent = std::stoi(text.substr(e + 1));  // of the first digit
 
   // The value is rounded at the coarser of its fifth significant digit and its third
   // decimal, halves away from zero: `rounded` units of 10^unit.

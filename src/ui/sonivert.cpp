@@ -43,6 +43,14 @@ QCheckBox* GroupCheckBox(QWidget* client, const char* name, int top) {
   return box;
 }
 
+// Shows a window without making it modal, in front of the others.
+void ShowInFront(QWidget* window) {
+  if (!window) return;
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
 }  // namespace
 
 TSonivert::TSonivert(ui::Dialogs& dialogs)
@@ -248,18 +256,6 @@ void TSonivert::closeEvent(QCloseEvent* event) {
   FormClose();
   event->accept();
 }
-
-namespace {
-
-// Shows a window without making it modal, in front of the others.
-void ShowInFront(QWidget* window) {
-  if (!window) return;
-  window->show();
-  window->raise();
-  window->activateWindow();
-}
-
-}  // namespace
 
 void TSonivert::Abour1Click() { ShowInFront(about_); }
 
