@@ -5,7 +5,8 @@ namespace {
 
 const char* const kNotices =
     "Sonivert " SONIVERT_VERSION "\n"
-    "Редактор тегов музыкальных файлов.\n"
+    "Редактор тегов\n"
+    "музыкальных файлов.\n"
     "MP3: теги ID3v1 и ID3v2\n"
     "(версии 2.2, 2.3 и 2.4).\n"
     "OGG: комментарии Ogg Vorbis.\n"

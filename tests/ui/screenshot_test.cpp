@@ -23,6 +23,18 @@ QRgb DominantColor(const QImage& image, const QRect& area) {
              ->first;
 }
 
+// A screenshot of a window as the X server shows it, saved in the build folder.
+QImage Grab(QWidget& window, const char* fileName) {
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+  QTest::qWait(300);
+  const QImage shot = window.screen()->grabWindow(window.winId()).toImage();
+  QDir().mkpath(SONIVERT_SCREENSHOT_DIR);
+  const QString path = QStringLiteral(SONIVERT_SCREENSHOT_DIR "/") + fileName;
+  EXPECT_TRUE(shot.save(path));
+  std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+  return shot;
+}
+
 TEST(ScreenshotTest, TheMainWindowAfterALoad) {
   platform::SetAnsiCodePage(1251);
   TempDir dir;
@@ -43,27 +55,31 @@ TEST(ScreenshotTest, TheMainWindowAfterALoad) {
   ASSERT_EQ(QGuiApplication::platformName(), "xcb");
   editor.Load(mp3);
   ASSERT_EQ(editor.window.CurrentFile, mp3);
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(&editor.window));
-  QTest::qWait(300);
-
-  QScreen* screen = editor.window.screen();
-  const QImage shot = screen->grabWindow(editor.window.winId()).toImage();
+  const QImage shot = Grab(editor.window, "main-window-mp3.png");
   ASSERT_FALSE(shot.isNull());
-  const double scale = shot.width() / double(editor.window.width());
-  EXPECT_EQ(shot.size(), (QSizeF(editor.window.size()) * scale).toSize());
-
-  QDir().mkpath(SONIVERT_SCREENSHOT_DIR);
-  const QString path = QStringLiteral(SONIVERT_SCREENSHOT_DIR "/main-window-mp3.png");
-  ASSERT_TRUE(shot.save(path));
-  std::printf("screenshot: %s\n", path.toLocal8Bit().constData());
+  // The window with its menu bar, as the X server shows it.
+  EXPECT_EQ(shot.size(), editor.window.size());
 
   // The inside of the fields, right of their text: cream and aqua as drawn on screen.
   const auto inside = [&](QWidget* field) {
     const QPoint topLeft = field->mapTo(&editor.window, QPoint(field->width() - 30, 6));
-    return QRect((QPointF(topLeft) * scale).toPoint(), QSize(20, 8) * scale);
+    return QRect(topLeft, QSize(20, 8));
   };
   EXPECT_EQ(DominantColor(shot, inside(editor.window.etitle)), ui::kCream & 0xFFFFFF);
   EXPECT_EQ(DominantColor(shot, inside(editor.window.eorart)), ui::kAqua & 0xFFFFFF);
+}
+
+TEST(ScreenshotTest, TheHelpAndAboutWindows) {
+  Editor editor;
+  editor.window.Help1->trigger();
+  const QImage help = Grab(editor.help, "help-window.png");
+  EXPECT_EQ(help.size(), QSize(412, 237));
+
+  editor.window.Abour1->trigger();
+  const QImage about = Grab(editor.about, "about-window.png");
+  // Image1's sound wave shows in its place: its picture, not the window's background.
+  const QRect image1 = editor.about.Image1->geometry();
+  EXPECT_NE(DominantColor(about, image1), about.pixel(5, 5) & 0xFFFFFF);
 }
 
 }  // namespace
