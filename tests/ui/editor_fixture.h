@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <deque>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,6 +18,11 @@
 #include "ui/dialogs.h"
 #include "ui/help.h"
 #include "ui/sonivert.h"
+
+// Texts of the windows in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
 
 namespace sonivert::test {
 
