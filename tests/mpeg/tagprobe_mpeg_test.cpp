@@ -92,5 +92,81 @@ TEST(TagprobeMpegTest, PrintsTheAnalysisOfEveryFile) {
   }
 }
 
+test::CommandResult Save(const std::string& kind, const std::string& file, const std::string& fields) {
+  return RunCommand(ShellQuote(SONIVERT_TAGPROBE) + " --save " + kind + " " + ShellQuote(file) + " " + fields);
+}
+
+std::string Saved(const std::string& file, bool saved) {
+  return "{\"file\": \"" + file + "\", \"saved\": " + (saved ? "true" : "false") + "}\n";
+}
+
+// --save loads the file as the editor does, through the MPEG analysis, and writes
+// only into valid MPEG audio.
+TEST(TagprobeMpegTest, SavesOnlyIntoValidMpegAudio) {
+  TempDir dir;
+  struct Case {
+    std::string file;
+    bool valid;
+    const char* what;
+  };
+  const std::string frame = test::Bytes({0xFF, 0xFB, 0x90, 0x64}) + std::string(413, '\0');
+  std::string audio;
+  for (int i = 0; i < 8; ++i) audio += frame;
+  const std::string id3v2 = "ID3" + test::Bytes({3, 0, 0, 0, 0, 0, 20}) + std::string(20, '\0');
+  test::WriteFileBytes(dir.File("text.mp3"), id3v2 + std::string(5000, 'x'));
+  test::WriteFileBytes(dir.File("short.mp3"), audio.substr(0, 3000));
+  const Case cases[] = {
+      {dir.File("text.mp3"), false, "a tag before bytes that are no MPEG audio"},
+      {test::CopyRealWorldFile(dir, "mutagen/lame397v9short.mp3"), false, "frames of 0.072 s"},
+      {dir.File("short.mp3"), true, "valid, though too short for the tail window"},
+  };
+  for (const Case& c : cases) {
+    for (const char* kind : {"v1", "v2"}) {
+      SCOPED_TRACE(std::string(c.what) + " " + kind);
+      const std::string before = test::ReadFileBytes(c.file);
+      const auto result = Save(kind, c.file, "Title=New");
+      EXPECT_EQ(result.exitCode, 0);
+      EXPECT_EQ(result.output, Saved(c.file, c.valid));
+      if (!c.valid) {
+        EXPECT_EQ(test::ReadFileBytes(c.file), before);
+      }
+    }
+    if (c.valid) {
+      TMPEGaudio mpeg;
+      mpeg.Load(c.file);
+      EXPECT_EQ(mpeg.ID3v1().Title(), "New");
+      EXPECT_EQ(mpeg.ID3v2().Title(), "New");
+    }
+  }
+}
+
+// The fields not named keep what the analysis read from the file's tags.
+TEST(TagprobeMpegTest, SaveKeepsTheFieldsTheAnalysisRead) {
+  TempDir dir;
+  const std::string wav = dir.File("tone.wav");
+  const std::string mp3 = dir.File("tone.mp3");
+  test::WriteToneWav(wav, 1, 44100, 1);
+  ASSERT_EQ(RunCommand("lame --quiet -b 64 --add-id3v2 --ta Artist --tl Album " + ShellQuote(wav) + " " +
+                       ShellQuote(mp3))
+                .exitCode,
+            0);
+  EXPECT_EQ(Save("v2", mp3, "Title=New").output, Saved(mp3, true));
+  EXPECT_EQ(Save("v1", mp3, "Comment=Note").output, Saved(mp3, true));
+
+  const std::string script =
+      "import sys\n"
+      "from mutagen.id3 import ID3\n"
+      "t = ID3(sys.argv[1], v2_version=3)\n"
+      "print(t['TIT2'].text[0], t['TPE1'].text[0], t['TALB'].text[0])\n";
+  const auto mutagen = RunCommand(std::string(test::kPython) + " -c " + ShellQuote(script) + " " + ShellQuote(mp3));
+  EXPECT_EQ(mutagen.output, "New Artist Album\n");
+  const std::string bytes = test::ReadFileBytes(mp3);
+  const std::string id3v1 = bytes.substr(bytes.size() - 128);
+  EXPECT_EQ(id3v1.substr(0, 3), "TAG");
+  EXPECT_EQ(id3v1.substr(33, 6), "Artist");
+  EXPECT_EQ(id3v1.substr(63, 5), "Album");
+  EXPECT_EQ(id3v1.substr(97, 4), "Note");
+}
+
 }  // namespace
 }  // namespace sonivert

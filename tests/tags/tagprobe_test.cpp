@@ -23,6 +23,15 @@ test::CommandResult Tagprobe(const std::string& arguments) {
   return RunCommand(std::string(SONIVERT_TAGPROBE) + " " + arguments);
 }
 
+// Ten MPEG 1 Layer III frames of 417 bytes (128 kbit/s, 44100 Hz): --save writes only
+// into valid MPEG audio.
+std::string MpegAudio() {
+  std::string frame = Bytes({0xFF, 0xFB, 0x90, 0x64}) + std::string(413, '\0');
+  std::string audio;
+  for (int i = 0; i < 10; ++i) audio += frame;
+  return audio;
+}
+
 class TagprobeTest : public ::testing::Test {
  protected:
   TempDir dir_;
@@ -38,8 +47,9 @@ TEST_F(TagprobeTest, PrintsBothTags) {
           AudioBytes(100) + v1);
   const auto result = Tagprobe(ShellQuote(path_));
   EXPECT_EQ(result.exitCode, 0);
+  // The "mpeg" object follows.
   EXPECT_EQ(
-      result.output,
+      result.output.substr(0, result.output.find(", \"mpeg\": ")) + "}\n",
       "{\"file\": \"" + path_ +
           "\", \"id3v1\": {\"load\": true, \"exists\": true, \"version_id\": 2, \"title\": \"Title\", "
           "\"artist\": \"\", \"album\": \"\", \"year\": \"1999\", \"comment\": \"\", \"track\": 5, "
@@ -58,7 +68,7 @@ TEST_F(TagprobeTest, UnreadableFile) {
 }
 
 TEST_F(TagprobeTest, SavesFieldsGivenInUtf8) {
-  WriteFileBytes(path_, AudioBytes(1000));
+  WriteFileBytes(path_, MpegAudio());
   auto result =
       Tagprobe("--save v2 " + ShellQuote(path_) + " 'Title=Caf\xC3\xA9' Track=12 'Link=http://a.b/'");
   EXPECT_EQ(result.exitCode, 0);
@@ -76,7 +86,7 @@ TEST_F(TagprobeTest, SavesFieldsGivenInUtf8) {
 }
 
 TEST_F(TagprobeTest, OtherCodePage) {
-  WriteFileBytes(path_, AudioBytes(1000));
+  WriteFileBytes(path_, MpegAudio());
   const auto result = Tagprobe("--codepage 1251 --save v2 " + ShellQuote(path_) +
                                " 'Title=\xD0\x9A\xD0\xB8\xD0\xB9' 'Album=Caf\xC3\xA9'");
   EXPECT_EQ(result.output, "{\"file\": \"" + path_ + "\", \"saved\": true}\n");

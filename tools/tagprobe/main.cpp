@@ -38,9 +38,9 @@ int Save(const std::string& kind, const std::string& file, const std::vector<std
   bool saved;
   try {
     if (kind == "v1") {
-      saved = sonivert::tagprobe::SaveId3v1(file, fields);
+      saved = probe::SaveId3v1(file, fields);
     } else if (kind == "v2") {
-      saved = sonivert::tagprobe::SaveId3v2(file, fields);
+      saved = probe::SaveId3v2(file, fields);
     } else {
       return Usage();
     }
@@ -70,15 +70,24 @@ int main(int argc, char** argv) {
 
   if (args[i] == "--save") {
     if (i + 2 >= args.size()) return Usage();
-    return Save(args[i + 1], args[i + 2], std::vector<std::string>(args.begin() + i + 3, args.end()));
+    const std::vector<std::string> assignments(args.begin() + static_cast<std::ptrdiff_t>(i) + 3, args.end());
+    if (args[i + 1] == "ogg") {
+      std::printf("%s\n", probe::SaveOgg(args[i + 2], assignments).Str().c_str());
+      return 0;
+    }
+    return Save(args[i + 1], args[i + 2], assignments);
   }
 
   for (; i < args.size(); ++i) {
     JsonObject object;
     object.AddUtf8("file", args[i]);
-    object.Add("id3v1", sonivert::tagprobe::ProbeId3v1(args[i]));
-    object.Add("id3v2", sonivert::tagprobe::ProbeId3v2(args[i]));
-    object.Add("mpeg", probe::ProbeMpeg(args[i]));
+    object.Add("id3v1", probe::ProbeId3v1(args[i]));
+    object.Add("id3v2", probe::ProbeId3v2(args[i]));
+    bool mpegValid = false, oggValid = false;
+    object.Add("mpeg", probe::ProbeMpeg(args[i], mpegValid));
+    object.Add("ogg", probe::ProbeOgg(args[i], oggValid));
+    // What the editor would take the file for: MPEG audio is tried first.
+    object.AddUtf8("kind", mpegValid ? "mp3" : oggValid ? "ogg" : "none");
     std::printf("%s\n", object.Str().c_str());
   }
   return 0;

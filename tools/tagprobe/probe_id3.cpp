@@ -1,5 +1,7 @@
 #include <stdexcept>
+#include <type_traits>
 
+#include "mpeg/mpeg_audio.h"
 #include "platform/codepage.h"
 #include "platform/text.h"
 #include "probes.h"
@@ -89,15 +91,23 @@ void SetFields(TID3v2& tag, const FieldValues& fields) {
   }
 }
 
-// As the editor does: the fields are set on what Load found, and only a file that
-// loaded is saved.
+// As the editor does: the file is loaded through the MPEG analysis, only valid MPEG
+// audio is saved, and the fields are set on the tag that the analysis read.
 template <typename Tag>
 bool LoadSetSave(const std::string& fileName, const FieldValues& fields) {
-  Tag tag;
-  SetFields(tag, fields);  // checks every field before the file is read
-  if (!tag.Load(fileName)) return false;
-  SetFields(tag, fields);
-  return tag.Save(fileName);
+  Tag check;
+  SetFields(check, fields);  // checks every field before the file is read
+  TMPEGaudio mpeg;
+  mpeg.Load(fileName);
+  if (!mpeg.Valid()) return false;
+  Tag* tag;
+  if constexpr (std::is_same_v<Tag, TID3v1>) {
+    tag = &mpeg.ID3v1();
+  } else {
+    tag = &mpeg.ID3v2();
+  }
+  SetFields(*tag, fields);
+  return tag->Save(fileName);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 namespace sonivert::tagprobe {
 
-JsonObject ProbeMpeg(const std::string& fileName) {
+JsonObject ProbeMpeg(const std::string& fileName, bool& valid) {
   TMPEGaudio mpeg;
   const bool loaded = mpeg.Load(fileName);
   const FrameInfo& frame = mpeg.Frame();
@@ -23,9 +23,10 @@ JsonObject ProbeMpeg(const std::string& fileName) {
       .Add("quality", unsigned{vbr.Quality})
       .AddText("encoder_tag", vbr.EncoderTag);
 
+  valid = mpeg.Valid();
   JsonObject object;
   object.Add("load", loaded)
-      .Add("valid", mpeg.Valid())
+      .Add("valid", valid)
       .AddText("version", mpeg.Version())
       .AddText("layer", mpeg.Layer())
       .AddText("channel_mode", mpeg.ChannelMode())

@@ -38,7 +38,7 @@ void Assign(TOggVorbis& ogg, const std::string& assignment) {
 
 }  // namespace
 
-JsonObject ProbeOgg(const std::string& fileName) {
+JsonObject ProbeOgg(const std::string& fileName, bool& valid) {
   TOggVorbis ogg;
   JsonObject object;
   bool loaded;
@@ -47,8 +47,9 @@ JsonObject ProbeOgg(const std::string& fileName) {
   } catch (const platform::FileError& error) {
     return object.AddUtf8("error", error.what());
   }
+  valid = ogg.Valid();
   return object.Add("load", loaded)
-      .Add("valid", ogg.Valid())
+      .Add("valid", valid)
       .Add("file_size", int64_t{ogg.FileSize})
       .Add("channel_count", unsigned{ogg.ChannelCount})
       .Add("sample_rate", unsigned{ogg.SampleRate})

@@ -13,20 +13,27 @@ namespace sonivert::tagprobe {
 // A field of --save: its name and its value in UTF-8.
 using FieldValues = std::vector<std::pair<std::string, std::string>>;
 
-// The "id3v1" and "id3v2" objects: what a standalone Load of that tag gives.
+// "id3v1" and "id3v2": what a standalone Load of that tag gives.
 JsonObject ProbeId3v1(const std::string& fileName);
 JsonObject ProbeId3v2(const std::string& fileName);
 
-// Load the file, set the fields, save; false when the load or the save failed. A
-// field name or value that the tag does not take throws std::invalid_argument before
-// the file is touched.
+// --save v1|v2: loads the file through the MPEG analysis, sets the fields, saves; false
+// when the file is not valid MPEG audio or the save failed. A field name or value that
+// the tag does not take throws std::invalid_argument before the file is touched.
 // v1: Title Artist Album Year Comment Track GenreID
 bool SaveId3v1(const std::string& fileName, const FieldValues& fields);
 // v2: Title Artist OrigArtist Album Year Genre Comment Composer Encoder Copyright
 //     Language Link Track
 bool SaveId3v2(const std::string& fileName, const FieldValues& fields);
 
-// "mpeg": the MPEG audio analysis of the file.
-JsonObject ProbeMpeg(const std::string& fileName);
+// "mpeg": the MPEG audio analysis of the file; `valid` tells whether it is MPEG audio.
+JsonObject ProbeMpeg(const std::string& fileName, bool& valid);
+
+// "ogg": the fields of TOggVorbis after Load, or {"error": message} when Load raises;
+// `valid` tells whether it is Ogg Vorbis.
+JsonObject ProbeOgg(const std::string& fileName, bool& valid);
+// --save ogg: loads the file and, when it is Valid, assigns the fields named by
+// "Field=Value" (values in UTF-8) and saves it; {"file", "saved"} or {"file", "error"}.
+JsonObject SaveOgg(const std::string& fileName, const std::vector<std::string>& assignments);
 
 }  // namespace sonivert::tagprobe
