@@ -67,6 +67,12 @@ TEST(ScreenshotTest, TheMainWindowAfterALoad) {
   };
   EXPECT_EQ(DominantColor(shot, inside(editor.window.etitle)), ui::kCream & 0xFFFFFF);
   EXPECT_EQ(DominantColor(shot, inside(editor.window.eorart)), ui::kAqua & 0xFFFFFF);
+
+  // The Ogg mode: the aqua fields are gone, the window's background shows there.
+  editor.Load(MakeOgg(dir, "screenshot.ogg", {{"TITLE", "Звезда"}, {"ARTIST", "Кино"}}));
+  const QImage ogg = Grab(editor.window, "main-window-ogg.png");
+  EXPECT_NE(DominantColor(ogg, inside(editor.window.eorart)), ui::kAqua & 0xFFFFFF);
+  EXPECT_EQ(DominantColor(ogg, inside(editor.window.etitle)), ui::kCream & 0xFFFFFF);
 }
 
 TEST(ScreenshotTest, TheHelpAndAboutWindows) {
