@@ -8,9 +8,14 @@ build_packages=(
   libgtest-dev googletest
   qt6-base-dev qt6-base-dev-tools libgl-dev
 )
+# A virtual display for the editor on a machine without one, and the tools that find
+# its window and take a screenshot.
+headless_packages=(
+  xvfb xauth x11-utils imagemagick
+)
 test_packages=(
   lame vorbis-tools ffmpeg mpg123 python3 python3-mutagen
-  xvfb xauth x11-utils imagemagick
+  "${headless_packages[@]}"
   clang libclang-rt-14-dev llvm
 )
 bench_packages=(
@@ -20,9 +25,10 @@ bench_packages=(
 wanted=("${build_packages[@]}")
 case "${1:-all}" in
   build) ;;
+  headless) wanted+=("${headless_packages[@]}") ;;
   test) wanted+=("${test_packages[@]}") ;;
   all) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
-  *) echo "usage: $0 [build|test|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|headless|test|all]" >&2; exit 2 ;;
 esac
 
 missing=()

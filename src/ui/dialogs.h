@@ -1,0 +1,71 @@
+#pragma once
+
+// The modal boxes and file dialogs of the editor. Windows show them through the
+// Dialogs interface, so that tests can answer them and see what was shown.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QFileDialog;
+class QMessageBox;
+class QWidget;
+
+namespace sonivert::ui {
+
+// The settings and the remembered state of an open-file dialog.
+struct OpenDialogOptions {
+  // Pairs of description and patterns, all divided by '|'; patterns within a pair are
+  // divided by ';'. Example: "mp3, ogg|*.mp3;*.ogg|all|*.*".
+  QString Filter;
+  // The filter selected when the dialog opens, counted from 1; the dialog stores the
+  // one the user left selected.
+  int FilterIndex = 1;
+  // The folder the dialog opens in while no file has been chosen.
+  QString InitialDir;
+  // The file chosen last (platform bytes); the dialog opens beside it.
+  std::string FileName;
+  bool MultiSelect = false;
+  // Only names of existing files are accepted.
+  bool FileMustExist = false;
+  bool Resizable = true;
+};
+
+// The filter list in Qt's form: "mp3, ogg (*.mp3 *.ogg)". The pattern "*.*" means
+// every file, also one without an extension, and becomes "*".
+QStringList QtNameFilters(const QString& filter);
+
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  // An information box with an OK button, captioned with the application title.
+  virtual void Information(const QString& text) = 0;
+  // A Yes/No box with the question icon; Yes is the default and Escape answers No.
+  // True for Yes.
+  virtual bool Confirm(const QString& text) = 0;
+  // Shows an open-file dialog and returns the full names of the chosen files in the
+  // dialog's order, or nothing when the user cancels. Stores the chosen file and the
+  // selected filter in `options` for the next time.
+  virtual std::vector<std::string> OpenFiles(OpenDialogOptions& options) = 0;
+  // The box that shows the message of an error no handler caught.
+  virtual void Error(const QString& message) = 0;
+};
+
+// The boxes as they are built for the screen; each belongs to `parent`.
+std::unique_ptr<QMessageBox> MakeInformationBox(QWidget* parent, const QString& text);
+std::unique_ptr<QMessageBox> MakeConfirmationBox(QWidget* parent, const QString& text);
+std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const QString& message);
+std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const OpenDialogOptions& options);
+
+// Dialogs on the screen, modal to the active window.
+class QtDialogs : public Dialogs {
+ public:
+  void Information(const QString& text) override;
+  bool Confirm(const QString& text) override;
+  std::vector<std::string> OpenFiles(OpenDialogOptions& options) override;
+  void Error(const QString& message) override;
+};
+
+}  // namespace sonivert::ui

@@ -1,0 +1,400 @@
+#include "ui/sonivert.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QMenuBar>
+
+#include "mpeg/mpeg_audio.h"
+#include "ogg/ogg_vorbis.h"
+#include "tags/genres.h"
+#include "ui/guard.h"
+
+namespace sonivert {
+namespace {
+
+const QString kCreamHint = QStringLiteral("mp3 и ogg ");
+const QString kAquaHint = QStringLiteral("только mp3 формат");
+const QString kGroupHint = QStringLiteral("обрабатывать при груповых операциях");
+
+constexpr int kCheckBoxSize = 17;
+constexpr int kLeftFieldWidth = 241;
+constexpr int kRightFieldWidth = 121;
+constexpr int kFieldHeight = 21;
+constexpr int kTrackWidth = 33;
+constexpr int kButtonWidth = 75;
+constexpr int kButtonHeight = 25;
+constexpr int kItemHeight = 13;
+
+QRect LeftField(int top) { return QRect(64, top, kLeftFieldWidth, kFieldHeight); }
+QRect RightField(int top) { return QRect(352, top, kRightFieldWidth, kFieldHeight); }
+QRect CheckBoxAt(int left, int top) { return QRect(left, top, kCheckBoxSize, kCheckBoxSize); }
+QRect ButtonAt(int left, int top) { return QRect(left, top, kButtonWidth, kButtonHeight); }
+
+template <typename Field>
+Field* Colored(Field* field, QRgb color, const QString& hint) {
+  ui::SetFieldColor(field, color);
+  field->setToolTip(hint);
+  return field;
+}
+
+QCheckBox* GroupCheckBox(QWidget* client, const char* name, int top) {
+  QCheckBox* box = ui::MakeCheckBox(client, name, CheckBoxAt(312, top));
+  box->setToolTip(kGroupHint);
+  return box;
+}
+
+// Shows a window without making it modal, in front of the others.
+void ShowInFront(QWidget* window) {
+  if (!window) return;
+  window->show();
+  window->raise();
+  window->activateWindow();
+}
+
+}  // namespace
+
+TSonivert::TSonivert(ui::Dialogs& dialogs)
+    : dialogs_(dialogs), separators_(ui::UserNumericSeparators()) {
+  setWindowTitle(QStringLiteral("Sonivert"));
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("client"));
+  client->setFont(ui::EditorFont());
+  setCentralWidget(client);
+
+  Label19 = new ui::Label(client, "Label19", 80, 8, QStringLiteral("Теги mp3v2 - ogg"));
+  Label20 = new ui::Label(client, "Label20", 392, 8, QStringLiteral("Теги mp3v1"));
+  CreateTagGrid(client);
+  CreateStreamFacts(client);
+  CreateFileListArea(client);
+  CreateCommandButtons(client);
+  CreateMenu();
+
+  op.Filter = QStringLiteral("mp3, ogg|*.mp3;*.ogg|all|*.*");
+  op.FilterIndex = 1;
+  op.InitialDir = QDir::homePath();
+  op.MultiSelect = false;
+
+  resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+  move(18, 94);
+  FormCreate();
+}
+
+TSonivert::~TSonivert() = default;
+
+void TSonivert::CreateTagGrid(QWidget* client) {
+  using ui::Edit;
+  using ui::Label;
+
+  Label8 = new Label(client, "Label8", 32, 40, QStringLiteral("Title"));
+  etitle = Colored(new Edit(client, "etitle", LeftField(32)), ui::kCream, kCreamHint);
+  ctitle = GroupCheckBox(client, "ctitle", 40);
+  etitle1 = new Edit(client, "etitle1", RightField(32));
+
+  Label9 = new Label(client, "Label9", 29, 64, QStringLiteral("Artist"));
+  eartist = Colored(new Edit(client, "eartist", LeftField(56)), ui::kCream, kCreamHint);
+  cartist = GroupCheckBox(client, "cartist", 64);
+  eartist1 = new Edit(client, "eartist1", RightField(56));
+
+  Label10 = new Label(client, "Label10", 23, 88, QStringLiteral("Album"));
+  ealbum = Colored(new Edit(client, "ealbum", LeftField(80)), ui::kCream, kCreamHint);
+  calbum = GroupCheckBox(client, "calbum", 88);
+  ealbum1 = new Edit(client, "ealbum1", RightField(80));
+
+  Label11 = new Label(client, "Label11", 24, 112, QStringLiteral("FYear"));
+  eyear = Colored(new Edit(client, "eyear", LeftField(104)), ui::kCream, kCreamHint);
+  cyear = GroupCheckBox(client, "cyear", 112);
+  eyear1 = new Edit(client, "eyear1", RightField(104));
+
+  Label12 = new Label(client, "Label12", 8, 136, QStringLiteral("Comment"));
+  ecomment = Colored(new ui::Memo(client, "ecomment", QRect(64, 128, kLeftFieldWidth, 65)),
+                     ui::kCream, kCreamHint);
+  ccomment = GroupCheckBox(client, "ccomment", 160);
+  ecomment1 = new Edit(client, "ecomment1", RightField(128));
+
+  cgenre1 = new ui::ComboBox(client, "cgenre1", RightField(152), kItemHeight);
+
+  Label26 = new Label(client, "Label26", 320, 184, QStringLiteral("Track"));
+  track1 = new Edit(client, "track1", QRect(352, 176, kTrackWidth, kFieldHeight));
+
+  Label27 = new Label(client, "Label27", 8, 208, QStringLiteral("Orig Atrtist"));
+  eorart = Colored(new Edit(client, "eorart", LeftField(200)), ui::kAqua, kAquaHint);
+  corart = GroupCheckBox(client, "corart", 200);
+
+  Label13 = new Label(client, "Label13", 25, 232, QStringLiteral("genre"));
+  cgenre = Colored(new Edit(client, "cgenre", LeftField(224)), ui::kCream, kCreamHint);
+  chgenre = GroupCheckBox(client, "chgenre", 224);
+
+  Label14 = new Label(client, "Label14", 5, 256, QStringLiteral("Composer"));
+  ecomposer = Colored(new Edit(client, "ecomposer", LeftField(248)), ui::kAqua, kAquaHint);
+  ccomposer = GroupCheckBox(client, "ccomposer", 248);
+
+  Label15 = new Label(client, "Label15", 12, 280, QStringLiteral("Encoder"));
+  eencoder = Colored(new Edit(client, "eencoder", LeftField(272)), ui::kAqua, kAquaHint);
+  cencoder = GroupCheckBox(client, "cencoder", 272);
+
+  Label16 = new Label(client, "Label16", 8, 304, QStringLiteral("Copyright"));
+  ecopyright = Colored(new Edit(client, "ecopyright", LeftField(296)), ui::kAqua, kAquaHint);
+  ccopyr = GroupCheckBox(client, "ccopyr", 296);
+
+  Label17 = new Label(client, "Label17", 32, 328, QStringLiteral("Link"));
+  elink = Colored(new Edit(client, "elink", LeftField(320)), ui::kAqua, kAquaHint);
+  clink = GroupCheckBox(client, "clink", 320);
+
+  Label18 = new Label(client, "Label18", 4, 352, QStringLiteral("Language"));
+  elanguage = Colored(new Edit(client, "elanguage", LeftField(344)), ui::kAqua, kAquaHint);
+  clang = GroupCheckBox(client, "clang", 344);
+
+  Label25 = new Label(client, "Label25", 24, 376, QStringLiteral("Track"));
+  track2 = Colored(new Edit(client, "track2", QRect(64, 368, kTrackWidth, kFieldHeight)),
+                   ui::kCream, kCreamHint);
+  ctrack2 = ui::MakeCheckBox(client, "ctrack2", CheckBoxAt(104, 368));
+  ctrack2->setToolTip(QStringLiteral("mp3 и ogg"));
+
+  Label23 = new Label(client, "Label23", 232, 376, QStringLiteral("выделить все"));
+  call = ui::MakeCheckBox(client, "call", CheckBoxAt(312, 368));
+  call->setToolTip(QStringLiteral("выделить все - для груповых операций"));
+}
+
+void TSonivert::CreateStreamFacts(QWidget* client) {
+  using ui::Label;
+  GroupBox1 = ui::MakeGroupBox(client, "GroupBox1", QRect(480, 24, 177, 153),
+                               QStringLiteral("MPEG info"));
+  const QString zero = QStringLiteral("0");
+  Label1 = new Label(GroupBox1, "Label1", 47, 19, QStringLiteral("Version"));
+  version = new Label(GroupBox1, "version", 95, 19, zero);
+  Label3 = new Label(GroupBox1, "Label3", 55, 36, QStringLiteral("Layer"));
+  layer = new Label(GroupBox1, "layer", 95, 35, zero);
+  Label6 = new Label(GroupBox1, "Label6", 15, 52, QStringLiteral("ChannelMode"));
+  channelmode = new Label(GroupBox1, "channelmode", 95, 51, zero);
+  Label2 = new Label(GroupBox1, "Label2", 32, 68, QStringLiteral("FileLength"));
+  filelength = new Label(GroupBox1, "filelength", 95, 67, zero);
+  Label5 = new Label(GroupBox1, "Label5", 23, 84, QStringLiteral("SampleRate"));
+  samplerate = new Label(GroupBox1, "samplerate", 95, 83, zero);
+  Label4 = new Label(GroupBox1, "Label4", 46, 100, QStringLiteral("BitRate"));
+  bitrate = new Label(GroupBox1, "bitrate", 95, 99, zero);
+  Label7 = new Label(GroupBox1, "Label7", 41, 116, QStringLiteral("Duration"));
+  duration0 = new Label(GroupBox1, "duration0", 95, 116, zero);
+
+  // The caption is drawn underlined; the labels inside keep the plain font.
+  for (Label* label : {Label1, version, Label3, layer, Label6, channelmode, Label2, filelength,
+                       Label5, samplerate, Label4, bitrate, Label7, duration0}) {
+    label->setFont(ui::EditorFont());
+    label->SetCaption(label->text());
+  }
+  QFont underlined = ui::EditorFont();
+  underlined.setUnderline(true);
+  GroupBox1->setFont(underlined);
+}
+
+void TSonivert::CreateFileListArea(QWidget* client) {
+  GroupBox3 = ui::MakeGroupBox(client, "GroupBox3", QRect(392, 176, 265, 41),
+                               QStringLiteral("маска для имени файла"));
+  Label24 = new ui::Label(GroupBox3, "Label24", 9, 20,
+                          QStringLiteral("Title-T, Artist-A, album- a, Year-Y "));
+  mas = new ui::Edit(GroupBox3, "mas", QRect(168, 12, 89, kFieldHeight));
+  mas->setText(QStringLiteral("TA"));
+
+  Label22 = new ui::Label(client, "Label22", 352, 216,
+                          QStringLiteral("Список файлов для груповых операций"));
+  pli = new ui::ListBox(client, "pli", QRect(352, 232, 305, 97), kItemHeight);
+  pli->setToolTip(QStringLiteral("двойной щелчек выводит информацию о тегах"));
+  Label21 = new ui::Label(client, "Label21", 328, 344, QStringLiteral("ful name"));
+  fulname = new ui::Edit(client, "fulname", QRect(376, 336, 313, kFieldHeight));
+
+  GroupBox2 = ui::MakeGroupBox(client, "GroupBox2", QRect(392, 360, 249, 73),
+                               QStringLiteral("Групповые операции"));
+  rtags = ui::MakeRadioButton(GroupBox2, "rtags", QRect(8, 16, 113, 17),
+                              QStringLiteral("Работа с тегами"));
+  rfname = ui::MakeRadioButton(GroupBox2, "rfname", QRect(120, 16, 113, 17),
+                               QStringLiteral("Переименование"));
+  rtags->setChecked(true);
+  Button6 = ui::MakeButton(GroupBox2, "Button6", ButtonAt(6, 40), QStringLiteral("add to list"));
+  Button7 = ui::MakeButton(GroupBox2, "Button7", ButtonAt(86, 40), QStringLiteral("clear list"));
+  Button8 = ui::MakeButton(GroupBox2, "Button8", ButtonAt(166, 40), QStringLiteral("run group"));
+}
+
+void TSonivert::CreateCommandButtons(QWidget* client) {
+  Button1 = ui::MakeButton(client, "Button1", ButtonAt(0, 400), QStringLiteral("load"));
+  Button5 = ui::MakeButton(client, "Button5", ButtonAt(80, 400), QStringLiteral("clearinfo"));
+  // Made before Button4 and Button3, so that they lie above it.
+  Button9 = ui::MakeButton(client, "Button9", ButtonAt(160, 400), QStringLiteral("saveOGGtag"));
+  Button4 = ui::MakeButton(client, "Button4", ButtonAt(157, 400), QStringLiteral("copy v1 to v2"));
+  Button3 = ui::MakeButton(client, "Button3", ButtonAt(234, 400), QStringLiteral("save tag v2"));
+  Button2 = ui::MakeButton(client, "Button2", ButtonAt(312, 400), QStringLiteral("save tag v1"));
+
+  ui::OnClick(Button1, dialogs_, [this] { Button1Click(); });
+  ui::OnClick(Button5, dialogs_, [this] { Button5Click(); });
+}
+
+void TSonivert::CreateMenu() {
+  MainMenu1 = menuBar();
+  MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
+  Abour1 = MainMenu1->addAction(QStringLiteral("About"));
+  Abour1->setObjectName(QStringLiteral("Abour1"));
+  Help1 = MainMenu1->addAction(QStringLiteral("Help"));
+  Help1->setObjectName(QStringLiteral("Help1"));
+  ui::OnTriggered(Abour1, dialogs_, [this] { Abour1Click(); });
+  ui::OnTriggered(Help1, dialogs_, [this] { Help1Click(); });
+}
+
+void TSonivert::SetCompanionWindows(QWidget* about, QWidget* help) {
+  about_ = about;
+  help_ = help;
+}
+
+void TSonivert::FormCreate() {
+  MPEGAnalyser = std::make_unique<TMPEGaudio>();
+  OggReader = std::make_unique<TOggVorbis>();
+}
+
+void TSonivert::FormClose() {
+  MPEGAnalyser.reset();
+  OggReader.reset();
+}
+
+void TSonivert::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+void TSonivert::Abour1Click() { ShowInFront(about_); }
+
+void TSonivert::Help1Click() { ShowInFront(help_); }
+
+void TSonivert::Button1Click() {
+  clearinfo();
+  cgenre1->clear();
+  const std::vector<std::string> chosen = dialogs_.OpenFiles(op);
+  if (chosen.empty()) return;
+  LoadFile(chosen.front());
+}
+
+void TSonivert::Button5Click() { clearinfo(); }
+
+void TSonivert::clearinfo() {
+  for (ui::Edit* field : {eorart, etitle, eartist, ealbum, eyear, cgenre, etitle1, eartist1,
+                          ealbum1, eyear1, ecomment1, ecomposer, eencoder, ecopyright, elink,
+                          elanguage, track1})
+    field->clear();
+  ecomment->clear();
+  cgenre1->ClearAll();
+  track2->setText(QStringLiteral("0"));
+}
+
+void TSonivert::LoadFile(const std::string& FileName) {
+  CurrentFile.clear();
+  MPEGAnalyser->Load(FileName);
+  if (MPEGAnalyser->Valid()) {
+    SetMP3Mode();
+    ShowMPEGInfo();
+    ShowMP3Tags();
+    CurrentFile = FileName;
+    return;
+  }
+  // A file that cannot be opened raises the file-open error here; the guard shows it.
+  OggReader->Load(FileName);
+  if (OggReader->Valid()) {
+    SetOggMode();
+    ShowOggInfo();
+    ShowOggTags();
+    CurrentFile = FileName;
+  }
+}
+
+std::array<QWidget*, 26> TSonivert::MP3OnlyControls() const {
+  return {eorart,  Label27,  ecomposer, eencoder, ecopyright, elink,   elanguage,
+          Label14, Label15,  Label16,   Label17,  Label18,    etitle1, eartist1,
+          ealbum1, eyear1,   ecomment1, cgenre1,  track1,     Label26, Label20,
+          Button4, Button3,  Button2,   Label1,   version};
+}
+
+void TSonivert::ShowMP3OnlyControls(bool Visible) {
+  for (QWidget* control : MP3OnlyControls()) control->setVisible(Visible);
+}
+
+void TSonivert::SetMP3Mode() {
+  ShowMP3OnlyControls(true);
+  Label19->SetCaption(QStringLiteral("Теги V2"));
+  GroupBox1->setTitle(QStringLiteral("MPEGinfo"));
+  Label3->SetCaption(QStringLiteral("Layer"));
+  Label3->SetLeft(55);
+  Label1->SetCaption(QStringLiteral("Version"));
+  Label1->SetLeft(47);
+}
+
+void TSonivert::SetOggMode() {
+  ShowMP3OnlyControls(false);
+  Label19->SetCaption(QStringLiteral("Теги OGG"));
+  GroupBox1->setTitle(QStringLiteral("OGGinfo"));
+  Label3->SetCaption(QStringLiteral("BitRateNominal"));
+  Label3->SetLeft(7);
+}
+
+void TSonivert::ShowMPEGInfo() {
+  const TMPEGaudio& mpeg = *MPEGAnalyser;
+  version->SetCaption(ui::TagTextToScreen(mpeg.Version()));
+  filelength->SetCaption(ui::FormatInteger(mpeg.FileLength()));
+  layer->SetCaption(ui::TagTextToScreen(mpeg.Layer()));
+  bitrate->SetCaption(ui::FormatInteger(mpeg.BitRate()));
+  samplerate->SetCaption(ui::FormatInteger(mpeg.SampleRate()));
+  channelmode->SetCaption(ui::TagTextToScreen(mpeg.ChannelMode()));
+  duration0->SetCaption(ui::FormatMpegPlayTime(mpeg.Duration(), separators_));
+}
+
+void TSonivert::ShowMP3Tags() {
+  const TID3v2& v2 = MPEGAnalyser->ID3v2();
+  if (v2.Exists()) {
+    eorart->SetTagText(v2.OrigArtist());
+    etitle->SetTagText(v2.Title());
+    eartist->SetTagText(v2.Artist());
+    ealbum->SetTagText(v2.Album());
+    eyear->SetTagText(v2.Year());
+    ecomment->SetTagText(v2.Comment());
+    cgenre->SetTagText(v2.Genre());
+    ecomposer->SetTagText(v2.Composer());
+    eencoder->SetTagText(v2.Encoder());
+    ecopyright->SetTagText(v2.Copyright());
+    elink->SetTagText(v2.Link());
+    elanguage->SetTagText(v2.Language());
+    track2->setText(ui::FormatInteger(v2.Track()));
+  }
+
+  const TID3v1& v1 = MPEGAnalyser->ID3v1();
+  if (!v1.Exists()) return;
+  etitle1->SetTagText(v1.Title());
+  eartist1->SetTagText(v1.Artist());
+  ealbum1->SetTagText(v1.Album());
+  eyear1->SetTagText(v1.Year());
+  ecomment1->SetTagText(v1.Comment());
+  cgenre1->SetTagText(v1.Genre());
+  track1->setText(ui::FormatInteger(v1.Track()));
+
+  // Entry k is the name of genre number k. The text set above is not a choice of an
+  // entry: no entry is chosen after a load.
+  QStringList genres;
+  for (const char* name : GenreNames) genres.append(ui::TagTextToScreen(name));
+  cgenre1->AppendItems(genres);
+}
+
+void TSonivert::ShowOggInfo() {
+  const TOggVorbis& ogg = *OggReader;
+  filelength->SetCaption(ui::FormatInteger(ogg.FileSize));
+  layer->SetCaption(ui::FormatInteger(ogg.BitRateNominal));
+  channelmode->SetCaption(ui::TagTextToScreen(ogg.ChannelMode()));
+  samplerate->SetCaption(ui::FormatInteger(ogg.SampleRate));
+  bitrate->SetCaption(ui::FormatInteger(ogg.BitRate()));
+  duration0->SetCaption(ui::FormatOggPlayTime(ogg.Duration(), separators_));
+}
+
+void TSonivert::ShowOggTags() {
+  const TOggVorbis& ogg = *OggReader;
+  etitle->SetTagText(ogg.Title);
+  eartist->SetTagText(ogg.Artist);
+  ealbum->SetTagText(ogg.Album);
+  eyear->SetTagText(ogg.Date);
+  ecomment->SetTagText(ogg.Comment);
+  cgenre->SetTagText(ogg.Genre);
+  track2->setText(ui::FormatInteger(ogg.Track));
+}
+
+}  // namespace sonivert

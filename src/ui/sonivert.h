@@ -1,0 +1,183 @@
+#pragma once
+
+// The main window of the editor: the tag grid, the stream-facts box, the file-list
+// area, the command buttons and the menu; the loading and showing of one file.
+
+#include <QMainWindow>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "ui/dialogs.h"
+#include "ui/number_format.h"
+#include "ui/toolkit.h"
+
+class QAction;
+
+namespace sonivert {
+
+class TMPEGaudio;
+class TOggVorbis;
+
+class TSonivert : public QMainWindow {
+ public:
+  // The client area below the menu bar.
+  static constexpr int kClientWidth = 690;
+  static constexpr int kClientHeight = 435;
+
+  explicit TSonivert(ui::Dialogs& dialogs);
+  ~TSonivert() override;
+
+  // The windows that the menu shows; both stay owned by the caller.
+  void SetCompanionWindows(QWidget* about, QWidget* help);
+
+  // Window events.
+  void FormCreate();
+  void FormClose();
+  void Abour1Click();
+  void Help1Click();
+
+  // Loading and showing a file.
+  void Button1Click();
+  void Button5Click();
+  void clearinfo();
+  void LoadFile(const std::string& FileName);
+  void SetMP3Mode();
+  void SetOggMode();
+  void ShowMP3OnlyControls(bool Visible);
+  void ShowMPEGInfo();
+  void ShowMP3Tags();
+  void ShowOggInfo();
+  void ShowOggTags();
+
+  // The analyser of MP3 files with its two tag objects, and the Ogg Vorbis reader;
+  // both live from FormCreate to FormClose.
+  std::unique_ptr<TMPEGaudio> MPEGAnalyser;
+  std::unique_ptr<TOggVorbis> OggReader;
+  // The file that the single-file commands act on; empty when none.
+  std::string CurrentFile;
+
+  // Column headings.
+  ui::Label* Label19;
+  ui::Label* Label20;
+
+  // The tag grid: row labels, left column (ID3v2 or Vorbis comments), group check
+  // boxes, right column (ID3v1).
+  ui::Label* Label8;
+  ui::Edit* etitle;
+  QCheckBox* ctitle;
+  ui::Edit* etitle1;
+  ui::Label* Label9;
+  ui::Edit* eartist;
+  QCheckBox* cartist;
+  ui::Edit* eartist1;
+  ui::Label* Label10;
+  ui::Edit* ealbum;
+  QCheckBox* calbum;
+  ui::Edit* ealbum1;
+  ui::Label* Label11;
+  ui::Edit* eyear;
+  QCheckBox* cyear;
+  ui::Edit* eyear1;
+  ui::Label* Label12;
+  ui::Memo* ecomment;
+  QCheckBox* ccomment;
+  ui::Edit* ecomment1;
+  ui::ComboBox* cgenre1;
+  ui::Label* Label26;
+  ui::Edit* track1;
+  ui::Label* Label27;
+  ui::Edit* eorart;
+  QCheckBox* corart;
+  ui::Label* Label13;
+  ui::Edit* cgenre;
+  QCheckBox* chgenre;
+  ui::Label* Label14;
+  ui::Edit* ecomposer;
+  QCheckBox* ccomposer;
+  ui::Label* Label15;
+  ui::Edit* eencoder;
+  QCheckBox* cencoder;
+  ui::Label* Label16;
+  ui::Edit* ecopyright;
+  QCheckBox* ccopyr;
+  ui::Label* Label17;
+  ui::Edit* elink;
+  QCheckBox* clink;
+  ui::Label* Label18;
+  ui::Edit* elanguage;
+  QCheckBox* clang;
+  ui::Label* Label25;
+  ui::Edit* track2;
+  QCheckBox* ctrack2;
+  ui::Label* Label23;
+  QCheckBox* call;
+
+  // The stream-facts box.
+  QGroupBox* GroupBox1;
+  ui::Label* Label1;
+  ui::Label* version;
+  ui::Label* Label3;
+  ui::Label* layer;
+  ui::Label* Label6;
+  ui::Label* channelmode;
+  ui::Label* Label2;
+  ui::Label* filelength;
+  ui::Label* Label5;
+  ui::Label* samplerate;
+  ui::Label* Label4;
+  ui::Label* bitrate;
+  ui::Label* Label7;
+  ui::Label* duration0;
+
+  // The file-list area.
+  QGroupBox* GroupBox3;
+  ui::Label* Label24;
+  ui::Edit* mas;
+  ui::Label* Label22;
+  ui::ListBox* pli;
+  ui::Label* Label21;
+  ui::Edit* fulname;
+  QGroupBox* GroupBox2;
+  QRadioButton* rtags;
+  QRadioButton* rfname;
+  QPushButton* Button6;
+  QPushButton* Button7;
+  QPushButton* Button8;
+
+  // Command buttons; Button9 lies beneath Button4 and Button3.
+  QPushButton* Button1;
+  QPushButton* Button5;
+  QPushButton* Button9;
+  QPushButton* Button4;
+  QPushButton* Button3;
+  QPushButton* Button2;
+
+  // The open-file dialog of "load".
+  ui::OpenDialogOptions op;
+
+  // The main menu: two items on the menu bar.
+  QMenuBar* MainMenu1;
+  QAction* Abour1;
+  QAction* Help1;
+
+  // The controls that only MP3 files use, in the order the mode switch sets them.
+  std::array<QWidget*, 26> MP3OnlyControls() const;
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void CreateTagGrid(QWidget* client);
+  void CreateStreamFacts(QWidget* client);
+  void CreateFileListArea(QWidget* client);
+  void CreateCommandButtons(QWidget* client);
+  void CreateMenu();
+
+  ui::Dialogs& dialogs_;
+  ui::NumericSeparators separators_;
+  QWidget* about_ = nullptr;
+  QWidget* help_ = nullptr;
+};
+
+}  // namespace sonivert

@@ -1,0 +1,262 @@
+#include "ui/toolkit.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
+#include <QIcon>
+#include <QPalette>
+#include <QPixmap>
+#include <QStyledItemDelegate>
+#include <limits>
+
+#include "platform/codepage.h"
+
+namespace sonivert::ui {
+namespace {
+
+constexpr int kLabelHeight = 13;
+
+// Rows of one fixed height in the drop-down list of a combo box or in a list box.
+class FixedRowHeight : public QStyledItemDelegate {
+ public:
+  FixedRowHeight(int height, QObject* parent) : QStyledItemDelegate(parent), height_(height) {}
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize size = QStyledItemDelegate::sizeHint(option, index);
+    size.setHeight(height_);
+    return size;
+  }
+
+ private:
+  int height_;
+};
+
+bool IsLineBreak(QChar c) {
+  return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+}  // namespace
+
+QString TagTextToScreen(std::string_view tagText) {
+  return QString::fromStdU16String(platform::AnsiToWide(tagText));
+}
+
+std::string TagTextFromScreen(const QString& text) {
+  return platform::WideToAnsi(text.toStdU16String());
+}
+
+QString FileNameToScreen(const std::string& fileName) {
+  return QFile::decodeName(QByteArray::fromStdString(fileName));
+}
+
+std::string FileNameFromScreen(const QString& name) { return QFile::encodeName(name).toStdString(); }
+
+void SetApplicationTitle(const QString& title) { QCoreApplication::setApplicationName(title); }
+
+QString ApplicationTitle() { return QCoreApplication::applicationName(); }
+
+QIcon ApplicationIcon() {
+  QIcon icon;
+  for (int size : {16, 32, 48, 64, 128, 256})
+    icon.addFile(QStringLiteral(":/sonivert/icon-%1.png").arg(size), QSize(size, size));
+  return icon;
+}
+
+QFont EditorFont() {
+  const QString windowsFont = QStringLiteral("MS Sans Serif");
+  QFont font;
+  if (QFontDatabase::hasFamily(windowsFont)) {
+    font = QFont(windowsFont);
+  } else {
+    font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // The places of the windows were laid out for the narrow Windows font; the common
+    // sans-serif faces are wider, and set semi-condensed their captions fit again.
+    font.setStretch(QFont::SemiCondensed);
+  }
+  font.setStyleHint(QFont::SansSerif);
+  font.setPixelSize(11);
+  font.setBold(false);
+  font.setItalic(false);
+  font.setUnderline(false);
+  return font;
+}
+
+void Place(QWidget* control, const char* name, const QRect& bounds) {
+  control->setObjectName(QString::fromLatin1(name));
+  control->setGeometry(bounds);
+}
+
+void SetFieldColor(QWidget* control, QRgb color) {
+  QPalette palette = control->palette();
+  palette.setColor(QPalette::Base, QColor(color));
+  control->setPalette(palette);
+}
+
+Label::Label(QWidget* parent, const char* name, int left, int top, const QString& caption)
+    : QLabel(parent) {
+  setTextFormat(Qt::PlainText);
+  Place(this, name, QRect(left, top, 0, kLabelHeight));
+  SetCaption(caption);
+}
+
+void Label::SetCaption(const QString& caption) {
+  setText(caption);
+  resize(sizeHint().width(), kLabelHeight);
+}
+
+void Label::SetLeft(int left) { move(left, y()); }
+
+Edit::Edit(QWidget* parent, const char* name, const QRect& bounds) : QLineEdit(parent) {
+  Place(this, name, bounds);
+  // Vorbis comments may be longer than a line edit takes by default.
+  setMaxLength(std::numeric_limits<int>::max());
+}
+
+std::string Edit::TagText() const { return TagTextFromScreen(text()); }
+
+void Edit::SetTagText(std::string_view tagText) {
+  setText(TagTextToScreen(tagText));
+  setCursorPosition(0);  // the start of a long text shows, not its end
+}
+
+Memo::Memo(QWidget* parent, const char* name, const QRect& bounds) : QPlainTextEdit(parent) {
+  Place(this, name, bounds);
+  setLineWrapMode(QPlainTextEdit::NoWrap);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setTabChangesFocus(true);
+}
+
+QStringList Memo::Lines() const {
+  // The raw text keeps a no-break space as it is; blocks are divided by U+2029 and
+  // Shift+Enter gives U+2028.
+  const QString raw = document()->toRawText();
+  if (raw.isEmpty()) return {};
+  QStringList lines;
+  QString line;
+  for (QChar c : raw) {
+    if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
+      lines.append(line);
+      line.clear();
+    } else {
+      line.append(c);
+    }
+  }
+  lines.append(line);
+  return lines;
+}
+
+std::string Memo::TagText() const { return TagTextFromScreen(Lines().join(QStringLiteral("\r\n"))); }
+
+void Memo::SetTagText(std::string_view tagText) {
+  const QString text = TagTextToScreen(tagText);
+  QStringList lines;
+  QString line;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (!IsLineBreak(c)) {
+      line.append(c);
+      continue;
+    }
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') ++i;
+    lines.append(line);
+    line.clear();
+  }
+  // A break at the very end closes the last line rather than opening an empty one.
+  if (!line.isEmpty()) lines.append(line);
+  setPlainText(lines.join(u'\n'));
+}
+
+ComboBox::ComboBox(QWidget* parent, const char* name, const QRect& bounds, int itemHeight)
+    : QComboBox(parent) {
+  Place(this, name, bounds);
+  setEditable(true);
+  setInsertPolicy(QComboBox::NoInsert);
+  setItemDelegate(new FixedRowHeight(itemHeight, this));
+  lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+}
+
+std::string ComboBox::TagText() const { return TagTextFromScreen(currentText()); }
+
+void ComboBox::SetTagText(std::string_view tagText) {
+  setEditText(TagTextToScreen(tagText));
+  lineEdit()->setCursorPosition(0);
+}
+
+void ComboBox::AppendItems(const QStringList& items) {
+  const QString text = currentText();
+  const int chosen = currentIndex();
+  // Qt chooses the first entry when entries come into an empty list; that is undone
+  // here, and the text comes back as it was.
+  const bool blocked = blockSignals(true);
+  addItems(items);
+  setCurrentIndex(chosen);
+  setEditText(text);
+  lineEdit()->setCursorPosition(0);
+  blockSignals(blocked);
+}
+
+void ComboBox::ClearAll() {
+  clear();
+  clearEditText();
+}
+
+ListBox::ListBox(QWidget* parent, const char* name, const QRect& bounds, int itemHeight)
+    : QListWidget(parent) {
+  Place(this, name, bounds);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setUniformItemSizes(true);
+  setItemDelegate(new FixedRowHeight(itemHeight, this));
+}
+
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QRect& bounds) {
+  auto* box = new QCheckBox(parent);
+  Place(box, name, bounds);
+  return box;
+}
+
+QRadioButton* MakeRadioButton(QWidget* parent, const char* name, const QRect& bounds,
+                              const QString& caption) {
+  auto* button = new QRadioButton(caption, parent);
+  Place(button, name, bounds);
+  return button;
+}
+
+QPushButton* MakeButton(QWidget* parent, const char* name, const QRect& bounds,
+                        const QString& caption) {
+  auto* button = new QPushButton(caption, parent);
+  Place(button, name, bounds);
+  button->setAutoDefault(false);
+  return button;
+}
+
+QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QRect& bounds,
+                        const QString& caption) {
+  auto* box = new QGroupBox(caption, parent);
+  Place(box, name, bounds);
+  return box;
+}
+
+QPlainTextEdit* MakeFlatMemo(QWidget* parent, const char* name, const QRect& bounds,
+                             const QString& text, Qt::ScrollBarPolicy verticalScrollBar) {
+  auto* memo = new QPlainTextEdit(parent);
+  Place(memo, name, bounds);
+  memo->setFrameShape(QFrame::NoFrame);
+  memo->setReadOnly(true);
+  memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  memo->setVerticalScrollBarPolicy(verticalScrollBar);
+  QPalette palette = memo->palette();
+  palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+  memo->setPalette(palette);
+  memo->setPlainText(text);
+  return memo;
+}
+
+QLabel* MakeImage(QWidget* parent, const char* name, int left, int top, const QString& resource) {
+  auto* image = new QLabel(parent);
+  const QPixmap picture(resource);
+  image->setPixmap(picture);
+  Place(image, name, QRect(QPoint(left, top), picture.size()));
+  return image;
+}
+
+}  // namespace sonivert::ui

@@ -1,0 +1,118 @@
+#pragma once
+
+// The editor's thin layer over Qt Widgets: controls at absolute places in a client
+// area, tag text shown through the ANSI code page, file names kept as the platform's
+// bytes, the editor's font and colours, and the application title.
+
+#include <QCheckBox>
+#include <QColor>
+#include <QComboBox>
+#include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <string_view>
+
+namespace sonivert::ui {
+
+// Tag text (bytes in the ANSI code page) to and from the characters on screen. A
+// character the code page lacks comes back as '?'.
+QString TagTextToScreen(std::string_view tagText);
+std::string TagTextFromScreen(const QString& text);
+
+// File names are the platform's bytes; the screen shows them decoded.
+QString FileNameToScreen(const std::string& fileName);
+std::string FileNameFromScreen(const QString& name);
+
+// The application title: the task-bar label and the caption of the message boxes.
+void SetApplicationTitle(const QString& title);
+QString ApplicationTitle();
+
+// The program's icon, from the resources.
+QIcon ApplicationIcon();
+
+// "MS Sans Serif" at 11 pixels (8 points at 96 dots per inch), or, where that font
+// is missing, the platform's sans-serif at the same size, set semi-condensed.
+QFont EditorFont();
+
+// Marks the fields that MP3 and Ogg files share.
+inline constexpr QRgb kCream = qRgb(255, 251, 240);
+// Marks the fields that only MP3 files (ID3v2) have.
+inline constexpr QRgb kAqua = qRgb(0, 255, 255);
+
+// Names a control and puts it at `bounds` within its parent's client area.
+void Place(QWidget* control, const char* name, const QRect& bounds);
+
+// The background colour of an edit field, memo or combo box.
+void SetFieldColor(QWidget* control, QRgb color);
+
+// A label: 13 pixels high and as wide as its caption.
+class Label : public QLabel {
+ public:
+  Label(QWidget* parent, const char* name, int left, int top, const QString& caption);
+  void SetCaption(const QString& caption);
+  void SetLeft(int left);
+};
+
+// A single-line edit field that holds tag text.
+class Edit : public QLineEdit {
+ public:
+  Edit(QWidget* parent, const char* name, const QRect& bounds);
+  std::string TagText() const;
+  void SetTagText(std::string_view tagText);
+};
+
+// A multi-line edit field with both scroll bars. Its tag text is its lines joined by
+// CR LF; tag text is split into lines at CR LF, CR or LF.
+class Memo : public QPlainTextEdit {
+ public:
+  Memo(QWidget* parent, const char* name, const QRect& bounds);
+  QStringList Lines() const;
+  std::string TagText() const;
+  void SetTagText(std::string_view tagText);
+};
+
+// An editable combo box: a text, an entry list and a chosen entry (-1 for none).
+// Typed text never becomes an entry.
+class ComboBox : public QComboBox {
+ public:
+  ComboBox(QWidget* parent, const char* name, const QRect& bounds, int itemHeight);
+  std::string TagText() const;
+  void SetTagText(std::string_view tagText);
+  int ItemIndex() const { return currentIndex(); }
+  // Appends entries; the text and the chosen entry stay as they were.
+  void AppendItems(const QStringList& items);
+  // Empties the text and the entry list.
+  void ClearAll();
+};
+
+// A list box with single selection and rows of a fixed height.
+class ListBox : public QListWidget {
+ public:
+  ListBox(QWidget* parent, const char* name, const QRect& bounds, int itemHeight);
+};
+
+// A check box without visible text.
+QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QRect& bounds);
+QRadioButton* MakeRadioButton(QWidget* parent, const char* name, const QRect& bounds,
+                              const QString& caption);
+QPushButton* MakeButton(QWidget* parent, const char* name, const QRect& bounds,
+                        const QString& caption);
+QGroupBox* MakeGroupBox(QWidget* parent, const char* name, const QRect& bounds,
+                        const QString& caption);
+// A read-only multi-line text without border, in its window's background colour,
+// wrapped at words.
+QPlainTextEdit* MakeFlatMemo(QWidget* parent, const char* name, const QRect& bounds,
+                             const QString& text, Qt::ScrollBarPolicy verticalScrollBar);
+// A picture control sized to its picture.
+QLabel* MakeImage(QWidget* parent, const char* name, int left, int top, const QString& resource);
+
+}  // namespace sonivert::ui

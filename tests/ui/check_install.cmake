@@ -1,0 +1,31 @@
+# Installs the build into PREFIX and checks that the program, its desktop file and its
+# icons are where Linux desktops look for them.
+cmake_minimum_required(VERSION 3.25)
+file(REMOVE_RECURSE "${PREFIX}")
+execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+
+set(expected bin/sonivert share/applications/sonivert.desktop)
+foreach(size 16 32 48 64 128 256)
+  list(APPEND expected share/icons/hicolor/${size}x${size}/apps/sonivert.png)
+endforeach()
+foreach(path IN LISTS expected)
+  if(NOT EXISTS "${PREFIX}/${path}")
+    message(FATAL_ERROR "not installed: ${path}")
+  endif()
+endforeach()
+execute_process(COMMAND test -x "${PREFIX}/bin/sonivert" RESULT_VARIABLE notExecutable)
+if(notExecutable)
+  message(FATAL_ERROR "bin/sonivert is not executable")
+endif()
+
+file(STRINGS "${PREFIX}/share/applications/sonivert.desktop" entry)
+foreach(line "[Desktop Entry]" "Type=Application" "Exec=sonivert" "Icon=sonivert")
+  if(NOT line IN_LIST entry)
+    message(FATAL_ERROR "the desktop file lacks the line ${line}")
+  endif()
+endforeach()
+file(REMOVE_RECURSE "${PREFIX}")

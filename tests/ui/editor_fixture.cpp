@@ -1,0 +1,146 @@
+#include "editor_fixture.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <cstdlib>
+
+#include "ui/toolkit.h"
+
+namespace sonivert::test {
+
+void EnsureApplication() {
+  if (QApplication::instance()) return;
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static int argc = 1;
+  static char name[] = "sonivert-tests";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+}
+
+std::vector<QString> ScriptedDialogs::Errors() const {
+  std::vector<QString> errors;
+  for (const Box& box : boxes_)
+    if (box.kind == Kind::Error) errors.push_back(box.text);
+  return errors;
+}
+
+void ScriptedDialogs::Information(const QString& text) {
+  boxes_.push_back({Kind::Information, text});
+}
+
+bool ScriptedDialogs::Confirm(const QString& text) {
+  boxes_.push_back({Kind::Confirmation, text});
+  if (confirmAnswers_.empty()) {
+    ADD_FAILURE() << "an unexpected confirmation: " << text.toStdString();
+    return false;
+  }
+  const bool yes = confirmAnswers_.front();
+  confirmAnswers_.pop_front();
+  return yes;
+}
+
+std::vector<std::string> ScriptedDialogs::OpenFiles(ui::OpenDialogOptions& options) {
+  openDialogs_.push_back(options);
+  if (fileAnswers_.empty()) {
+    ADD_FAILURE() << "an unexpected open-file dialog";
+    return {};
+  }
+  std::vector<std::string> chosen = std::move(fileAnswers_.front());
+  fileAnswers_.pop_front();
+  if (!chosen.empty()) options.FileName = chosen.front();
+  return chosen;
+}
+
+void ScriptedDialogs::Error(const QString& message) { boxes_.push_back({Kind::Error, message}); }
+
+namespace {
+
+// Runs the first start-up steps before the windows are made.
+ScriptedDialogs& StartUp(ScriptedDialogs& dialogs) {
+  EnsureApplication();
+  ui::SetApplicationTitle(QStringLiteral("Sonivert"));
+  return dialogs;
+}
+
+}  // namespace
+
+Editor::Editor() : window(StartUp(dialogs)) {
+  window.SetCompanionWindows(&about, &help);
+  window.show();
+  QApplication::processEvents();
+}
+
+Editor::~Editor() { EXPECT_EQ(dialogs.UnusedAnswers(), 0u); }
+
+void Editor::Load(const std::string& file) {
+  dialogs.ChooseFiles({file});
+  window.Button1->click();
+}
+
+std::string Id3v1Block(const Id3v1Fields& fields) {
+  auto field = [](const std::string& text, size_t size) {
+    std::string bytes = text.substr(0, size);
+    bytes.resize(size, '\0');
+    return bytes;
+  };
+  return "TAG" + field(fields.title, 30) + field(fields.artist, 30) + field(fields.album, 30) +
+         field(fields.year, 4) + field(fields.comment, 28) + '\0' +
+         static_cast<char>(fields.track) + static_cast<char>(fields.genre);
+}
+
+namespace {
+
+void Run(const std::string& command) {
+  const CommandResult result = RunCommand(command);
+  ASSERT_EQ(result.exitCode, 0) << command;
+}
+
+}  // namespace
+
+std::string MakeMp3(const TempDir& dir, const std::string& name) {
+  const std::string wav = dir.File(name + ".wav");
+  const std::string mp3 = dir.File(name);
+  WriteToneWav(wav, 1.0, 44100, 2);
+  Run("lame --quiet -b 128 -m s " + ShellQuote(wav) + " " + ShellQuote(mp3));
+  return mp3;
+}
+
+void WriteId3v2(const std::string& path,
+                const std::vector<std::pair<std::string, std::string>>& frames) {
+  QJsonArray list;
+  for (const auto& [id, text] : frames)
+    list.append(QJsonArray{QString::fromStdString(id), QString::fromUtf8(text)});
+  const std::string json = QJsonDocument(list).toJson(QJsonDocument::Compact).toStdString();
+  const std::string script =
+      "import json, sys\n"
+      "from mutagen.id3 import ID3, COMM, WXXX, Frames\n"
+      "tags = ID3()\n"
+      "for frame_id, text in json.loads(sys.argv[2]):\n"
+      "    if frame_id == 'COMM':\n"
+      "        tags.add(COMM(encoding=1, lang='eng', desc='', text=text))\n"
+      "    elif frame_id == 'WXXX':\n"
+      "        tags.add(WXXX(encoding=0, desc='', url=text))\n"
+      "    else:\n"
+      "        tags.add(Frames[frame_id](encoding=1, text=text))\n"
+      "tags.save(sys.argv[1], v2_version=3, v1=0)\n";
+  Run(std::string(kPython) + " -c " + ShellQuote(script) + " " + ShellQuote(path) + " " +
+      ShellQuote(json));
+}
+
+void AppendId3v1(const std::string& path, const Id3v1Fields& fields) {
+  WriteFileBytes(path, ReadFileBytes(path) + Id3v1Block(fields));
+}
+
+std::string MakeOgg(const TempDir& dir, const std::string& name,
+                    const std::vector<std::pair<std::string, std::string>>& comments) {
+  const std::string wav = dir.File(name + ".wav");
+  const std::string ogg = dir.File(name);
+  WriteToneWav(wav, 1.0, 44100, 2);
+  std::string command = "oggenc --quiet -b 128 -o " + ShellQuote(ogg);
+  for (const auto& [field, value] : comments) command += " -c " + ShellQuote(field + "=" + value);
+  Run(command + " " + ShellQuote(wav));
+  return ogg;
+}
+
+}  // namespace sonivert::test

@@ -1,0 +1,111 @@
+#pragma once
+
+// The editor as the tests drive it: Qt's application object, dialogs that the tests
+// answer, the windows made in the program's start-up order, and audio fixtures made
+// by the Debian encoders and tagged by mutagen.
+
+#include <QString>
+#include <deque>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/test_support.h"
+#include "ui/about.h"
+#include "ui/dialogs.h"
+#include "ui/help.h"
+#include "ui/sonivert.h"
+
+// Texts of the windows in test failures.
+inline void PrintTo(const QString& text, std::ostream* out) {
+  *out << '"' << text.toStdString() << '"';
+}
+
+namespace sonivert::test {
+
+// Creates Qt's application object for this test program once.
+void EnsureApplication();
+
+// Dialogs answered from a script, recording what was shown.
+class ScriptedDialogs : public ui::Dialogs {
+ public:
+  enum class Kind { Information, Confirmation, Error };
+  struct Box {
+    Kind kind;
+    QString text;
+  };
+
+  // The answer to the next open-file dialog: these files, or a cancel.
+  void ChooseFiles(std::vector<std::string> files) { fileAnswers_.push_back(std::move(files)); }
+  void CancelDialog() { fileAnswers_.push_back({}); }
+  // The answer to the next confirmation.
+  void AnswerYes() { confirmAnswers_.push_back(true); }
+  void AnswerNo() { confirmAnswers_.push_back(false); }
+
+  const std::vector<Box>& Boxes() const { return boxes_; }
+  std::vector<QString> Errors() const;
+  // The options each open-file dialog was shown with.
+  const std::vector<ui::OpenDialogOptions>& OpenDialogs() const { return openDialogs_; }
+  // Answers that the program never asked for.
+  size_t UnusedAnswers() const { return fileAnswers_.size() + confirmAnswers_.size(); }
+
+  void Information(const QString& text) override;
+  bool Confirm(const QString& text) override;
+  std::vector<std::string> OpenFiles(ui::OpenDialogOptions& options) override;
+  void Error(const QString& message) override;
+
+ private:
+  std::deque<std::vector<std::string>> fileAnswers_;
+  std::deque<bool> confirmAnswers_;
+  std::vector<Box> boxes_;
+  std::vector<ui::OpenDialogOptions> openDialogs_;
+};
+
+// The program after start-up: the application title set, the main window, then the
+// About and Help windows, hidden; the main window shown.
+struct Editor {
+  Editor();
+  ~Editor();
+
+  // Answers the open-file dialog with `file` and presses "load".
+  void Load(const std::string& file);
+
+  ScriptedDialogs dialogs;
+  TSonivert window;
+  TForm1 about;
+  TForm2 help;
+};
+
+// A control of a window by its name; a test fails when it is missing.
+template <typename W>
+W* Control(const QWidget& window, const char* name) {
+  W* control = window.findChild<W*>(QString::fromLatin1(name));
+  EXPECT_NE(control, nullptr) << name;
+  return control;
+}
+
+// The 128 bytes of an ID3v1.1 tag; text fields are cut or zero-padded to their size.
+struct Id3v1Fields {
+  std::string title, artist, album, year, comment;
+  int track = 0;
+  int genre = 255;
+};
+std::string Id3v1Block(const Id3v1Fields& fields);
+
+// An MP3 file of a one-second stereo tone at 44100 Hz, CBR 128 kbit/s, made by lame.
+std::string MakeMp3(const TempDir& dir, const std::string& name);
+// Writes an ID3v2.3 tag with mutagen. Frames are pairs of ID and UTF-8 text; text
+// frames and COMM are written in UTF-16, WXXX as its URL.
+void WriteId3v2(const std::string& path,
+                const std::vector<std::pair<std::string, std::string>>& frames);
+// Appends an ID3v1 tag.
+void AppendId3v1(const std::string& path, const Id3v1Fields& fields);
+// An Ogg Vorbis file of a one-second stereo tone at 44100 Hz, nominal 128 kbit/s, made
+// by oggenc with the given comments (pairs of name and UTF-8 value).
+std::string MakeOgg(const TempDir& dir, const std::string& name,
+                    const std::vector<std::pair<std::string, std::string>>& comments);
+
+}  // namespace sonivert::test
