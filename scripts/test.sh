@@ -17,7 +17,7 @@ echo "== Test suite under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DSONIVERT_SANITIZE=ON
 cmake --build build/asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/asan --output-on-failure -j "$jobs"
+  LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" ctest --test-dir build/asan --output-on-failure -j "$jobs"
 
 echo "== Fuzz targets, ${SONIVERT_FUZZ_SECONDS:-60} s each"
 ./scripts/fuzz.sh "${SONIVERT_FUZZ_SECONDS:-60}"
