@@ -1,0 +1,170 @@
+#!/usr/bin/python3
+"""Makes the benchmark corpus: N different audio files, a realistic mix of MP3 and
+Ogg Vorbis, encoded by Debian's lame and oggenc from short generated tones and tagged
+with python3-mutagen.
+
+    bench/make_corpus.py [--count N] [--out DIR]
+
+The corpus is made once and reused: a folder that already holds a finished corpus of
+the same size and recipe is left alone. The list of files is DIR/files.txt.
+
+Mix (by file number): MP3 CBR and VBR with an ID3v2.3 tag, an ID3v2.4 tag (every
+fourth of those with a cover picture of about 30 KB), an ID3v1 tag only, or ID3v2.3
+and ID3v1 together; Ogg Vorbis with a dozen comments. Every file differs from every
+other one in its tags.
+"""
+
+import argparse
+import concurrent.futures
+import math
+import os
+import random
+import shutil
+import struct
+import subprocess
+import sys
+import tempfile
+import wave
+
+from mutagen.id3 import (APIC, COMM, ID3, TALB, TCON, TDRC, TIT2, TPE1, TPE2, TRCK, TXXX,
+                         TYER, USLT)
+from mutagen.oggvorbis import OggVorbis
+
+RECIPE = "5"  # bump when the mix changes, so old corpora are made again
+BASE_STREAMS = 24
+KINDS = ["mp3_v23", "mp3_v24", "mp3_v1", "mp3_v23_v1", "ogg"]
+
+
+def write_tone(path, seconds, rate, channels, frequency):
+    frames = int(seconds * rate)
+    with wave.open(path, "wb") as out:
+        out.setnchannels(channels)
+        out.setsampwidth(2)
+        out.setframerate(rate)
+        samples = bytearray()
+        for i in range(frames):
+            for c in range(channels):
+                value = 6000 * math.sin(2 * math.pi * frequency * (1 + 0.3 * c) * i / rate)
+                value += 1500 * math.sin(2 * math.pi * frequency * 2.01 * i / rate)
+                samples += struct.pack("<h", int(value))
+        out.writeframes(bytes(samples))
+
+
+def make_base(work, index):
+    """One encoded stream: MP3 (CBR or VBR) for even numbers, Ogg Vorbis for odd."""
+    rng = random.Random(index)
+    rate = [44100, 48000, 32000, 22050][index % 4]
+    channels = 1 if index % 5 == 0 else 2
+    wav = os.path.join(work, f"base{index}.wav")
+    write_tone(wav, rng.uniform(2.0, 4.0), rate, channels, rng.uniform(180, 900))
+    if index % 2 == 0:
+        out = os.path.join(work, f"base{index}.mp3")
+        mode = ["-b", "128"] if index % 4 == 0 else ["-V", str(2 + index % 5)]
+        subprocess.run(["lame", "--quiet", *mode, wav, out], check=True)
+    else:
+        out = os.path.join(work, f"base{index}.ogg")
+        subprocess.run(["oggenc", "--quiet", "-q", str(2 + index % 5), "-o", out, wav], check=True)
+    os.remove(wav)
+    return out
+
+
+def cover_picture(rng):
+    # A JPEG start marker and random bytes: what matters here is the size of the frame.
+    return b"\xff\xd8\xff\xe0" + rng.randbytes(30 * 1024)
+
+
+def tag_mp3(path, kind, number, rng):
+    title, artist, album = f"Title {number}", f"Artist {number % 97}", f"Album {number % 211}"
+    if kind in ("mp3_v23", "mp3_v24", "mp3_v23_v1"):
+        tag = ID3()
+        tag.add(TIT2(encoding=3, text=title))
+        tag.add(TPE1(encoding=3, text=artist))
+        tag.add(TALB(encoding=3, text=album))
+        tag.add(TRCK(encoding=3, text=f"{number % 20 + 1}/20"))
+        tag.add(TCON(encoding=3, text="Rock"))
+        tag.add(COMM(encoding=3, lang="eng", desc="", text=f"Comment {number}"))
+        tag.add(TPE2(encoding=3, text=f"Album artist {number % 13}"))
+        tag.add(TXXX(encoding=3, desc="REPLAYGAIN_TRACK_GAIN", text=f"{rng.uniform(-9, 3):.2f} dB"))
+        if kind == "mp3_v24":
+            tag.add(TDRC(encoding=3, text=str(1970 + number % 50)))
+            if number % 4 == 0:
+                tag.add(APIC(encoding=3, mime="image/jpeg", type=3, desc="Cover",
+                             data=cover_picture(rng)))
+            tag.save(path, v2_version=4)
+        else:
+            tag.add(TYER(encoding=1, text=str(1970 + number % 50)))
+            tag.add(USLT(encoding=1, lang="eng", desc="", text=f"Lyrics of song {number}"))
+            tag.save(path, v2_version=3, v1=0)
+    if kind in ("mp3_v1", "mp3_v23_v1"):
+        with open(path, "ab") as out:
+            block = bytearray(128)
+            block[0:3] = b"TAG"
+            for offset, size, text in ((3, 30, title), (33, 30, artist), (63, 30, album),
+                                       (93, 4, str(1970 + number % 50))):
+                data = text.encode("latin-1")[:size]
+                block[offset:offset + len(data)] = data
+            block[126] = number % 20 + 1
+            block[127] = number % 148
+            out.write(bytes(block))
+
+
+def tag_ogg(path, number, rng):
+    audio = OggVorbis(path)
+    audio["TITLE"] = f"Title {number}"
+    audio["ARTIST"] = f"Artist {number % 97}"
+    audio["ALBUM"] = f"Album {number % 211}"
+    audio["DATE"] = str(1970 + number % 50)
+    audio["GENRE"] = "Electronic"
+    audio["TRACKNUMBER"] = str(number % 20 + 1)
+    audio["COMMENT"] = f"Comment {number}"
+    audio["ALBUMARTIST"] = f"Album artist {number % 13}"
+    audio["COMPOSER"] = f"Composer {number % 31}"
+    audio["DISCNUMBER"] = "1"
+    audio["REPLAYGAIN_TRACK_GAIN"] = f"{rng.uniform(-9, 3):.2f} dB"
+    audio["REPLAYGAIN_TRACK_PEAK"] = f"{rng.uniform(0.5, 1):.6f}"
+    audio.save()
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--count", type=int, default=5000)
+    parser.add_argument("--out", default=os.path.expanduser(f"~/.cache/sonivert-bench/corpus"))
+    args = parser.parse_args()
+
+    out = os.path.abspath(f"{args.out}-{args.count}")
+    stamp = os.path.join(out, "files.txt")
+    recipe_file = os.path.join(out, "recipe")
+    if os.path.exists(stamp) and open(recipe_file).read() == RECIPE:
+        print(out)
+        return
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+
+    with tempfile.TemporaryDirectory() as work:
+        with concurrent.futures.ProcessPoolExecutor(max_workers=os.cpu_count()) as pool:
+            bases = list(pool.map(make_base, [work] * BASE_STREAMS, range(BASE_STREAMS)))
+        mp3_bases = [b for b in bases if b.endswith(".mp3")]
+        ogg_bases = [b for b in bases if b.endswith(".ogg")]
+        files = []
+        for number in range(args.count):
+            rng = random.Random(number)
+            kind = KINDS[number % len(KINDS)]
+            if kind == "ogg":
+                path = os.path.join(out, f"{number:05d}.ogg")
+                shutil.copyfile(ogg_bases[number % len(ogg_bases)], path)
+                tag_ogg(path, number, rng)
+            else:
+                path = os.path.join(out, f"{number:05d}.mp3")
+                shutil.copyfile(mp3_bases[number % len(mp3_bases)], path)
+                tag_mp3(path, kind, number, rng)
+            files.append(path)
+
+    with open(recipe_file, "w") as f:
+        f.write(RECIPE)
+    with open(stamp, "w") as f:
+        f.write("\n".join(files) + "\n")
+    print(out)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
