@@ -11,6 +11,7 @@ tools, and each figure is the median of the rounds. Run by bench/run_peer_bench.
 """
 
 import argparse
+import collections
 import datetime
 import json
 import os
@@ -34,17 +35,20 @@ READ_SPEED_TARGETS = {"TagLib": 2.5, "mutagen": 10.0}
 READ_FLOOR_TARGET = 4.0
 
 
+Run = collections.namedtuple("Run", "wall max_rss user system found")
+
+
 def measure(command, env=None):
-    """Runs one command through run_measured; gives its wall time in seconds, its peak
-    resident memory in KiB, and the JSON line that it printed."""
+    """Runs one command through run_measured: its wall time, peak resident memory
+    (KiB), user and system CPU time, and the JSON line that it printed."""
     result = os.path.join(SCRATCH, "measured.txt")
     process = subprocess.run([os.path.join(TOOLS, "run_measured"), result] + command, stdout=subprocess.PIPE,
                              env=env)
     if process.returncode != 0:
         sys.exit(f"{command[0]} failed with exit status {process.returncode}")
     with open(result) as f:
-        wall, max_rss = f.read().split()
-    return float(wall), int(max_rss), json.loads(process.stdout)
+        wall, max_rss, user, system = f.read().split()
+    return Run(float(wall), int(max_rss), float(user), float(system), json.loads(process.stdout))
 
 
 def write_list(path, names):
@@ -118,12 +122,23 @@ def machine_lines(corpus):
     ]
 
 
-def median_of(runs):
-    return statistics.median(wall for wall, _, _ in runs)
+def median_of(runs, field="wall"):
+    return statistics.median(getattr(run, field) for run in runs)
 
 
 def peak_of(runs):
-    return max(rss for _, rss, _ in runs)
+    return max(run.max_rss for run in runs)
+
+
+def figures(runs, files):
+    """The cells of one tool's row: median wall, user and system time, files per second
+    and peak memory."""
+    wall = median_of(runs)
+    return [f"{wall:.3f}", f"{median_of(runs, 'user'):.3f}", f"{median_of(runs, 'system'):.3f}",
+            f"{files / wall:,.0f}", f"{peak_of(runs) / 1024:.1f}"]
+
+
+FIGURE_HEADS = ("wall s", "user s", "sys s", "files/s", "peak MiB")
 
 
 def run_rounds(tools, rounds, prepare=None, check=None):
@@ -153,14 +168,14 @@ def reading(args, files):
     # One run of each before the rounds, not counted: it also checks that the readers
     # agree on what the files are.
     for name, command, env in tools:
-        _, _, found = measure(command, env)
+        found = measure(command, env).found
         if name != "floor":
             kinds = {key: found[key] for key in ("mp3", "ogg", "none", "titled")}
             print(f"  {name:8} took {kinds}")
     runs = run_rounds(tools, args.rounds)
 
     print()
-    table = Table("Reader", "median s", "files/s", "peak MiB", "ours vs it")
+    table = Table("Reader", *FIGURE_HEADS, "ours against it")
     ours = median_of(runs["ours"])
     for name, _, _ in tools:
         wall = median_of(runs[name])
@@ -170,7 +185,7 @@ def reading(args, files):
             versus = f"{ours / wall:.2f}x its time"
         else:
             versus = f"{wall / ours:.2f}x its files/s"
-        table.add(name, f"{wall:.3f}", f"{len(files) / wall:,.0f}", f"{peak_of(runs[name]) / 1024:.1f}", versus)
+        table.add(name, *figures(runs[name], len(files)), versus)
     table.print()
     return {name: median_of(runs[name]) for name in runs}
 
@@ -190,9 +205,9 @@ def bytes_read(args, files):
     for label, command in readers:
         cells = []
         for name in pair:
-            _, _, found = measure(command + [write_list(one, [name])])
+            found = measure(command + [write_list(one, [name])]).found
             cells.append(f"{found['rchar']:,}")
-        _, _, found = measure(command + [os.path.join(args.corpus, "files.txt")])
+        found = measure(command + [os.path.join(args.corpus, "files.txt")]).found
         cells.append(f"{found['rchar'] / len(files):,.0f}")
         table.add(label, *cells)
     table.print()
@@ -242,19 +257,18 @@ def saving(args, files):
 
         runs = run_rounds(tools, args.write_rounds, fresh_copies, None if rewrites else count_resized)
         for name, name_runs in runs.items():
-            saved = {found["saved"] for _, _, found in name_runs}
+            saved = {run.found["saved"] for run in name_runs}
             if saved != {len(names)}:
                 print(f"  warning: {name} saved {sorted(saved)} of {len(names)} files")
             if resized[name]:
                 print(f"  warning: {name} changed the size of {resized[name]} files that had room in place")
 
         print(f"\n  {title}: {len(names)} files, {sum(os.path.getsize(n) for n in names) / 1e6:.1f} MB")
-        table = Table("Writer", "median s", "files/s", "peak MiB", "ours vs it")
+        table = Table("Writer", *FIGURE_HEADS, "ours against it")
         ours = median_of(runs["ours"])
         for name, _, _ in tools:
-            wall = median_of(runs[name])
-            versus = "" if name == "ours" else f"{ours / wall:.2f}x its time"
-            table.add(name, f"{wall:.3f}", f"{len(names) / wall:,.0f}", f"{peak_of(runs[name]) / 1024:.1f}", versus)
+            versus = "" if name == "ours" else f"{ours / median_of(runs[name]):.2f}x its time"
+            table.add(name, *figures(runs[name], len(names)), versus)
         table.print()
         results[kind + (" rebuilt" if kind == "id3v2" and rewrites else "")] = {
             name: median_of(name_runs) for name, name_runs in runs.items()}
@@ -311,8 +325,8 @@ def main():
           f"{size / 1e6:.1f} MB, {args.corpus}")
     print(f"Load:     {os.getloadavg()[0]:.2f} (1-minute load average before the runs)")
     print("Cache:    warm; every file was read once before the rounds, and each tool ran once untimed")
-    print(f"Rounds:   {args.rounds} of reading, {args.write_rounds} of saving; each figure is the median, "
-          "peak memory the largest of the child's maximum resident set")
+    print(f"Rounds:   {args.rounds} of reading, {args.write_rounds} of saving; each time is the median of the "
+          "rounds (wall, and the child's user and system CPU time), peak memory the largest maximum resident set")
 
     warm(files)
     print("\nReading every file: tags and stream facts, one process per tool over the whole list")

@@ -5,8 +5,8 @@
 
      run_measured RESULT COMMAND [ARG...]
 
-   The command's output is passed through; RESULT gets "seconds max_rss_kib". The exit
-   status is the command's. */
+   The command's output is passed through; RESULT gets "wall_seconds max_rss_kib
+   user_seconds system_seconds". The exit status is the command's. */
 
 #define _GNU_SOURCE
 #include <stdio.h>
@@ -20,6 +20,8 @@ static double Now(void) {
   clock_gettime(CLOCK_MONOTONIC, &now);
   return (double)now.tv_sec + (double)now.tv_nsec / 1e9;
 }
+
+static double Seconds(struct timeval time) { return (double)time.tv_sec + (double)time.tv_usec / 1e6; }
 
 int main(int argc, char** argv) {
   if (argc < 3) {
@@ -49,7 +51,7 @@ int main(int argc, char** argv) {
     perror(argv[1]);
     return 1;
   }
-  fprintf(result, "%.6f %ld\n", wall, usage.ru_maxrss);
+  fprintf(result, "%.6f %ld %.6f %.6f\n", wall, usage.ru_maxrss, Seconds(usage.ru_utime), Seconds(usage.ru_stime));
   fclose(result);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
