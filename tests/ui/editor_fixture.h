@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <deque>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -72,6 +74,10 @@ struct Editor {
 
   // Answers the open-file dialog with `file` and presses "load".
   void Load(const std::string& file);
+  // Answers the add-files dialog with `files` and presses "add to list".
+  void AddToList(const std::vector<std::string>& files);
+  // Presses "run group" and answers the confirmation with Yes.
+  void RunGroup();
 
   ScriptedDialogs dialogs;
   TSonivert window;
@@ -107,5 +113,21 @@ void AppendId3v1(const std::string& path, const Id3v1Fields& fields);
 // by oggenc with the given comments (pairs of name and UTF-8 value).
 std::string MakeOgg(const TempDir& dir, const std::string& name,
                     const std::vector<std::pair<std::string, std::string>>& comments);
+
+// What independent tools read from written files.
+struct Id3v2Read {
+  int majorVersion = 0;
+  // Frame ID to its text in UTF-8 (a list of strings joined by "/"); WXXX to its URL.
+  // The first frame of each ID.
+  std::map<std::string, std::string> frames;
+};
+// The ID3v2 tag as mutagen reads it; nothing when the file has none.
+std::optional<Id3v2Read> ReadId3v2WithMutagen(const std::string& path);
+// The ID3v1 tag of the last 128 bytes, read from the bytes; nothing when there is none.
+std::optional<Id3v1Fields> ReadId3v1(const std::string& path);
+// The comments as vorbiscomment lists them (names and UTF-8 values, in file order).
+std::vector<std::pair<std::string, std::string>> ReadVorbisComments(const std::string& path);
+// The MD5 of the decoded audio, as ffmpeg computes it.
+std::string DecodedAudioMd5(const std::string& path);
 
 }  // namespace sonivert::test
