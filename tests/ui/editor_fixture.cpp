@@ -176,6 +176,9 @@ std::optional<Id3v2Read> ReadId3v2WithMutagen(const std::string& path) {
       "for frame in tag.values():\n"
       "    text = frame.url if frame.FrameID == 'WXXX' else '/'.join(map(str, frame.text))\n"
       "    frames.setdefault(frame.FrameID, text)\n"
+      "for raw in tag.unknown_frames:\n"
+      "    if raw[:1] == b'T' and raw[10:11] == b'\\x00':\n"
+      "        frames.setdefault(raw[:4].decode(), raw[11:].rstrip(b'\\x00').decode('latin-1'))\n"
       "print(json.dumps({'version': tag.version[1], 'frames': frames}))\n";
   const std::string json =
       Output(std::string(kPython) + " -c " + ShellQuote(script) + " " + ShellQuote(path));
