@@ -48,6 +48,10 @@ void ProgressWindow::SetDone(int done) {
   dialog_->setValue(done);
 }
 
-void ProgressWindow::Close() { dialog_.reset(); }
+void ProgressWindow::Close() {
+  if (!dialog_) return;
+  dialog_->hide();
+  dialog_.reset();
+}
 
 }  // namespace sonivert::ui

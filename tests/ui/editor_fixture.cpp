@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <cstdlib>
 
 #include "ui/toolkit.h"
@@ -87,6 +89,34 @@ void Editor::AddToList(const std::vector<std::string>& files) {
 void Editor::RunGroup() {
   dialogs.AnswerYes();
   window.Button8->click();
+}
+
+ProgressWatcher::ProgressWatcher() { QApplication::instance()->installEventFilter(this); }
+
+ProgressWatcher::~ProgressWatcher() { QApplication::instance()->removeEventFilter(this); }
+
+bool ProgressWatcher::eventFilter(QObject* object, QEvent* event) {
+  const auto* dialog = qobject_cast<const QProgressDialog*>(object);
+  if (!dialog) return false;
+  if (event->type() == QEvent::Show) {
+    Seen seen;
+    seen.modal = dialog->isModal();
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+      seen.cancelButton = seen.cancelButton || button->isVisibleTo(dialog);
+    seen.maximum = dialog->maximum();
+    seen.shownText = dialog->labelText();
+    windows_.push_back(seen);
+  } else if (event->type() == QEvent::Hide && !windows_.empty()) {
+    windows_.back().hiddenText = dialog->labelText();
+  }
+  return false;
+}
+
+LockedFile::LockedFile(std::string path)
+    : path_(std::move(path)), made_(RunCommand("chattr +i " + ShellQuote(path_) + " 2>/dev/null").exitCode == 0) {}
+
+LockedFile::~LockedFile() {
+  if (made_) RunCommand("chattr -i " + ShellQuote(path_));
 }
 
 std::string Id3v1Block(const Id3v1Fields& fields) {

@@ -85,6 +85,44 @@ struct Editor {
   TForm2 help;
 };
 
+// Every progress window that shows while it lives: how it was made, and its text when
+// it showed and when it went.
+class ProgressWatcher : public QObject {
+ public:
+  struct Seen {
+    bool modal = false;
+    bool cancelButton = false;
+    int maximum = 0;
+    QString shownText;
+    QString hiddenText;
+  };
+  ProgressWatcher();
+  ~ProgressWatcher() override;
+  const std::vector<Seen>& Windows() const { return windows_; }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+
+ private:
+  std::vector<Seen> windows_;
+};
+
+// A file that nobody can change, root included (chattr +i), while the object lives:
+// the stand-in for a file another program holds locked. Made() is false where the
+// file system or the process's rights do not allow it.
+class LockedFile {
+ public:
+  explicit LockedFile(std::string path);
+  ~LockedFile();
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+  bool Made() const { return made_; }
+
+ private:
+  std::string path_;
+  bool made_;
+};
+
 // A control of a window by its name; a test fails when it is missing.
 template <typename W>
 W* Control(const QWidget& window, const char* name) {
