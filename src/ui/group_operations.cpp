@@ -65,7 +65,8 @@ bool ApplicableName(std::string_view name) {
 QString WithoutLastCharacters(QString name, int count) {
   for (int i = 0; i < count && !name.isEmpty(); ++i) {
     const qsizetype size = name.size();
-    const bool pair = size >= 2 && name[size - 1].isLowSurrogate() && name[size - 2].isHighSurrogate();
+    const bool pair =
+        size >= 2 && name[size - 1].isLowSurrogate() && name[size - 2].isHighSurrogate();
     name.chop(pair ? 2 : 1);
   }
   return name;

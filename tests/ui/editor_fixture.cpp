@@ -113,7 +113,8 @@ bool ProgressWatcher::eventFilter(QObject* object, QEvent* event) {
 }
 
 LockedFile::LockedFile(std::string path)
-    : path_(std::move(path)), made_(RunCommand("chattr +i " + ShellQuote(path_) + " 2>/dev/null").exitCode == 0) {}
+    : path_(std::move(path)),
+      made_(RunCommand("chattr +i " + ShellQuote(path_) + " 2>/dev/null").exitCode == 0) {}
 
 LockedFile::~LockedFile() {
   if (made_) RunCommand("chattr -i " + ShellQuote(path_));

@@ -25,8 +25,12 @@ class FileListTest : public ::testing::Test {
   QPoint EntryCenter(int index) const {
     return pli.visualItemRect(pli.item(index)).center();
   }
-  void ClickEntry(int index) { QTest::mouseClick(pli.viewport(), Qt::LeftButton, {}, EntryCenter(index)); }
-  void DoubleClickAt(QPoint point) { QTest::mouseDClick(pli.viewport(), Qt::LeftButton, {}, point); }
+  void ClickEntry(int index) {
+    QTest::mouseClick(pli.viewport(), Qt::LeftButton, {}, EntryCenter(index));
+  }
+  void DoubleClickAt(QPoint point) {
+    QTest::mouseDClick(pli.viewport(), Qt::LeftButton, {}, point);
+  }
   void Type(char key) { QTest::keyClick(&pli, key); }
 
   std::vector<std::string> Paths() const {

@@ -96,7 +96,8 @@ TEST_F(GroupRenameTest, EveryFileIsNamedFromItsTagsByTheMask) {
 }
 
 TEST_F(GroupRenameTest, MaskLettersTakeTitleArtistAlbumAndYear) {
-  const std::string mp3 = Mp3("a.mp3", {{"TIT2", "T2"}, {"TPE1", "A2"}, {"TALB", "Al2"}, {"TYER", "1999"}});
+  const std::string mp3 =
+      Mp3("a.mp3", {{"TIT2", "T2"}, {"TPE1", "A2"}, {"TALB", "Al2"}, {"TYER", "1999"}});
   const std::string ogg = MakeOgg(dir, "b.ogg", {{"TITLE", "T"}, {"ARTIST", "A"}, {"ALBUM", "Al"},
                                                  {"DATE", "2001"}});
   const std::string v1only = Mp3("c.mp3");

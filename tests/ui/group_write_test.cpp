@@ -196,7 +196,8 @@ TEST_F(GroupWriteTest, AVanishedFileStopsTheRunThere) {
   EXPECT_TRUE(errors[0].contains(ui::FileNameToScreen(gone))) << errors[0].toStdString();
   EXPECT_EQ(ReadId3v2WithMutagen(mp3)->frames.at("TIT2"), "Written");
   EXPECT_EQ(ReadFileBytes(ogg), oggBytes);
-  EXPECT_EQ(editor.dialogs.Boxes().back().kind, ScriptedDialogs::Kind::Error);  // no closing message
+  // No closing message.
+  EXPECT_EQ(editor.dialogs.Boxes().back().kind, ScriptedDialogs::Kind::Error);
 }
 
 TEST_F(GroupWriteTest, ATrackBeyond32BitsStopsAtTheFirstAudioFile) {

@@ -307,7 +307,8 @@ TEST_F(TagCommandsTest, SaveOggTagFailures) {
   window.track2->setText("1");
   window.Button9->click();
   ASSERT_EQ(editor.dialogs.Errors().size(), 2u);
-  EXPECT_TRUE(editor.dialogs.Errors()[1].startsWith("Cannot open file")) << editor.dialogs.Errors()[1].toStdString();
+  EXPECT_TRUE(editor.dialogs.Errors()[1].startsWith("Cannot open file"))
+      << editor.dialogs.Errors()[1].toStdString();
   EXPECT_EQ(ReadFileBytes(ogg), bytes);
 
   // In the MP3 mode the button, though covered, writes nothing and says nothing.
