@@ -43,7 +43,7 @@ struct NameFields {
   }
 };
 
-// "_" and the field before every letter of the mask.
+// For every letter of the mask, "_" and then the field the letter names.
 std::string BuildFromMask(std::string_view mask, const NameFields& fields) {
   std::string built;
   for (char letter : mask) {
