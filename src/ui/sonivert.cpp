@@ -156,6 +156,7 @@ void TSonivert::CreateTagGrid(QWidget* client) {
   Label23 = new Label(client, "Label23", 232, 376, QStringLiteral("выделить все"));
   call = ui::MakeCheckBox(client, "call", CheckBoxAt(312, 368));
   call->setToolTip(QStringLiteral("выделить все - для груповых операций"));
+  ui::OnClick(call, dialogs_, [this] { callClick(); });
 }
 
 void TSonivert::CreateStreamFacts(QWidget* client) {
@@ -223,7 +224,6 @@ void TSonivert::CreateFileListArea(QWidget* client) {
   ui::OnClick(Button6, dialogs_, [this] { Button6Click(); });
   ui::OnClick(Button7, dialogs_, [this] { Button7Click(); });
   ui::OnClick(Button8, dialogs_, [this] { Button8Click(); });
-  ui::OnClick(call, dialogs_, [this] { callClick(); });
 }
 
 void TSonivert::CreateCommandButtons(QWidget* client) {
