@@ -4,23 +4,21 @@
 #
 #   bench/run_peer_bench.sh [N]
 #
-# Installs what is missing, builds the readers and writers (Release), makes the corpus
-# of N files (5,000 by default) once outside the repository or reuses it, runs every
-# tool over several rounds and prints the figures. ROUNDS and WRITE_ROUNDS set the
-# number of rounds (7 and 5). The output is also kept in build/bench/peer_bench.txt.
+# Installs what is missing, builds the readers and writers (Release, in
+# build/peer-bench), makes the corpus of N files (5,000 by default) once in
+# ~/.cache/sonivert-bench or reuses it, runs every tool over several rounds and prints
+# the figures. ROUNDS and WRITE_ROUNDS set the number of rounds (7 and 5). The output
+# is also kept in build/peer-bench/peer_bench.txt.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 count="${1:-5000}"
 ./scripts/install-deps.sh bench
 
-cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSONIVERT_BUILD_BENCH=ON \
+cmake -S . -B build/peer-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSONIVERT_BUILD_BENCH=ON \
   -DSONIVERT_BUILD_UI=OFF -DSONIVERT_BUILD_TESTS=OFF >/dev/null
-cmake --build build/bench -j 2 --target peer_bench >/dev/null
+cmake --build build/peer-bench -j 2 --target peer_bench >/dev/null
 
-# A corpus of its own, so that the group-operation benchmark's corpus is never remade
-# under a run of this one.
-corpus="$(/usr/bin/python3 bench/make_corpus.py --count "$count" \
-  --out "${XDG_CACHE_HOME:-$HOME/.cache}/sonivert-bench/peer-corpus")"
-/usr/bin/python3 bench/peers/peer_bench.py --corpus "$corpus" --tools build/bench/bench/peers \
-  --rounds "${ROUNDS:-7}" --write-rounds "${WRITE_ROUNDS:-5}" | tee build/bench/peer_bench.txt
+corpus="$(/usr/bin/python3 bench/make_corpus.py --count "$count" | tail -n 1)"
+/usr/bin/python3 bench/peers/peer_bench.py --corpus "$corpus" --tools build/peer-bench/bench/peers \
+  --rounds "${ROUNDS:-7}" --write-rounds "${WRITE_ROUNDS:-5}" | tee build/peer-bench/peer_bench.txt

@@ -8,6 +8,7 @@
 #include "ogg/ogg_vorbis.h"
 #include "tags/genres.h"
 #include "ui/guard.h"
+#include "ui/progress_window.h"
 
 namespace sonivert {
 namespace {
@@ -54,7 +55,9 @@ void ShowInFront(QWidget* window) {
 }  // namespace
 
 TSonivert::TSonivert(ui::Dialogs& dialogs)
-    : dialogs_(dialogs), separators_(ui::UserNumericSeparators()) {
+    : dialogs_(dialogs),
+      separators_(ui::UserNumericSeparators()),
+      progressDelay_(ui::ProgressWindow::kDefaultDelay) {
   setWindowTitle(QStringLiteral("Sonivert"));
   auto* client = new QWidget(this);
   client->setObjectName(QStringLiteral("client"));
@@ -153,6 +156,7 @@ void TSonivert::CreateTagGrid(QWidget* client) {
   Label23 = new Label(client, "Label23", 232, 376, QStringLiteral("выделить все"));
   call = ui::MakeCheckBox(client, "call", CheckBoxAt(312, 368));
   call->setToolTip(QStringLiteral("выделить все - для груповых операций"));
+  ui::OnClick(call, dialogs_, [this] { callClick(); });
 }
 
 void TSonivert::CreateStreamFacts(QWidget* client) {
@@ -196,7 +200,7 @@ void TSonivert::CreateFileListArea(QWidget* client) {
 
   Label22 = new ui::Label(client, "Label22", 352, 216,
                           QStringLiteral("Список файлов для груповых операций"));
-  pli = new ui::ListBox(client, "pli", QRect(352, 232, 305, 97), kItemHeight);
+  pli = new TPlaylistZelvora(client, "pli", QRect(352, 232, 305, 97), kItemHeight, dialogs_);
   pli->setToolTip(QStringLiteral("двойной щелчек выводит информацию о тегах"));
   Label21 = new ui::Label(client, "Label21", 328, 344, QStringLiteral("ful name"));
   fulname = new ui::Edit(client, "fulname", QRect(376, 336, 313, kFieldHeight));
@@ -211,6 +215,15 @@ void TSonivert::CreateFileListArea(QWidget* client) {
   Button6 = ui::MakeButton(GroupBox2, "Button6", ButtonAt(6, 40), QStringLiteral("add to list"));
   Button7 = ui::MakeButton(GroupBox2, "Button7", ButtonAt(86, 40), QStringLiteral("clear list"));
   Button8 = ui::MakeButton(GroupBox2, "Button8", ButtonAt(166, 40), QStringLiteral("run group"));
+
+  pli->Onnewitem = [this](TPlaylistZelvora& sender) { plinewitem(sender); };
+  pli->OnDblClick = [this] { ui::RunGuarded(dialogs_, [this] { pliDblClick(); }); };
+  pli->OnKeyPress = [this](QChar key) {
+    ui::RunGuarded(dialogs_, [this, key] { pliKeyPress(key); });
+  };
+  ui::OnClick(Button6, dialogs_, [this] { Button6Click(); });
+  ui::OnClick(Button7, dialogs_, [this] { Button7Click(); });
+  ui::OnClick(Button8, dialogs_, [this] { Button8Click(); });
 }
 
 void TSonivert::CreateCommandButtons(QWidget* client) {
@@ -224,6 +237,14 @@ void TSonivert::CreateCommandButtons(QWidget* client) {
 
   ui::OnClick(Button1, dialogs_, [this] { Button1Click(); });
   ui::OnClick(Button5, dialogs_, [this] { Button5Click(); });
+  ui::OnClick(Button2, dialogs_, [this] { Button2Click(); });
+  ui::OnClick(Button3, dialogs_, [this] { Button3Click(); });
+  ui::OnClick(Button9, dialogs_, [this] { Button9Click(); });
+  ui::OnClick(Button4, dialogs_, [this] { Button4Click(); });
+  // The user types into cgenre1 or picks one of its entries.
+  auto genreChanged = [this] { ui::RunGuarded(dialogs_, [this] { cgenre1Change(); }); };
+  QObject::connect(cgenre1->lineEdit(), &QLineEdit::textEdited, cgenre1, genreChanged);
+  QObject::connect(cgenre1, &QComboBox::activated, cgenre1, genreChanged);
 }
 
 void TSonivert::CreateMenu() {
@@ -299,6 +320,32 @@ void TSonivert::LoadFile(const std::string& FileName) {
     ShowOggTags();
     CurrentFile = FileName;
   }
+}
+
+void TSonivert::Button6Click() {
+  clearinfo();
+  pli->AddFiles();
+}
+
+void TSonivert::Button7Click() {
+  pli->ClearList();
+  CurrentFile.clear();
+}
+
+void TSonivert::pliDblClick() {
+  // A double click with no entry selected picks nothing.
+  if (pli->ItemIndex() < 0) return;
+  pli->SelectCurrent();
+}
+
+void TSonivert::pliKeyPress(QChar Key) {
+  if (Key == u'd') pli->DeleteSelected();
+}
+
+void TSonivert::plinewitem(TPlaylistZelvora& Sender) {
+  fulname->setText(ui::FileNameToScreen(Sender.SelectedPath));
+  clearinfo();
+  LoadFile(Sender.SelectedPath);
 }
 
 std::array<QWidget*, 26> TSonivert::MP3OnlyControls() const {

@@ -1,15 +1,21 @@
 #pragma once
 
 // The main window of the editor: the tag grid, the stream-facts box, the file-list
-// area, the command buttons and the menu; the loading and showing of one file.
+// area, the command buttons and the menu; the loading and showing of one file, the
+// file list's handlers (sonivert.cpp), the single-file tag commands
+// (tag_commands.cpp), and the group operations behind "run group"
+// (group_operations.cpp).
 
 #include <QMainWindow>
 #include <array>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "ui/dialogs.h"
 #include "ui/number_format.h"
+#include "ui/playlist_zelvora.h"
 #include "ui/toolkit.h"
 
 class QAction;
@@ -49,6 +55,31 @@ class TSonivert : public QMainWindow {
   void ShowMP3Tags();
   void ShowOggInfo();
   void ShowOggTags();
+
+  // The file list.
+  void Button6Click();
+  void Button7Click();
+  void pliDblClick();
+  void pliKeyPress(QChar Key);
+  void plinewitem(TPlaylistZelvora& Sender);
+
+  // Single-file tag commands.
+  void Button2Click();
+  void Button3Click();
+  void Button9Click();
+  void Button4Click();
+  void cgenre1Change();
+
+  // Group operations.
+  void Button8Click();
+  void callClick();
+  void WriteGroupTags();
+  // Kind 1: the ID3v2 tag of MPEGAnalyser; Kind 2: OggReader.
+  void FillTickedFields(int Kind);
+  void RenameGroup();
+
+  // How long a group operation runs before its progress window shows.
+  void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
 
   // The analyser of MP3 files with its two tag objects, and the Ogg Vorbis reader;
   // both live from FormCreate to FormClose.
@@ -135,7 +166,7 @@ class TSonivert : public QMainWindow {
   ui::Label* Label24;
   ui::Edit* mas;
   ui::Label* Label22;
-  ui::ListBox* pli;
+  TPlaylistZelvora* pli;
   ui::Label* Label21;
   ui::Edit* fulname;
   QGroupBox* GroupBox2;
@@ -173,11 +204,15 @@ class TSonivert : public QMainWindow {
   void CreateFileListArea(QWidget* client);
   void CreateCommandButtons(QWidget* client);
   void CreateMenu();
+  // The genre number that "save tag v1" writes: the chosen entry of cgenre1, or else
+  // the number whose name is the text shown, or else 255.
+  uint8_t ChosenGenreID() const;
 
   ui::Dialogs& dialogs_;
   ui::NumericSeparators separators_;
   QWidget* about_ = nullptr;
   QWidget* help_ = nullptr;
+  std::chrono::milliseconds progressDelay_;
 };
 
 }  // namespace sonivert

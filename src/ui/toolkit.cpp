@@ -173,6 +173,19 @@ ComboBox::ComboBox(QWidget* parent, const char* name, const QRect& bounds, int i
   setInsertPolicy(QComboBox::NoInsert);
   setItemDelegate(new FixedRowHeight(itemHeight, this));
   lineEdit()->setMaxLength(std::numeric_limits<int>::max());
+  // Made before any handler of the editor binds to the same signal, so it runs first.
+  QObject::connect(lineEdit(), &QLineEdit::textEdited, this, [this] { Unchoose(); });
+}
+
+void ComboBox::Unchoose() {
+  if (currentIndex() < 0) return;
+  const QString text = currentText();
+  const int cursor = lineEdit()->cursorPosition();
+  const bool blocked = blockSignals(true);
+  setCurrentIndex(-1);
+  setEditText(text);
+  lineEdit()->setCursorPosition(cursor);
+  blockSignals(blocked);
 }
 
 std::string ComboBox::TagText() const { return TagTextFromScreen(currentText()); }
@@ -206,6 +219,11 @@ ListBox::ListBox(QWidget* parent, const char* name, const QRect& bounds, int ite
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
   setItemDelegate(new FixedRowHeight(itemHeight, this));
+}
+
+int ListBox::ItemIndex() const {
+  const QList<QListWidgetItem*> selected = selectedItems();
+  return selected.isEmpty() ? -1 : row(selected.front());
 }
 
 QCheckBox* MakeCheckBox(QWidget* parent, const char* name, const QRect& bounds) {

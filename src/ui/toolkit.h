@@ -81,7 +81,8 @@ class Memo : public QPlainTextEdit {
 };
 
 // An editable combo box: a text, an entry list and a chosen entry (-1 for none).
-// Typed text never becomes an entry.
+// Typed text never becomes an entry, and typing un-chooses the chosen entry, so that
+// the text shown is what counts.
 class ComboBox : public QComboBox {
  public:
   ComboBox(QWidget* parent, const char* name, const QRect& bounds, int itemHeight);
@@ -92,12 +93,17 @@ class ComboBox : public QComboBox {
   void AppendItems(const QStringList& items);
   // Empties the text and the entry list.
   void ClearAll();
+
+ private:
+  void Unchoose();
 };
 
 // A list box with single selection and rows of a fixed height.
 class ListBox : public QListWidget {
  public:
   ListBox(QWidget* parent, const char* name, const QRect& bounds, int itemHeight);
+  // The selected entry, or -1 when none is selected.
+  int ItemIndex() const;
 };
 
 // A check box without visible text.

@@ -3,6 +3,9 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <cstdlib>
 
 #include "ui/toolkit.h"
@@ -78,6 +81,45 @@ void Editor::Load(const std::string& file) {
   window.Button1->click();
 }
 
+void Editor::AddToList(const std::vector<std::string>& files) {
+  dialogs.ChooseFiles(files);
+  window.Button6->click();
+}
+
+void Editor::RunGroup() {
+  dialogs.AnswerYes();
+  window.Button8->click();
+}
+
+ProgressWatcher::ProgressWatcher() { QApplication::instance()->installEventFilter(this); }
+
+ProgressWatcher::~ProgressWatcher() { QApplication::instance()->removeEventFilter(this); }
+
+bool ProgressWatcher::eventFilter(QObject* object, QEvent* event) {
+  const auto* dialog = qobject_cast<const QProgressDialog*>(object);
+  if (!dialog) return false;
+  if (event->type() == QEvent::Show) {
+    Seen seen;
+    seen.modal = dialog->isModal();
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+      seen.cancelButton = seen.cancelButton || button->isVisibleTo(dialog);
+    seen.maximum = dialog->maximum();
+    seen.shownText = dialog->labelText();
+    windows_.push_back(seen);
+  } else if (event->type() == QEvent::Hide && !windows_.empty()) {
+    windows_.back().hiddenText = dialog->labelText();
+  }
+  return false;
+}
+
+LockedFile::LockedFile(std::string path)
+    : path_(std::move(path)),
+      made_(RunCommand("chattr +i " + ShellQuote(path_) + " 2>/dev/null").exitCode == 0) {}
+
+LockedFile::~LockedFile() {
+  if (made_) RunCommand("chattr -i " + ShellQuote(path_));
+}
+
 std::string Id3v1Block(const Id3v1Fields& fields) {
   auto field = [](const std::string& text, size_t size) {
     std::string bytes = text.substr(0, size);
@@ -94,6 +136,12 @@ namespace {
 void Run(const std::string& command) {
   const CommandResult result = RunCommand(command);
   ASSERT_EQ(result.exitCode, 0) << command;
+}
+
+std::string Output(const std::string& command) {
+  const CommandResult result = RunCommand(command);
+  EXPECT_EQ(result.exitCode, 0) << command;
+  return result.output;
 }
 
 }  // namespace
@@ -141,6 +189,87 @@ std::string MakeOgg(const TempDir& dir, const std::string& name,
   for (const auto& [field, value] : comments) command += " -c " + ShellQuote(field + "=" + value);
   Run(command + " " + ShellQuote(wav));
   return ogg;
+}
+
+}  // namespace sonivert::test
+
+namespace sonivert::test {
+
+std::optional<Id3v2Read> ReadId3v2WithMutagen(const std::string& path) {
+  const std::string script =
+      "import json, sys\n"
+      "from mutagen.id3 import ID3, ID3NoHeaderError\n"
+      "try:\n"
+      "    tag = ID3(sys.argv[1], translate=False, load_v1=False)\n"
+      "except ID3NoHeaderError:\n"
+      "    print('null'); sys.exit()\n"
+      "frames = {}\n"
+      "for frame in tag.values():\n"
+      "    text = frame.url if frame.FrameID == 'WXXX' else '/'.join(map(str, frame.text))\n"
+      "    frames.setdefault(frame.FrameID, text)\n"
+      "for raw in tag.unknown_frames:\n"
+      "    if raw[:1] == b'T' and raw[10:11] == b'\\x00':\n"
+      "        frames.setdefault(raw[:4].decode(), raw[11:].rstrip(b'\\x00').decode('latin-1'))\n"
+      "print(json.dumps({'version': tag.version[1], 'frames': frames}))\n";
+  const std::string json =
+      Output(std::string(kPython) + " -c " + ShellQuote(script) + " " + ShellQuote(path));
+  const QJsonDocument document = QJsonDocument::fromJson(QByteArray::fromStdString(json));
+  if (!document.isObject()) return std::nullopt;
+  Id3v2Read read;
+  read.majorVersion = document["version"].toInt();
+  const QJsonObject frames = document["frames"].toObject();
+  for (auto it = frames.begin(); it != frames.end(); ++it)
+    read.frames[it.key().toStdString()] = it.value().toString().toStdString();
+  return read;
+}
+
+std::optional<Id3v1Fields> ReadId3v1(const std::string& path) {
+  const std::string bytes = ReadFileBytes(path);
+  if (bytes.size() < 128 || bytes.compare(bytes.size() - 128, 3, "TAG") != 0) return std::nullopt;
+  const std::string block = bytes.substr(bytes.size() - 128);
+  auto text = [&](size_t offset, size_t size) {
+    const std::string field = block.substr(offset, size);
+    return field.substr(0, field.find('\0'));
+  };
+  Id3v1Fields fields;
+  fields.title = text(3, 30);
+  fields.artist = text(33, 30);
+  fields.album = text(63, 30);
+  fields.year = text(93, 4);
+  const bool hasTrack = block[125] == '\0' && block[126] != '\0';
+  fields.comment = text(97, hasTrack ? 28 : 30);
+  fields.track = hasTrack ? static_cast<unsigned char>(block[126]) : 0;
+  fields.genre = static_cast<unsigned char>(block[127]);
+  return fields;
+}
+
+std::vector<std::pair<std::string, std::string>> ReadVorbisComments(const std::string& path) {
+  // With escapes, each comment is one line: \n, \r, \0 and \\ stand for themselves.
+  const std::string listing = Output("vorbiscomment -l -R -e " + ShellQuote(path));
+  std::vector<std::pair<std::string, std::string>> comments;
+  size_t start = 0;
+  while (start < listing.size()) {
+    size_t end = listing.find('\n', start);
+    if (end == std::string::npos) end = listing.size();
+    const std::string line = listing.substr(start, end - start);
+    start = end + 1;
+    const size_t equals = line.find('=');
+    std::string value;
+    for (size_t i = equals + 1; i < line.size(); ++i) {
+      if (line[i] != '\\' || i + 1 == line.size()) {
+        value += line[i];
+        continue;
+      }
+      const char escaped = line[++i];
+      value += escaped == 'n' ? '\n' : escaped == 'r' ? '\r' : escaped == '0' ? '\0' : escaped;
+    }
+    comments.emplace_back(line.substr(0, equals), value);
+  }
+  return comments;
+}
+
+std::string DecodedAudioMd5(const std::string& path) {
+  return Output("ffmpeg -nostdin -v error -i " + ShellQuote(path) + " -map 0:a -f md5 -");
 }
 
 }  // namespace sonivert::test

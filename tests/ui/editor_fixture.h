@@ -6,6 +6,8 @@
 
 #include <QString>
 #include <deque>
+#include <map>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -72,11 +74,53 @@ struct Editor {
 
   // Answers the open-file dialog with `file` and presses "load".
   void Load(const std::string& file);
+  // Answers the add-files dialog with `files` and presses "add to list".
+  void AddToList(const std::vector<std::string>& files);
+  // Presses "run group" and answers the confirmation with Yes.
+  void RunGroup();
 
   ScriptedDialogs dialogs;
   TSonivert window;
   TForm1 about;
   TForm2 help;
+};
+
+// Every progress window that shows while it lives: how it was made, and its text when
+// it showed and when it went.
+class ProgressWatcher : public QObject {
+ public:
+  struct Seen {
+    bool modal = false;
+    bool cancelButton = false;
+    int maximum = 0;
+    QString shownText;
+    QString hiddenText;
+  };
+  ProgressWatcher();
+  ~ProgressWatcher() override;
+  const std::vector<Seen>& Windows() const { return windows_; }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+
+ private:
+  std::vector<Seen> windows_;
+};
+
+// A file that nobody can change, root included (chattr +i), while the object lives:
+// the stand-in for a file another program holds locked. Made() is false where the
+// file system or the process's rights do not allow it.
+class LockedFile {
+ public:
+  explicit LockedFile(std::string path);
+  ~LockedFile();
+  LockedFile(const LockedFile&) = delete;
+  LockedFile& operator=(const LockedFile&) = delete;
+  bool Made() const { return made_; }
+
+ private:
+  std::string path_;
+  bool made_;
 };
 
 // A control of a window by its name; a test fails when it is missing.
@@ -107,5 +151,21 @@ void AppendId3v1(const std::string& path, const Id3v1Fields& fields);
 // by oggenc with the given comments (pairs of name and UTF-8 value).
 std::string MakeOgg(const TempDir& dir, const std::string& name,
                     const std::vector<std::pair<std::string, std::string>>& comments);
+
+// What independent tools read from written files.
+struct Id3v2Read {
+  int majorVersion = 0;
+  // Frame ID to its text in UTF-8 (a list of strings joined by "/"); WXXX to its URL.
+  // The first frame of each ID.
+  std::map<std::string, std::string> frames;
+};
+// The ID3v2 tag as mutagen reads it; nothing when the file has none.
+std::optional<Id3v2Read> ReadId3v2WithMutagen(const std::string& path);
+// The ID3v1 tag of the last 128 bytes, read from the bytes; nothing when there is none.
+std::optional<Id3v1Fields> ReadId3v1(const std::string& path);
+// The comments as vorbiscomment lists them (names and UTF-8 values, in file order).
+std::vector<std::pair<std::string, std::string>> ReadVorbisComments(const std::string& path);
+// The MD5 of the decoded audio, as ffmpeg computes it.
+std::string DecodedAudioMd5(const std::string& path);
 
 }  // namespace sonivert::test

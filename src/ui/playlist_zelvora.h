@@ -1,0 +1,78 @@
+#pragma once
+
+// The file list of the group operations: a list box whose entries show file names and
+// carry the files' full paths, with its own dialog for adding files.
+
+#include <QString>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ui/dialogs.h"
+#include "ui/toolkit.h"
+
+class QKeyEvent;
+class QMouseEvent;
+
+namespace sonivert {
+
+class TPlaylistZelvora : public ui::ListBox {
+ public:
+  // A notification whose only argument is the list that raises it.
+  using TNotifyEvent = std::function<void(TPlaylistZelvora& Sender)>;
+
+  TPlaylistZelvora(QWidget* parent, const char* name, const QRect& bounds, int itemHeight,
+                   ui::Dialogs& dialogs);
+
+  // Shows the add-files dialog and appends an entry for each chosen file, in the
+  // dialog's order; then picks the first entry of the list.
+  void AddFiles();
+  // Removes every entry.
+  void ClearList();
+  // Removes the selected entry, if there is one.
+  void DeleteSelected();
+
+  // The full path of an entry (the platform's bytes). An index outside the list
+  // raises the list's index error.
+  const std::string& FilePath(int Index) const;
+  void SetFilePath(int Index, const std::string& Path);
+
+  // The visible line of an entry.
+  QString Line(int Index) const;
+  void SetLine(int Index, const QString& Text);
+
+  // Selects entry 0 and picks it.
+  void SelectFirst();
+  // Picks the selected entry.
+  void SelectCurrent();
+
+  // The full path of the entry picked last; removing entries leaves it alone.
+  std::string SelectedPath;
+  // Raised when an entry has been picked, after SelectedPath is set.
+  TNotifyEvent Onnewitem;
+  // Raised for each character typed while the list has the input focus, before the
+  // list handles the character itself.
+  std::function<void(QChar Key)> OnKeyPress;
+  // Raised for a double click anywhere in the list.
+  std::function<void()> OnDblClick;
+
+  // The settings of the add-files dialog; it remembers the last file and filter.
+  const ui::OpenDialogOptions& AddDialog() const { return addDialog_; }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  void Append(const std::string& path);
+  void Remove(int index);
+  void CheckIndex(int index) const;
+  void Pick();
+
+  ui::Dialogs& dialogs_;
+  ui::OpenDialogOptions addDialog_;
+  // Parallel to the visible lines.
+  std::vector<std::string> paths_;
+};
+
+}  // namespace sonivert

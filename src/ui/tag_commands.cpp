@@ -1,0 +1,86 @@
+// The single-file tag commands of the main window: "save tag v1", "save tag v2",
+// "saveOGGtag" and "copy v1 to v2", and the genre choice of the ID3v1 column. Each
+// command copies the fields into the format object that the last load used and saves
+// it into CurrentFile; no command reports the result of the write.
+
+#include <string_view>
+
+#include "mpeg/mpeg_audio.h"
+#include "ogg/ogg_vorbis.h"
+#include "platform/text.h"
+#include "tags/genres.h"
+#include "ui/sonivert.h"
+#include "ui/track_rule.h"
+
+namespace sonivert {
+
+uint8_t TSonivert::ChosenGenreID() const {
+  const int chosen = cgenre1->ItemIndex();
+  if (chosen >= 0) return static_cast<uint8_t>(chosen);
+  // No entry chosen, as after every load: the genre named by the text shown, so that
+  // saving keeps the genre the file has.
+  const std::string text = cgenre1->TagText();
+  for (int number = 0; number < GenreCount; ++number)
+    if (text == GenreNames[number]) return static_cast<uint8_t>(number);
+  return TID3v1::kNoGenre;
+}
+
+void TSonivert::Button2Click() {
+  if (CurrentFile.empty()) return;
+  TID3v1& v1 = MPEGAnalyser->ID3v1();
+  v1.SetTitle(etitle1->TagText());
+  v1.SetArtist(eartist1->TagText());
+  v1.SetAlbum(ealbum1->TagText());
+  v1.SetYear(eyear1->TagText());
+  v1.SetComment(ecomment1->TagText());
+  v1.SetGenreID(ChosenGenreID());
+  if (const auto track = ui::TrackRuleValue(track1->TagText()))
+    v1.SetTrack(static_cast<uint8_t>(*track));
+  v1.Save(CurrentFile);
+}
+
+void TSonivert::Button3Click() {
+  if (CurrentFile.empty()) return;
+  TID3v2& v2 = MPEGAnalyser->ID3v2();
+  v2.SetOrigArtist(eorart->TagText());
+  v2.SetTitle(etitle->TagText());
+  v2.SetArtist(eartist->TagText());
+  v2.SetAlbum(ealbum->TagText());
+  v2.SetYear(eyear->TagText());
+  v2.SetComment(ecomment->TagText());
+  v2.SetGenre(cgenre->TagText());
+  v2.SetComposer(ecomposer->TagText());
+  v2.SetEncoder(eencoder->TagText());
+  v2.SetCopyright(ecopyright->TagText());
+  v2.SetLink(elink->TagText());
+  v2.SetLanguage(elanguage->TagText());
+  if (const auto track = ui::TrackRuleValue(track2->TagText()))
+    v2.SetTrack(static_cast<uint16_t>(*track));
+  v2.Save(CurrentFile);
+}
+
+void TSonivert::Button9Click() {
+  TOggVorbis& ogg = *OggReader;
+  ogg.Title = etitle->TagText();
+  ogg.Artist = eartist->TagText();
+  ogg.Album = ealbum->TagText();
+  ogg.Date = eyear->TagText();
+  ogg.Comment = ecomment->TagText();
+  ogg.Genre = cgenre->TagText();
+  ogg.Track = static_cast<uint16_t>(platform::StrToInt(track2->TagText()));
+  // Also with no file loaded: the writer's open then fails with the file-open error.
+  ogg.Save(CurrentFile);
+}
+
+void TSonivert::Button4Click() {
+  etitle->setText(etitle1->text());
+  eartist->setText(eartist1->text());
+  ealbum->setText(ealbum1->text());
+  eyear->setText(eyear1->text());
+  ecomment->setPlainText(ecomment1->text());
+  cgenre->setText(cgenre1->currentText());
+}
+
+void TSonivert::cgenre1Change() { MPEGAnalyser->ID3v1().SetGenreID(ChosenGenreID()); }
+
+}  // namespace sonivert

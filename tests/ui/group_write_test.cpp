@@ -1,0 +1,275 @@
+// Group tag writing through "run group": the ticked fields written into every listed
+// MP3 file (ID3v2 only) and Ogg Vorbis file, the rest of each file's tags kept, files
+// of neither kind skipped, and the cases that stop the run. Each file is read back by
+// mutagen or vorbiscomment, and its decoded audio compared with what it was.
+
+#include <QProgressDialog>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
+
+#include "editor_fixture.h"
+#include "platform/codepage.h"
+#include "platform/file.h"
+
+namespace sonivert::test {
+namespace {
+
+const QString kConfirmation = QStringLiteral("Будет произведена групповая операция, уверенны?");
+const QString kDone = QStringLiteral("операция с тегами окончена");
+
+using Comments = std::vector<std::pair<std::string, std::string>>;
+
+std::string CommentValue(const Comments& comments, const std::string& name) {
+  for (const auto& [field, value] : comments)
+    if (field == name) return value;
+  return "(none)";
+}
+
+class GroupWriteTest : public ::testing::Test {
+ protected:
+  GroupWriteTest() {
+    platform::SetAnsiCodePage(1251);
+    mp3 = MakeMp3(dir, "a.mp3");
+    WriteId3v2(mp3, {{"TIT2", "Old title"},
+                     {"TPE1", "Old artist"},
+                     {"TALB", "Kept album"},
+                     {"TYER", "1999"},
+                     {"TCON", "Pop"},
+                     {"TRCK", "3"},
+                     {"TCOM", "Old composer"}});
+    AppendId3v1(mp3, {"Title v1", "Artist v1", "Album v1", "1989", "Comment v1", 9, 17});
+    ogg = MakeOgg(dir, "b.ogg",
+                  {{"TITLE", "Old title"},
+                   {"ARTIST", "Old artist"},
+                   {"ALBUM", "Kept album"},
+                   {"TRACKNUMBER", "4"},
+                   {"REPLAYGAIN_TRACK_GAIN", "-3.2 dB"}});
+    text = dir.File("notes.txt");
+    WriteFileBytes(text, std::string(3000, 't'));
+    realworld = CopyRealWorldFile(dir, "mutagen/silence-44-s.mp3");
+  }
+  ~GroupWriteTest() override { platform::SetAnsiCodePage(1252); }
+
+  TempDir dir;
+  std::string mp3, ogg, text, realworld;
+  Editor editor;
+  TSonivert& window = editor.window;
+};
+
+TEST_F(GroupWriteTest, TheTickedFieldsGoIntoEveryMP3AndOggFile) {
+  const std::string mp3Audio = DecodedAudioMd5(mp3);
+  const std::string oggAudio = DecodedAudioMd5(ogg);
+  const std::string realworldAudio = DecodedAudioMd5(realworld);
+  const std::string mp3Bytes = ReadFileBytes(mp3);
+  const std::string v1Before = mp3Bytes.substr(mp3Bytes.size() - 128);
+
+  // The Ogg file first: the window is in the Ogg mode, the MP3-only fields hidden.
+  editor.AddToList({ogg, mp3, text, realworld});
+  ASSERT_EQ(window.GroupBox1->title(), "OGGinfo");
+  ASSERT_FALSE(window.ecomposer->isVisibleTo(&window));
+
+  window.etitle->setText("Звезда");
+  window.eartist->clear();
+  window.ealbum->setText("not ticked");
+  window.ecomment->setPlainText("line one\nline two");
+  window.cgenre->setText("Jazz");
+  window.track2->setText("12");
+  window.eorart->setText("Original");
+  window.ecomposer->setText("Composer");
+  for (QCheckBox* box : {window.ctitle, window.cartist, window.ccomment, window.chgenre,
+                         window.ctrack2, window.corart, window.ccomposer})
+    box->setChecked(true);
+
+  editor.RunGroup();
+
+  ASSERT_EQ(editor.dialogs.Boxes().size(), 2u);
+  EXPECT_EQ(editor.dialogs.Boxes()[0].kind, ScriptedDialogs::Kind::Confirmation);
+  EXPECT_EQ(editor.dialogs.Boxes()[0].text, kConfirmation);
+  EXPECT_EQ(editor.dialogs.Boxes()[1].kind, ScriptedDialogs::Kind::Information);
+  EXPECT_EQ(editor.dialogs.Boxes()[1].text, kDone);
+
+  const Id3v2Read v2 = *ReadId3v2WithMutagen(mp3);
+  EXPECT_EQ(v2.majorVersion, 3);
+  const std::map<std::string, std::string> expected = {
+      {"TIT2", QString::fromLatin1(platform::Utf8ToAnsi("Звезда")).toStdString()},
+      {"TALB", "Kept album"},
+      {"TYER", "1999"},
+      {"COMM", "line one\r\nline two"},
+      {"TCON", "Jazz"},
+      {"TRCK", "12"},
+      {"TCOM", "Composer"},
+      {"TOPE", "Original"},
+      {"TEDT", "Zelvora editor 00001"}};
+  EXPECT_EQ(v2.frames, expected);
+  const std::string bytes = ReadFileBytes(mp3);
+  EXPECT_EQ(bytes.substr(bytes.size() - 128), v1Before);  // ID3v1 never written
+  EXPECT_EQ(DecodedAudioMd5(mp3), mp3Audio);
+
+  const Comments comments = ReadVorbisComments(ogg);
+  EXPECT_EQ(CommentValue(comments, "TITLE"), "Звезда");
+  EXPECT_EQ(CommentValue(comments, "ARTIST"), "(none)");
+  EXPECT_EQ(CommentValue(comments, "ALBUM"), "Kept album");
+  EXPECT_EQ(CommentValue(comments, "COMMENT"), "line one\r\nline two");
+  EXPECT_EQ(CommentValue(comments, "GENRE"), "Jazz");
+  EXPECT_EQ(CommentValue(comments, "TRACKNUMBER"), "12");
+  EXPECT_EQ(CommentValue(comments, "REPLAYGAIN_TRACK_GAIN"), "-3.2 dB");
+  EXPECT_EQ(CommentValue(comments, "COMPOSER"), "(none)");
+  EXPECT_EQ(DecodedAudioMd5(ogg), oggAudio);
+
+  EXPECT_EQ(ReadFileBytes(text), std::string(3000, 't'));
+  EXPECT_EQ(ReadId3v2WithMutagen(realworld)->frames.at("TIT2"),
+            QString::fromLatin1(platform::Utf8ToAnsi("Звезда")).toStdString());
+  EXPECT_EQ(DecodedAudioMd5(realworld), realworldAudio);
+
+  // The window shows what it showed before.
+  EXPECT_EQ(window.CurrentFile, ogg);
+  EXPECT_EQ(window.GroupBox1->title(), "OGGinfo");
+  EXPECT_EQ(window.ealbum->text(), "not ticked");
+  EXPECT_EQ(window.fulname->text(), ui::FileNameToScreen(ogg));
+  for (const char* leftover : {"a.mp3~", "b.ogg~", "silence-44-s.mp3~"})
+    EXPECT_FALSE(std::filesystem::exists(dir.File(leftover))) << leftover;
+}
+
+TEST_F(GroupWriteTest, WithNoBoxTickedEveryFileIsWrittenFromItsOwnValues) {
+  const Id3v2Read v2Before = *ReadId3v2WithMutagen(mp3);
+  const Comments commentsBefore = ReadVorbisComments(ogg);
+  editor.AddToList({mp3, ogg, text});
+  window.etitle->setText("not ticked");
+
+  editor.RunGroup();
+
+  std::map<std::string, std::string> expected = v2Before.frames;
+  expected["TEDT"] = "Zelvora editor 00001";
+  EXPECT_EQ(ReadId3v2WithMutagen(mp3)->frames, expected);
+  EXPECT_EQ(ReadVorbisComments(ogg), commentsBefore);
+  EXPECT_EQ(editor.dialogs.Boxes().back().text, kDone);
+}
+
+TEST_F(GroupWriteTest, SelectAllTicksElevenBoxes) {
+  window.ctrack2->setChecked(true);
+  window.call->click();
+  for (QCheckBox* box : {window.ctitle, window.cartist, window.calbum, window.cyear,
+                         window.ccomment, window.chgenre, window.ccomposer, window.cencoder,
+                         window.ccopyr, window.clink, window.clang})
+    EXPECT_TRUE(box->isChecked()) << box->objectName().toStdString();
+  EXPECT_FALSE(window.corart->isChecked());
+
+  window.call->click();
+  for (QCheckBox* box : {window.ctitle, window.clang, window.ccomment})
+    EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+  EXPECT_TRUE(window.ctrack2->isChecked());
+}
+
+TEST_F(GroupWriteTest, NoToTheConfirmationOrAnEmptyListWritesNothing) {
+  window.ctitle->setChecked(true);
+  window.Button8->click();  // an empty list: no question at all
+  EXPECT_TRUE(editor.dialogs.Boxes().empty());
+
+  editor.AddToList({mp3, ogg});
+  const std::string mp3Bytes = ReadFileBytes(mp3);
+  const std::string oggBytes = ReadFileBytes(ogg);
+  window.etitle->setText("not written");
+  editor.dialogs.AnswerNo();
+  window.Button8->click();
+
+  ASSERT_EQ(editor.dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(editor.dialogs.Boxes()[0].kind, ScriptedDialogs::Kind::Confirmation);
+  EXPECT_EQ(ReadFileBytes(mp3), mp3Bytes);
+  EXPECT_EQ(ReadFileBytes(ogg), oggBytes);
+}
+
+TEST_F(GroupWriteTest, AVanishedFileStopsTheRunThere) {
+  const std::string gone = MakeMp3(dir, "gone.mp3");
+  editor.AddToList({mp3, gone, ogg});
+  platform::RemoveFile(gone);
+  const std::string oggBytes = ReadFileBytes(ogg);
+  window.etitle->setText("Written");
+  window.ctitle->setChecked(true);
+
+  editor.RunGroup();
+
+  const std::vector<QString> errors = editor.dialogs.Errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_TRUE(errors[0].contains(ui::FileNameToScreen(gone))) << errors[0].toStdString();
+  EXPECT_EQ(ReadId3v2WithMutagen(mp3)->frames.at("TIT2"), "Written");
+  EXPECT_EQ(ReadFileBytes(ogg), oggBytes);
+  // No closing message.
+  EXPECT_EQ(editor.dialogs.Boxes().back().kind, ScriptedDialogs::Kind::Error);
+}
+
+TEST_F(GroupWriteTest, ATrackBeyond32BitsStopsAtTheFirstAudioFile) {
+  editor.AddToList({text, mp3, ogg});
+  const std::string mp3Bytes = ReadFileBytes(mp3);
+  const std::string oggBytes = ReadFileBytes(ogg);
+  window.etitle->setText("not written");
+  window.ctitle->setChecked(true);
+  window.ctrack2->setChecked(true);
+  window.track2->setText("99999999999");
+
+  editor.RunGroup();
+
+  EXPECT_EQ(editor.dialogs.Errors(),
+            std::vector<QString>{"'99999999999' is not a valid integer value"});
+  EXPECT_EQ(ReadFileBytes(mp3), mp3Bytes);
+  EXPECT_EQ(ReadFileBytes(ogg), oggBytes);
+}
+
+TEST_F(GroupWriteTest, ReadOnlyAndLockedFiles) {
+  // Tests run as root, for whom the permission bits decide nothing: a read-only file is
+  // written as the owner could write it (the writer adds owner write and leaves it).
+  // A file nobody may change stands for a locked one: its write fails unreported, the
+  // file stays as it was with no "name~" beside it, and the run goes on.
+  const std::string readOnly = MakeMp3(dir, "read-only.mp3");
+  ::chmod(readOnly.c_str(), 0444);
+  const std::string lockedMp3 = MakeMp3(dir, "locked.mp3");
+  const std::string lockedOgg = MakeOgg(dir, "locked.ogg", {{"TITLE", "Locked"}});
+  const std::string lockedMp3Bytes = ReadFileBytes(lockedMp3);
+  const std::string lockedOggBytes = ReadFileBytes(lockedOgg);
+  editor.AddToList({lockedMp3, readOnly, lockedOgg, mp3});
+  window.etitle->setText("Written");
+  window.ctitle->setChecked(true);
+  LockedFile mp3Lock(lockedMp3);
+  LockedFile oggLock(lockedOgg);
+
+  editor.RunGroup();
+
+  EXPECT_EQ(ReadId3v2WithMutagen(readOnly)->frames.at("TIT2"), "Written");
+  EXPECT_EQ(platform::FileMode(readOnly), 0644u);
+  EXPECT_EQ(ReadId3v2WithMutagen(mp3)->frames.at("TIT2"), "Written");
+  EXPECT_EQ(editor.dialogs.Boxes().back().text, kDone);
+  if (!mp3Lock.Made() || !oggLock.Made()) GTEST_SKIP() << "chattr +i is not allowed here";
+  EXPECT_EQ(ReadFileBytes(lockedMp3), lockedMp3Bytes);
+  EXPECT_EQ(ReadFileBytes(lockedOgg), lockedOggBytes);
+  EXPECT_FALSE(std::filesystem::exists(lockedMp3 + "~"));
+  EXPECT_FALSE(std::filesystem::exists(lockedOgg + "~"));
+  EXPECT_TRUE(editor.dialogs.Errors().empty());
+}
+
+TEST_F(GroupWriteTest, ALongRunShowsItsProgressInAModalWindowWithoutCancel) {
+  editor.AddToList({mp3, text, ogg});
+  ProgressWatcher watcher;
+
+  // Judged long from the start.
+  window.SetProgressDelay(std::chrono::milliseconds(0));
+  editor.RunGroup();
+  ASSERT_EQ(watcher.Windows().size(), 1u);
+  const ProgressWatcher::Seen& seen = watcher.Windows()[0];
+  EXPECT_TRUE(seen.modal);
+  EXPECT_FALSE(seen.cancelButton);
+  EXPECT_EQ(seen.maximum, 3);
+  EXPECT_EQ(seen.shownText, "Обработано файлов: 1 из 3");
+  EXPECT_EQ(seen.hiddenText, "Обработано файлов: 3 из 3");
+  EXPECT_TRUE(window.findChildren<QProgressDialog*>().isEmpty());
+  EXPECT_EQ(editor.dialogs.Boxes().back().text, kDone);
+
+  // A run judged short shows none.
+  window.SetProgressDelay(std::chrono::hours(1));
+  editor.RunGroup();
+  EXPECT_EQ(watcher.Windows().size(), 1u);
+}
+
+}  // namespace
+}  // namespace sonivert::test
