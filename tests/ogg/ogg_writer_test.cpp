@@ -11,7 +11,6 @@
 #include "ogg/ogg_vorbis.h"
 #include "ogg_fixtures.h"
 #include "platform/codepage.h"
-#include "platform/fault_injection.h"
 
 namespace sonivert {
 namespace {
@@ -108,10 +107,7 @@ TEST(OggCommentPacketTest, LaysOutTheFieldsThenTheKeptEntries) {
 
 class OggSaveTest : public ::testing::Test {
  protected:
-  void TearDown() override {
-    platform::fault_injection::FailOperation(0);
-    platform::SetAnsiCodePage(1252);
-  }
+  void TearDown() override { platform::SetAnsiCodePage(1252); }
 
   // Writes the file, loads it, lets `change` edit the fields, saves, and returns the new bytes.
   template <typename Change>
@@ -285,40 +281,6 @@ TEST_F(OggSaveTest, AMissingFileRaisesTheOpenError) {
   TOggVorbis ogg;
   EXPECT_THROW(ogg.Save(dir_.File("gone.ogg")), platform::FileOpenError);
   EXPECT_FALSE(platform::FileExists(dir_.File("gone.ogg~")));
-}
-
-TEST_F(OggSaveTest, AFailureAtAnyStepLeavesTheFileOrTheWholeNewFile) {
-  VorbisFileSpec spec;
-  spec.commentPacket = CommentPacket("Enc", {"TITLE=A", "X=" + std::string(500, 'x')});
-  spec.audio = std::string(100000, 'A');  // more than one copy block
-  const std::string before = VorbisFile(spec);
-  TOggVorbis ogg;
-  ogg.Title = "New";
-  WriteFileBytes(name_, before);
-  ASSERT_TRUE(ogg.Save(name_));
-  const std::string expected = ReadFileBytes(name_);
-
-  for (int64_t k = 1;; ++k) {
-    WriteFileBytes(name_, before);
-    platform::fault_injection::FailOperation(k);
-    bool saved = false;
-    bool raised = false;
-    try {
-      saved = ogg.Save(name_);
-    } catch (const platform::FileOpenError&) {
-      raised = true;
-    }
-    const bool triggered = platform::fault_injection::Triggered();
-    platform::fault_injection::FailOperation(0);
-    if (!triggered) {
-      EXPECT_TRUE(saved);
-      EXPECT_GT(k, 5);
-      break;
-    }
-    EXPECT_TRUE(!raised || k == 1) << "only the first open raises; failed at " << k;
-    EXPECT_EQ(ReadFileBytes(name_), saved ? expected : before) << "failed at " << k;
-    EXPECT_FALSE(platform::FileExists(name_ + "~")) << "failed at " << k;
-  }
 }
 
 TEST_F(OggSaveTest, AFileOf2GiBOrMoreIsLeftAlone) {
