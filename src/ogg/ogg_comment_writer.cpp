@@ -115,6 +115,9 @@ void PatchSecondPageCrc(platform::File& newFile, FileInfo& info) {
 bool RewriteWithComments(const std::string& fileName, const std::string& packet, FileInfo& info) {
   if (!platform::FileExists(fileName)) return false;
   try {
+    // A file that cannot be made writable is not replaced either, although its folder
+    // might let a new file take its place.
+    platform::ClearAttributes(fileName);
     platform::File source = platform::File::Open(fileName, platform::Access::ReadOnly);
     platform::ReplacementFile replacement(fileName);
     platform::File& output = replacement.Output();

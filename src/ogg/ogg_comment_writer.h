@@ -40,8 +40,9 @@ bool RebuildSegmentTable(FileInfo& info, size_t packetLength);
 void PatchSecondPageCrc(platform::File& newFile, FileInfo& info);
 
 // Writes the file anew through "name~" with the new packet on the second page and puts
-// it in the file's place. False, with the file unchanged and no "name~" left, when any
-// step fails.
+// it in the file's place. False, with the file unchanged and no "name~" left, when the
+// file cannot be given owner write (the POSIX form of clearing its attributes) or any
+// later step fails.
 bool RewriteWithComments(const std::string& fileName, const std::string& packet, FileInfo& info);
 
 }  // namespace sonivert

@@ -68,7 +68,6 @@ std::string KeptFrames(const std::string& fileName, const TagInfo& old) {
     return {};
 
   std::string kept;
-  kept.reserve(static_cast<size_t>(oldSize));  // what is kept lies inside the old tag
   File file = File::Open(fileName, Access::ReadOnly);
   BufferedReader reader(file);
   WalkFrames(reader, old, [&](const FrameHeader& frame) {
