@@ -19,10 +19,9 @@ constexpr int kGranuleWindows = 50;
 constexpr int kGranuleWindowStep = 241;
 constexpr int kGranuleWindowSize = 251;
 
-template <typename Source>
-bool ReadLittleEndian32(Source& source, uint32_t& value) {
+bool ReadLittleEndian32(platform::BufferedReader& reader, uint32_t& value) {
   uint8_t bytes[4];
-  if (source.ReadUpTo(bytes, sizeof bytes) != sizeof bytes) return false;
+  if (reader.ReadUpTo(bytes, sizeof bytes) != sizeof bytes) return false;
   value = GetLittleEndian32(bytes);
   return true;
 }

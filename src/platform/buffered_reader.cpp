@@ -33,7 +33,7 @@ size_t BufferedReader::ReadUpTo(void* buffer, size_t count) {
     }
     block_.resize(kBlockSize);
     blockStart_ = position_;
-    blockLength_ = 0;  // stays empty if the read fails
+    blockLength_ = 0;  // the block stays empty when the read fails
     blockLength_ = file_.ReadUpTo(block_.data(), kBlockSize);
     if (blockLength_ == 0) break;
   }
