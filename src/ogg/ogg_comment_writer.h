@@ -14,8 +14,10 @@
 
 namespace sonivert {
 
-// True when the second page is an Ogg page that begins with a comment header which was
-// read to its end with an entry count that is not negative.
+// True when the first page ends, by its own segment table, where the second page is
+// taken to begin (right after the identification packet), and the second page is an
+// Ogg page that begins with a comment header which was read to its end with an entry
+// count that is not negative.
 bool CommentHeaderRewritable(const FileInfo& info);
 
 // The whole texts of the entries noted in info.KeptEntries, in their order; nothing

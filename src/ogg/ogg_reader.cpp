@@ -26,16 +26,6 @@ bool ReadLittleEndian32(platform::BufferedReader& reader, uint32_t& value) {
   return true;
 }
 
-int64_t PageDataOffset(int64_t pageOffset, const OggPageHeader& page) {
-  return pageOffset + kPageHeaderFixedSize + page.SegmentCount;
-}
-
-int64_t PageDataEnd(int64_t pageOffset, const OggPageHeader& page) {
-  int64_t end = PageDataOffset(pageOffset, page);
-  for (int i = 0; i < page.SegmentCount; ++i) end += page.SegmentTable[i];
-  return end;
-}
-
 }  // namespace
 
 int32_t LeadingID3v2Size(platform::File& file) {

@@ -270,6 +270,14 @@ TEST_F(OggSaveTest, UnsoundRewritesGiveFalseAndLeaveTheFile) {
   noPage[58] = 'X';
   ExpectRefused(noPage, ogg, "no page where the second is expected");
 
+  // The reader takes the second page to begin right after the 30-byte identification
+  // packet; a first page whose own table says otherwise would be cut by the rewrite.
+  for (int lacing : {20, 40}) {
+    std::string overrun = VorbisFile(spec);
+    overrun[27] = static_cast<char>(lacing);
+    ExpectRefused(overrun, ogg, "a first page of " + std::to_string(lacing) + " data bytes");
+  }
+
   TOggVorbis tooLong;
   tooLong.Comment = std::string(255 * 255, 'c');
   ExpectRefused(VorbisFile(spec), tooLong, "comments too long for one page");
