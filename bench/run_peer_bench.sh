@@ -16,7 +16,7 @@ count="${1:-5000}"
 ./scripts/install-deps.sh bench
 
 cmake -S . -B build/peer-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSONIVERT_BUILD_BENCH=ON \
-  -DSONIVERT_BUILD_UI=OFF -DSONIVERT_BUILD_TESTS=OFF >/dev/null
+  -DSONIVERT_BUILD_PEER_BENCH=ON -DSONIVERT_BUILD_UI=OFF -DSONIVERT_BUILD_TESTS=OFF >/dev/null
 cmake --build build/peer-bench -j 2 --target peer_bench >/dev/null
 
 corpus="$(/usr/bin/python3 bench/make_corpus.py --count "$count" | tail -n 1)"

@@ -17,14 +17,11 @@ void AppendEntry(std::string& packet, std::string_view text) {
   packet += text;
 }
 
-int64_t SecondPageDataOffset(const FileInfo& info) {
-  return int64_t{info.SecondPageOffset} + kPageHeaderFixedSize + info.SecondPage.SegmentCount;
-}
-
 }  // namespace
 
 bool CommentHeaderRewritable(const FileInfo& info) {
-  return std::memcmp(info.SecondPage.CapturePattern, "OggS", 4) == 0 && info.CommentEndOffset != 0 &&
+  return PageDataEnd(info.LeadingTagSize, info.FirstPage) == info.SecondPageOffset &&
+         std::memcmp(info.SecondPage.CapturePattern, "OggS", 4) == 0 && info.CommentEndOffset != 0 &&
          info.CommentHeader.EntryCount >= 0;
 }
 
@@ -75,7 +72,8 @@ bool RebuildSegmentTable(FileInfo& info, size_t packetLength) {
 
   // The bytes of the old packet after its last entry (normally the framing byte alone)
   // are copied after the new packet and belong to it on the page.
-  const int64_t entriesLength = int64_t{info.CommentEndOffset} - SecondPageDataOffset(info);
+  const int64_t dataOffset = PageDataOffset(info.SecondPageOffset, info.SecondPage);
+  const int64_t entriesLength = int64_t{info.CommentEndOffset} - dataOffset;
   if (entriesLength < 0 || entriesLength >= oldLength) return false;
   const uint64_t newLength = packetLength + static_cast<uint64_t>(oldLength - entriesLength);
 
@@ -115,6 +113,9 @@ void PatchSecondPageCrc(platform::File& newFile, FileInfo& info) {
 bool RewriteWithComments(const std::string& fileName, const std::string& packet, FileInfo& info) {
   if (!platform::FileExists(fileName)) return false;
   try {
+    // A file that cannot be made writable is not replaced either, although its folder
+    // might let a new file take its place.
+    platform::ClearAttributes(fileName);
     platform::File source = platform::File::Open(fileName, platform::Access::ReadOnly);
     platform::ReplacementFile replacement(fileName);
     platform::File& output = replacement.Output();

@@ -14,8 +14,10 @@
 
 namespace sonivert {
 
-// True when the second page is an Ogg page that begins with a comment header which was
-// read to its end with an entry count that is not negative.
+// True when the first page ends, by its own segment table, where the second page is
+// taken to begin (right after the identification packet), and the second page is an
+// Ogg page that begins with a comment header which was read to its end with an entry
+// count that is not negative.
 bool CommentHeaderRewritable(const FileInfo& info);
 
 // The whole texts of the entries noted in info.KeptEntries, in their order; nothing
@@ -40,8 +42,9 @@ bool RebuildSegmentTable(FileInfo& info, size_t packetLength);
 void PatchSecondPageCrc(platform::File& newFile, FileInfo& info);
 
 // Writes the file anew through "name~" with the new packet on the second page and puts
-// it in the file's place. False, with the file unchanged and no "name~" left, when any
-// step fails.
+// it in the file's place. False, with the file unchanged and no "name~" left, when the
+// file cannot be given owner write (the POSIX form of clearing its attributes) or any
+// later step fails.
 bool RewriteWithComments(const std::string& fileName, const std::string& packet, FileInfo& info);
 
 }  // namespace sonivert

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "ogg/ogg_utf8.h"
+#include "platform/buffered_reader.h"
 #include "platform/text.h"
 
 namespace sonivert {
@@ -18,21 +19,11 @@ constexpr int kGranuleWindows = 50;
 constexpr int kGranuleWindowStep = 241;
 constexpr int kGranuleWindowSize = 251;
 
-bool ReadLittleEndian32(platform::File& file, uint32_t& value) {
+bool ReadLittleEndian32(platform::BufferedReader& reader, uint32_t& value) {
   uint8_t bytes[4];
-  if (file.ReadUpTo(bytes, sizeof bytes) != sizeof bytes) return false;
+  if (reader.ReadUpTo(bytes, sizeof bytes) != sizeof bytes) return false;
   value = GetLittleEndian32(bytes);
   return true;
-}
-
-int64_t PageDataOffset(int64_t pageOffset, const OggPageHeader& page) {
-  return pageOffset + kPageHeaderFixedSize + page.SegmentCount;
-}
-
-int64_t PageDataEnd(int64_t pageOffset, const OggPageHeader& page) {
-  int64_t end = PageDataOffset(pageOffset, page);
-  for (int i = 0; i < page.SegmentCount; ++i) end += page.SegmentTable[i];
-  return end;
 }
 
 }  // namespace
@@ -75,30 +66,35 @@ void ReadCommentHeader(platform::File& file, FileInfo& info) {
   // Entries past the second page can never be written back in place, so only those on
   // it are noted; that also bounds the list by the page's size.
   const int64_t secondPageEnd = PageDataEnd(info.SecondPageOffset, info.SecondPage);
+  // A header of many small entries is read in blocks, not entry by entry.
+  platform::BufferedReader reader(file);
   // Pass 0 reads the vendor string and the entry count, passes 1 to EntryCount the
   // entries; a negative count ends the reading after the vendor string.
   int64_t pass = 0;
   do {
     uint32_t length;
-    if (!ReadLittleEndian32(file, length)) return;
-    const int64_t textOffset = file.Position();
-    char buffer[kCommentReadLimit] = {};
-    file.ReadUpTo(buffer, std::min<size_t>(length, kCommentReadLimit));
-    const std::string_view text = platform::TrimBytes(std::string_view(buffer, kCommentReadLimit));
+    if (!ReadLittleEndian32(reader, length)) return;
+    const int64_t textOffset = reader.Position();
+    // The string's first 250 bytes, trimmed; the zero bytes that would fill a shorter
+    // string up to 250 go with the trimming anyway.
+    char buffer[kCommentReadLimit];
+    const size_t got = reader.ReadUpTo(buffer, std::min<size_t>(length, kCommentReadLimit));
+    const std::string_view text = platform::TrimBytes(std::string_view(buffer, got));
     AssignCommentEntry(text, tag);
     const int64_t textEnd = textOffset + length;
     if (textEnd > info.FileSize) return;
     if (pass > 0 && textEnd <= secondPageEnd && IsUnmanagedEntry(text))
       info.KeptEntries.push_back({static_cast<int32_t>(textOffset), length});
-    file.Seek(textEnd);
+    reader.Seek(textEnd);
     if (pass == 0) {
       uint32_t count;
-      if (!ReadLittleEndian32(file, count)) return;
+      if (!ReadLittleEndian32(reader, count)) return;
       tag.EntryCount = static_cast<int32_t>(count);
     }
     ++pass;
   } while (pass <= tag.EntryCount);
-  info.CommentEndOffset = static_cast<int32_t>(file.Position());
+  info.CommentEndOffset = static_cast<int32_t>(reader.Position());
+  file.Seek(reader.Position());
 }
 
 int32_t FindLastGranule(platform::File& file) {

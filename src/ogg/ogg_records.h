@@ -30,6 +30,17 @@ static_assert(sizeof(OggPageHeader) == 282);
 inline constexpr int kPageHeaderFixedSize = 27;
 inline constexpr int kPageChecksumOffset = 22;
 
+// Where the data of the page at `pageOffset` begins, and where it ends by its table.
+inline int64_t PageDataOffset(int64_t pageOffset, const OggPageHeader& page) {
+  return pageOffset + kPageHeaderFixedSize + page.SegmentCount;
+}
+
+inline int64_t PageDataEnd(int64_t pageOffset, const OggPageHeader& page) {
+  int64_t end = PageDataOffset(pageOffset, page);
+  for (int i = 0; i < page.SegmentCount; ++i) end += page.SegmentTable[i];
+  return end;
+}
+
 // The Vorbis identification header, the first packet of the stream.
 struct VorbisIdentHeader {
   uint8_t PacketType = 0;  // 1

@@ -22,6 +22,7 @@ const std::array<const char*, kFrameSlotCount> FrameIDs22 = {
 namespace {
 
 using platform::Access;
+using platform::BufferedReader;
 using platform::File;
 using platform::FileError;
 using namespace id3v2;
@@ -54,40 +55,47 @@ DataLayout LayoutOf(uint8_t version, uint8_t flags) {
 }
 
 // Every FF 00 pair becomes FF.
-std::string Resynchronised(std::string_view bytes) {
-  std::string out;
-  out.reserve(bytes.size());
+void Resynchronise(std::string& bytes) {
+  size_t kept = 0;
   for (size_t i = 0; i < bytes.size(); ++i) {
-    out.push_back(bytes[i]);
+    bytes[kept++] = bytes[i];
     if (static_cast<unsigned char>(bytes[i]) == 0xFF && i + 1 < bytes.size() && bytes[i + 1] == 0) ++i;
   }
-  return out;
+  bytes.resize(kept);
 }
 
-void OfferToSlots(TagInfo& tag, const std::string& id, const std::string& value) {
+bool TakenByASlot(const TagInfo& tag, uint64_t idKey) {
+  const auto& keys = SlotIdKeys(tag.MajorVersion);
+  return std::find(keys.begin(), keys.end(), idKey) != keys.end();
+}
+
+void OfferToSlots(TagInfo& tag, uint64_t idKey, const std::string& value) {
   if (static_cast<unsigned char>(value[0]) > kLastEncoding) return;
-  const auto& ids = tag.MajorVersion > 2 ? FrameIDs23 : FrameIDs22;
+  const auto& keys = SlotIdKeys(tag.MajorVersion);
   for (int slot = 0; slot < kFrameSlotCount; ++slot)
-    if (id == ids[slot]) tag.Frames[slot] = value;
+    if (keys[slot] == idKey) tag.Frames[slot] = value;
 }
 
 // Reads the frame's value (the first 500 bytes of its data, filled up with zero bytes)
-// into the slots. False when the file ends before the bytes to be read.
-bool CaptureFrame(File& file, int64_t fileSize, TagInfo& tag, const FrameHeader& frame) {
+// into the slots, using `value` as working room. A frame that no slot takes is passed
+// over unread. False when the file ends before the bytes to be read.
+bool CaptureFrame(BufferedReader& reader, TagInfo& tag, const FrameHeader& frame, std::string& value) {
   const DataLayout layout = LayoutOf(tag.MajorVersion, frame.formatFlags);
   if (!layout.usable || frame.dataSize < layout.prefix) return true;
   // Unsynchronised data may need two raw bytes for each byte of the value.
   const size_t wanted = layout.prefix + (layout.unsynchronised ? 2 : 1) * kFrameValueSize;
   const size_t count = std::min<size_t>(frame.dataSize, wanted);
-  if (frame.dataPosition + static_cast<int64_t>(count) > fileSize) return false;
+  if (frame.dataPosition + static_cast<int64_t>(count) > reader.Size()) return false;
+  const uint64_t idKey = FrameIdKey(frame.id);
+  if (!TakenByASlot(tag, idKey)) return true;
 
-  std::string raw(count, '\0');
-  file.Seek(frame.dataPosition);
-  file.ReadExact(raw.data(), count);
-  std::string value = raw.substr(layout.prefix);
-  if (layout.unsynchronised) value = Resynchronised(value);
+  value.resize(count);
+  reader.Seek(frame.dataPosition);
+  reader.ReadExact(value.data(), count);
+  value.erase(0, layout.prefix);
+  if (layout.unsynchronised) Resynchronise(value);
   value.resize(kFrameValueSize, '\0');
-  OfferToSlots(tag, frame.id, value);
+  OfferToSlots(tag, idKey, value);
   return true;
 }
 
@@ -96,8 +104,9 @@ bool CaptureFrame(File& file, int64_t fileSize, TagInfo& tag, const FrameHeader&
 void CaptureFrames(const std::string& fileName, TagInfo& tag) {
   try {
     File file = File::Open(fileName, Access::ReadOnly);
-    const int64_t fileSize = file.Size();
-    WalkFrames(file, tag, [&](const FrameHeader& frame) { return CaptureFrame(file, fileSize, tag, frame); });
+    BufferedReader reader(file);
+    std::string value;
+    WalkFrames(reader, tag, [&](const FrameHeader& frame) { return CaptureFrame(reader, tag, frame, value); });
     file.Close();
   } catch (const FileError&) {
     // The fields come from the frames captured before the failure.

@@ -18,12 +18,12 @@ uint32_t BigEndian(const unsigned char* bytes, size_t count) {
 // header when the tag has one. Version 2.3 gives its extended header a plain size that
 // leaves out its own 4 size bytes; version 2.4 a syncsafe size that counts them. A
 // file too short to hold the size gives the file's end, where the walk stops.
-int64_t FirstFramePosition(platform::File& file, const TagInfo& tag, int64_t fileSize) {
+int64_t FirstFramePosition(platform::BufferedReader& reader, const TagInfo& tag, int64_t fileSize) {
   if (tag.MajorVersion < 3 || (tag.Flags & kExtendedHeader) == 0) return kTagHeaderSize;
   if (fileSize < kTagHeaderSize + 4) return fileSize;
   unsigned char size[4];
-  file.Seek(kTagHeaderSize);
-  file.ReadExact(size, sizeof size);
+  reader.Seek(kTagHeaderSize);
+  reader.ReadExact(size, sizeof size);
   if (tag.MajorVersion == 3) return kTagHeaderSize + 4 + BigEndian(size, 4);
   return kTagHeaderSize + SyncsafeValue(size);
 }
@@ -32,23 +32,40 @@ int64_t FirstFramePosition(platform::File& file, const TagInfo& tag, int64_t fil
 
 bool HasTagID(const TagInfo& tag) { return std::memcmp(tag.ID, "ID3", 3) == 0; }
 
+uint64_t FrameIdKey(std::string_view id) {
+  uint64_t key = id.size();
+  for (char c : id) key = key << 8 | static_cast<unsigned char>(c);
+  return key;
+}
+
+const std::array<uint64_t, kFrameSlotCount>& SlotIdKeys(uint8_t majorVersion) {
+  using Keys = std::array<uint64_t, kFrameSlotCount>;
+  const auto keysOf = [](const std::array<const char*, kFrameSlotCount>& ids) {
+    Keys keys;
+    for (int slot = 0; slot < kFrameSlotCount; ++slot) keys[slot] = FrameIdKey(ids[slot]);
+    return keys;
+  };
+  static const Keys keys23 = keysOf(FrameIDs23), keys22 = keysOf(FrameIDs22);
+  return majorVersion > 2 ? keys23 : keys22;
+}
+
 uint32_t SyncsafeValue(const unsigned char bytes[4]) {
   return uint32_t{bytes[0]} << 21 | uint32_t{bytes[1]} << 14 | uint32_t{bytes[2]} << 7 | bytes[3];
 }
 
-void WalkFrames(platform::File& file, const TagInfo& tag,
+void WalkFrames(platform::BufferedReader& reader, const TagInfo& tag,
                 const std::function<bool(const FrameHeader&)>& visit) {
   const bool shortHeaders = tag.MajorVersion == 2;
   const int64_t headerSize = shortHeaders ? 6 : 10;
   const int64_t tagSize = TotalTagSize(tag);
-  const int64_t fileSize = file.Size();
+  const int64_t fileSize = reader.Size();
 
-  int64_t position = FirstFramePosition(file, tag, fileSize);
+  int64_t position = FirstFramePosition(reader, tag, fileSize);
   while (position < tagSize && position < fileSize) {
     if (position + headerSize > fileSize) return;
     unsigned char header[10];
-    file.Seek(position);
-    file.ReadExact(header, static_cast<size_t>(headerSize));
+    reader.Seek(position);
+    reader.ReadExact(header, static_cast<size_t>(headerSize));
     if (header[0] < 'A' || header[0] > 'Z') return;
 
     FrameHeader frame;

@@ -4,12 +4,13 @@
 // slots; the writer walks the old tag of the file it saves to keep the frames it does
 // not manage. Both go through this one walk, so both see the same frames.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 
-#include "platform/file.h"
+#include "platform/buffered_reader.h"
 #include "tags/id3v2.h"
 
 namespace sonivert::id3v2 {
@@ -48,18 +49,26 @@ struct FrameHeader {
 
 bool HasTagID(const TagInfo& tag);
 
+// A frame ID of three or four characters as one number, so that frames are matched
+// against the slot IDs by comparing numbers: in a tag of millions of small frames this
+// is the walk's most frequent step.
+uint64_t FrameIdKey(std::string_view id);
+// The slot IDs as FrameIdKey numbers: those of FrameIDs23 for a version above 2,
+// otherwise those of FrameIDs22.
+const std::array<uint64_t, kFrameSlotCount>& SlotIdKeys(uint8_t majorVersion);
+
 // The four size bytes as four 7-bit groups, most significant first. Each byte enters
 // the sum whole, as the tag header's size does.
 uint32_t SyncsafeValue(const unsigned char bytes[4]);
 
-// Walks the frames of the tag that `tag` describes (versions 2.2, 2.3 and 2.4) in
-// `file`, which the tag begins, and calls `visit` with each frame header in file order;
+// Walks the frames of the tag that `tag` describes (versions 2.2, 2.3 and 2.4) in the
+// file that `reader` reads, which the tag begins, and calls `visit` with each frame header in file order;
 // `visit` returns false to end the walk. The walk starts after the extended header, if
 // any, and ends quietly where the frames end: at padding or a footer (a first ID byte
 // that is not an upper-case letter), at a header that the file does not hold whole, at
 // a declared size of 2^31 or more, or at the end of the tag or the file. A read that
 // fails throws platform::FileError.
-void WalkFrames(platform::File& file, const TagInfo& tag,
+void WalkFrames(platform::BufferedReader& reader, const TagInfo& tag,
                 const std::function<bool(const FrameHeader&)>& visit);
 
 }  // namespace sonivert::id3v2

@@ -14,6 +14,7 @@ namespace sonivert {
 namespace {
 
 using platform::Access;
+using platform::BufferedReader;
 using platform::File;
 using platform::FileError;
 using namespace id3v2;
@@ -27,28 +28,26 @@ constexpr int64_t kRebuiltTagSize = 4096;
 constexpr int64_t kLargestTagBody = 0x0FFFFFFF;
 constexpr char kEditorText[] = "Zelvora editor 00001";
 
-std::string BigEndian32(uint32_t value) {
-  return {static_cast<char>(value >> 24), static_cast<char>(value >> 16), static_cast<char>(value >> 8),
-          static_cast<char>(value)};
-}
-
-std::string FrameBytes(std::string_view id, uint32_t dataSize, uint8_t statusFlags, uint8_t formatFlags) {
-  std::string header(id);
-  header += BigEndian32(dataSize);
-  header.push_back(static_cast<char>(statusFlags));
-  header.push_back(static_cast<char>(formatFlags));
-  return header;
+// A version 2.3 frame header: the four-character ID, the data size, the two flag bytes.
+void AppendFrameHeader(std::string& bytes, std::string_view id, uint32_t dataSize, uint8_t statusFlags,
+                       uint8_t formatFlags) {
+  const char header[kFrameHeaderSize] = {
+      id[0], id[1], id[2], id[3],
+      static_cast<char>(dataSize >> 24), static_cast<char>(dataSize >> 16), static_cast<char>(dataSize >> 8),
+      static_cast<char>(dataSize), static_cast<char>(statusFlags), static_cast<char>(formatFlags)};
+  bytes.append(header, sizeof header);
 }
 
 // A text frame of the written tag: encoding byte 0, then the text as held.
-std::string TextFrame(std::string_view id, const std::string& text) {
-  return FrameBytes(id, static_cast<uint32_t>(text.size() + 1), 0, 0) + '\0' + text;
+void AppendTextFrame(std::string& bytes, std::string_view id, const std::string& text) {
+  AppendFrameHeader(bytes, id, static_cast<uint32_t>(text.size() + 1), 0, 0);
+  bytes.push_back('\0');
+  bytes += text;
 }
 
 bool IsManaged(const std::string& id) {
-  for (const char* managed : FrameIDs23)
-    if (id == managed) return true;
-  return false;
+  const auto& managed = SlotIdKeys(3);
+  return std::find(managed.begin(), managed.end(), FrameIdKey(id)) != managed.end();
 }
 
 // Version 2.4 keeps the status flags one bit lower than version 2.3.
@@ -70,7 +69,8 @@ std::string KeptFrames(const std::string& fileName, const TagInfo& old) {
 
   std::string kept;
   File file = File::Open(fileName, Access::ReadOnly);
-  WalkFrames(file, old, [&](const FrameHeader& frame) {
+  BufferedReader reader(file);
+  WalkFrames(reader, old, [&](const FrameHeader& frame) {
     if (frame.dataPosition + frame.dataSize > oldSize) return false;
     if (IsManaged(frame.id)) return true;
     uint8_t statusFlags = frame.statusFlags;
@@ -78,12 +78,11 @@ std::string KeptFrames(const std::string& fileName, const TagInfo& old) {
       if (frame.formatFlags != 0 || !frame.syncsafeSize) return true;
       statusFlags = StatusFlags23(frame.statusFlags);
     }
-    std::string bytes = FrameBytes(frame.id, frame.dataSize, statusFlags, frame.formatFlags);
-    const size_t headerEnd = bytes.size();
-    bytes.resize(headerEnd + frame.dataSize);
-    file.Seek(frame.dataPosition);
-    file.ReadExact(bytes.data() + headerEnd, frame.dataSize);
-    kept += bytes;
+    AppendFrameHeader(kept, frame.id, frame.dataSize, statusFlags, frame.formatFlags);
+    const size_t dataStart = kept.size();
+    kept.resize(dataStart + frame.dataSize);
+    reader.Seek(frame.dataPosition);
+    reader.ReadExact(kept.data() + dataStart, frame.dataSize);
     return true;
   });
   file.Close();
@@ -140,7 +139,7 @@ std::string BuildTag(const TagInfo& tag, const std::string& keptFrames) {
   bytes.append(reinterpret_cast<const char*>(tag.SizeBytes), 4);
   for (int slot = 0; slot < kFrameSlotCount; ++slot) {
     if (slot == kEditorMark) bytes += keptFrames;
-    if (!tag.Frames[slot].empty()) bytes += TextFrame(FrameIDs23[slot], tag.Frames[slot]);
+    if (!tag.Frames[slot].empty()) AppendTextFrame(bytes, FrameIDs23[slot], tag.Frames[slot]);
   }
   if (tag.PaddingSize > 0) bytes.append(static_cast<size_t>(tag.PaddingSize), '\0');
   return bytes;

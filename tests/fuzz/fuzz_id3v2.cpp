@@ -1,4 +1,4 @@
-// TID3v2 load, and save of the loaded tag, on any file content.
+// TID3v2 load, and save of the loaded tag as it is or changed, on any file content.
 
 #include "fuzz_support.h"
 #include "platform/text.h"
@@ -24,6 +24,34 @@ bool SameFields(const TID3v2& loaded, const TID3v2& reloaded) {
          same(loaded.Link(), reloaded.Link());
 }
 
+// What the editor changes before saving, picked by the input's last byte, so that saves
+// in place, rebuilds to 4096 bytes and rebuilds to more than 4096 bytes all come up.
+void Change(TID3v2& tag, uint8_t choice) {
+  switch (choice % 4) {
+    case 0:  // saved as loaded
+      break;
+    case 1:  // a small change
+      tag.SetTitle("T");
+      tag.SetTrack(7);
+      break;
+    case 2: {  // more than 4096 bytes of frames, each short enough to be read back whole
+      const std::string text(400, 'x');
+      for (auto set : {&TID3v2::SetTitle, &TID3v2::SetArtist, &TID3v2::SetOrigArtist, &TID3v2::SetAlbum,
+                       &TID3v2::SetYear, &TID3v2::SetGenre, &TID3v2::SetComment, &TID3v2::SetComposer,
+                       &TID3v2::SetEncoder, &TID3v2::SetCopyright, &TID3v2::SetLanguage, &TID3v2::SetLink})
+        (tag.*set)(text);
+      break;
+    }
+    case 3:  // every field emptied
+      for (auto set : {&TID3v2::SetTitle, &TID3v2::SetArtist, &TID3v2::SetOrigArtist, &TID3v2::SetAlbum,
+                       &TID3v2::SetYear, &TID3v2::SetGenre, &TID3v2::SetComment, &TID3v2::SetComposer,
+                       &TID3v2::SetEncoder, &TID3v2::SetCopyright, &TID3v2::SetLanguage, &TID3v2::SetLink})
+        (tag.*set)("");
+      tag.SetTrack(0);
+      break;
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,7 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FUZZ_REQUIRE(tag.Load(name) == (size >= 10));
   FUZZ_REQUIRE(tag.Size() >= 0 && static_cast<size_t>(tag.Size()) <= size);
 
-  const bool saved = tag.Save(name);
+  TID3v2 changed = tag;
+  Change(changed, size > 0 ? data[size - 1] : 0);
+  const bool saved = changed.Save(name);
   FUZZ_REQUIRE(!Exists(name + "~"));
   const std::string after = ReadAll(name);
   if (!saved) {
@@ -49,6 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t newTag = static_cast<size_t>(reloaded.Size());
   FUZZ_REQUIRE(newTag >= 10 && after.size() - newTag == size - oldTag);
   FUZZ_REQUIRE(after.compare(newTag, std::string::npos, input, oldTag, std::string::npos) == 0);
-  FUZZ_REQUIRE(SameFields(tag, reloaded));
+  FUZZ_REQUIRE(SameFields(changed, reloaded));
   return 0;
 }

@@ -1,4 +1,5 @@
-// TOggVorbis load, and save of the loaded comments, on any file content.
+// TOggVorbis load, and save of the loaded comments as they are or changed, on any file
+// content.
 
 #include "fuzz_support.h"
 #include "ogg/ogg_vorbis.h"
@@ -14,6 +15,32 @@ bool SameComments(const TOggVorbis& a, const TOggVorbis& b) {
          a.Date == b.Date && a.Genre == b.Genre && a.Comment == b.Comment;
 }
 
+// What the editor changes before saving, picked by the input's last byte: nothing,
+// comments that need more lacing values but are read back whole (at most 250 bytes an
+// entry), comments too long for one page (the save must refuse them), or none at all.
+enum class Change { kNone, kLonger, kTooLong, kCleared };
+
+Change ChangeComments(TOggVorbis& ogg, uint8_t choice) {
+  const auto change = static_cast<Change>(choice % 4);
+  std::string* fields[] = {&ogg.Title, &ogg.Artist, &ogg.Album, &ogg.Date, &ogg.Genre, &ogg.Comment};
+  switch (change) {
+    case Change::kNone:
+      break;
+    case Change::kLonger:
+      for (std::string* field : fields) *field = std::string(200, 'v');
+      ogg.Track = 65535;
+      break;
+    case Change::kTooLong:
+      for (std::string* field : fields) *field = std::string(11000, 'v');
+      break;
+    case Change::kCleared:
+      for (std::string* field : fields) field->clear();
+      ogg.Track = 0;
+      break;
+  }
+  return change;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -27,7 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ogg.BitRate();
   ogg.Valid();
 
+  const Change change = ChangeComments(ogg, size > 0 ? data[size - 1] : 0);
   const bool saved = ogg.Save(name);
+  FUZZ_REQUIRE(!saved || change != Change::kTooLong);
   FUZZ_REQUIRE(!Exists(name + "~"));
   const std::string after = ReadAll(name);
   if (!saved) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -15,6 +16,11 @@ FuzzFolder::FuzzFolder() {
   pattern += "/sonivert-fuzz-XXXXXX";
   if (!mkdtemp(pattern.data())) std::abort();
   path_ = pattern;
+}
+
+FuzzFolder::~FuzzFolder() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
 }
 
 std::string FuzzFolder::Write(std::string_view name, std::string_view content) const {

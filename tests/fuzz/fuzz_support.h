@@ -15,6 +15,10 @@ namespace sonivert::fuzz {
 class FuzzFolder {
  public:
   FuzzFolder();
+  // Removes the folder with what the target left in it.
+  ~FuzzFolder();
+  FuzzFolder(const FuzzFolder&) = delete;
+  FuzzFolder& operator=(const FuzzFolder&) = delete;
   // Writes `content` to the file `name` of the folder and returns its full name.
   std::string Write(std::string_view name, std::string_view content) const;
   std::string Path(std::string_view name) const { return path_ + "/" + std::string(name); }

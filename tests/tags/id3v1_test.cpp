@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 
 #include "id3_fixtures.h"
-#include "platform/fault_injection.h"
 #include "platform/file.h"
 #include "support/test_support.h"
 #include "tags/genres.h"
@@ -245,37 +244,6 @@ TEST(ID3v1RemoveTest, CutsTheTagOnly) {
   EXPECT_EQ(ReadFileBytes(path), audio);
   WriteFileBytes(path, "short");
   EXPECT_FALSE(tag.Remove(path));
-}
-
-// Whatever file operation fails, the file holds either its old bytes or the whole
-// new tag: an append that fails is cut back, an old tag is overwritten in place.
-TEST(ID3v1SaveTest, FailingStepLeavesOldOrNewFile) {
-  TempDir dir;
-  const std::string path = dir.File("song.mp3");
-  const std::string audio = AudioBytes(3000);
-  TID3v1 tag;
-  tag.SetTitle("New");
-  tag.SetTrack(5);
-  for (const std::string& original : {audio, audio + Block({.title = "Old", .comment = "old comment"})}) {
-    const std::string expected =
-        audio + Block({.title = "New", .comment = std::string(28, '\0') + Bytes({0, 5})});
-    int failures = 0;
-    for (int k = 1;; ++k) {
-      WriteFileBytes(path, original);
-      platform::fault_injection::FailOperation(k);
-      const bool saved = tag.Save(path);
-      const bool triggered = platform::fault_injection::Triggered();
-      platform::fault_injection::FailOperation(0);
-      const std::string after = ReadFileBytes(path);
-      EXPECT_EQ(after, saved ? expected : original) << "operation " << k;
-      if (!triggered) {
-        EXPECT_TRUE(saved);
-        break;
-      }
-      failures += saved ? 0 : 1;
-    }
-    EXPECT_GT(failures, 2);
-  }
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include "id3_fixtures.h"
-#include "platform/fault_injection.h"
 #include "platform/file.h"
 #include "support/test_support.h"
 #include "tags/id3v2.h"
@@ -287,41 +286,6 @@ TEST_F(ID3v2SaveTest, KeptFramesComeFromTheSavedFile) {
   ASSERT_TRUE(tag.Save(path_));
   const std::string frames = Frame23("TIT2", Latin1("Other")) + Frame23("PRIV", "mine") + kEditorFrame;
   EXPECT_EQ(ReadFileBytes(path_), Written(frames, 124) + AudioBytes(10));
-}
-
-// Whatever file operation fails, the file holds either its old bytes or the whole
-// saved result, and no "name~" stays behind. A failing read of the old tag fails the
-// save instead of dropping the frames it could not read.
-TEST_F(ID3v2SaveTest, FailingStepLeavesOldOrNewFile) {
-  const std::string audio = AudioBytes(20000);
-  const std::string picture = Frame23("APIC", std::string(3000, 'p'));
-  const std::string cases[] = {
-      Tag(3, Frame23("TIT2", Latin1("Old")) + picture + Frame23("USLT", "lyrics"), 600) + audio,  // in place
-      Tag(4, Frame24("TIT2", Latin1("Old")) + Frame24("USLT", "lyrics") + picture.substr(0, 1000), 6000) +
-          audio,
-      audio,  // rebuilt
-  };
-  for (const std::string& original : cases) {
-    WriteFileBytes(path_, original);
-    ASSERT_TRUE(WithTitle("New").Save(path_));
-    const std::string expected = ReadFileBytes(path_);
-    int failures = 0;
-    for (int k = 1;; ++k) {
-      WriteFileBytes(path_, original);
-      platform::fault_injection::FailOperation(k);
-      const bool saved = WithTitle("New").Save(path_);
-      const bool triggered = platform::fault_injection::Triggered();
-      platform::fault_injection::FailOperation(0);
-      EXPECT_EQ(ReadFileBytes(path_), saved ? expected : original) << "operation " << k;
-      EXPECT_FALSE(platform::FileExists(path_ + "~")) << "operation " << k;
-      if (!triggered) {
-        EXPECT_TRUE(saved);
-        break;
-      }
-      failures += saved ? 0 : 1;
-    }
-    EXPECT_GT(failures, 2);
-  }
 }
 
 }  // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+// Reading an open File through a buffer. The walks over ID3v2 frames and Vorbis
+// comment entries read a few bytes at a time and seek past the rest; through this
+// reader those pieces come from blocks read ahead, so a region of the file costs about
+// one pass over its bytes whatever the number of pieces it is made of. A seek reads
+// nothing, and a read of a block or more goes straight into the caller's buffer, so
+// data that is skipped (a picture, the rest of a long comment) is not read.
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "platform/file.h"
+
+namespace sonivert::platform {
+
+class BufferedReader {
+ public:
+  static constexpr size_t kBlockSize = 16 * 1024;
+
+  // Reads `file` from its current position on. The file must outlive the reader; its
+  // own position is not kept up to date.
+  explicit BufferedReader(File& file);
+
+  // The file's size when the reader was made.
+  int64_t Size() const { return size_; }
+  int64_t Position() const { return position_; }
+  // Fails for a negative position; a position past the end is allowed.
+  void Seek(int64_t position);
+
+  // Returns the number of bytes read; fewer than `count` only at the end of the file.
+  size_t ReadUpTo(void* buffer, size_t count);
+  // Fails when fewer than `count` bytes are left.
+  void ReadExact(void* buffer, size_t count);
+
+ private:
+  File& file_;
+  int64_t size_;
+  int64_t position_;
+  std::vector<char> block_;
+  int64_t blockStart_ = 0;
+  size_t blockLength_ = 0;
+};
+
+}  // namespace sonivert::platform

@@ -1,0 +1,98 @@
+#include "platform/buffered_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/fault_injection.h"
+#include "support/test_support.h"
+
+namespace sonivert::platform {
+namespace {
+
+using test::TempDir;
+using test::WriteFileBytes;
+
+constexpr size_t kBlock = BufferedReader::kBlockSize;
+
+class BufferedReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    content_.resize(3 * kBlock + 777);
+    for (size_t i = 0; i < content_.size(); ++i) content_[i] = static_cast<char>(i * 131 + i / 251);
+    WriteFileBytes(name_, content_);
+  }
+  void TearDown() override { fault_injection::FailOperation(0); }
+
+  // Reads `count` bytes at `position` and checks them against the content.
+  void ExpectRead(BufferedReader& reader, int64_t position, size_t count) {
+    std::string got(count, '\0');
+    reader.Seek(position);
+    const size_t expected = position >= static_cast<int64_t>(content_.size())
+                                ? 0
+                                : std::min(count, content_.size() - static_cast<size_t>(position));
+    ASSERT_EQ(reader.ReadUpTo(got.data(), count), expected) << position << "+" << count;
+    if (expected > 0) {
+      EXPECT_EQ(got.substr(0, expected), content_.substr(position, expected)) << position;
+    }
+    EXPECT_EQ(reader.Position(), position + static_cast<int64_t>(expected));
+  }
+
+  TempDir dir_;
+  std::string name_ = dir_.File("data.bin");
+  std::string content_;
+};
+
+TEST_F(BufferedReaderTest, GivesTheFileBytesWhereverTheReadsFall) {
+  File file = File::Open(name_, Access::ReadOnly);
+  BufferedReader reader(file);
+  EXPECT_EQ(reader.Size(), static_cast<int64_t>(content_.size()));
+  const struct {
+    int64_t position;
+    size_t count;
+  } reads[] = {
+      {0, 10},          {10, 100},        {kBlock - 3, 10},      {5, 2 * kBlock},  {kBlock, kBlock},
+      {3 * kBlock, 777}, {3 * kBlock + 700, 500}, {4 * kBlock, 1}, {1, 0},          {2 * kBlock + 5, 3},
+  };
+  for (const auto& read : reads) ExpectRead(reader, read.position, read.count);
+  std::mt19937 random(11);
+  for (int i = 0; i < 2000; ++i) ExpectRead(reader, random() % (content_.size() + 10), random() % 600);
+}
+
+TEST_F(BufferedReaderTest, SmallPiecesCostOneReadPerBlock) {
+  File file = File::Open(name_, Access::ReadOnly);
+  BufferedReader reader(file);
+  fault_injection::FailOperation(0);
+  char piece[7];
+  for (size_t at = 0; at + sizeof piece <= content_.size(); at += 9) {
+    reader.Seek(static_cast<int64_t>(at));
+    reader.ReadExact(piece, sizeof piece);
+  }
+  EXPECT_EQ(fault_injection::OperationCount(), 4);
+}
+
+TEST_F(BufferedReaderTest, SkippedBytesAndLargeReadsAreNotBuffered) {
+  File file = File::Open(name_, Access::ReadOnly);
+  BufferedReader reader(file);
+  fault_injection::FailOperation(0);
+  std::string large(2 * kBlock, '\0');
+  reader.ReadExact(large.data(), large.size());  // straight into the caller's buffer
+  reader.Seek(3 * kBlock + 770);                  // a seek reads nothing
+  EXPECT_EQ(fault_injection::OperationCount(), 1);
+  char piece[10];
+  EXPECT_THROW(reader.ReadExact(piece, sizeof piece), FileError);  // 7 bytes left
+  EXPECT_THROW(reader.Seek(-1), FileError);
+}
+
+TEST_F(BufferedReaderTest, AFailingReadFailsAndTheNextOneReadsAgain) {
+  File file = File::Open(name_, Access::ReadOnly);
+  BufferedReader reader(file);
+  char piece[4];
+  fault_injection::FailOperation(1);
+  EXPECT_THROW(reader.ReadExact(piece, sizeof piece), FileError);
+  fault_injection::FailOperation(0);
+  ExpectRead(reader, 0, 4);
+}
+
+}  // namespace
+}  // namespace sonivert::platform

@@ -1,0 +1,459 @@
+// Huge and odd files given to every format class: sparse files of more than 4 GiB, an
+// ID3v2 tag that claims 256 MB, Ogg comment headers that claim 2^31 entries, names that
+// are no regular file, and files that vanish, become read-only or sit in a folder that
+// cannot take "name~" between load and save. Every call gives a result (the Ogg reader
+// raises its open error, as it does for a missing file), nothing hangs, and a save that
+// fails leaves the file as it was and no "name~" behind.
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <ostream>
+
+#include "mpeg/mpeg_audio.h"
+#include "ogg/ogg_fixtures.h"
+#include "ogg/ogg_vorbis.h"
+#include "platform/file.h"
+#include "support/test_support.h"
+#include "tags/id3_fixtures.h"
+#include "tags/id3v1.h"
+#include "tags/id3v2.h"
+
+namespace sonivert {
+namespace {
+
+namespace fs = std::filesystem;
+using test::Frame23;
+using test::Latin1;
+using test::LittleEndian32;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
+constexpr uint64_t kGiB = uint64_t{1} << 30;
+
+enum class Result { kFalse, kTrue, kRaised };
+
+std::ostream& operator<<(std::ostream& out, Result result) {
+  return out << (result == Result::kTrue ? "true" : result == Result::kFalse ? "false" : "open error");
+}
+
+template <typename Action>
+Result ResultOf(Action action) {
+  try {
+    return action() ? Result::kTrue : Result::kFalse;
+  } catch (const platform::FileOpenError&) {
+    return Result::kRaised;
+  }
+}
+
+// MPEG 1 Layer III frames of 128 kbit/s at 44100 Hz (417 bytes each).
+std::string CbrStream(int frames) {
+  std::string stream;
+  for (int i = 0; i < frames; ++i) stream += test::Bytes({0xFF, 0xFB, 0x90, 0x64}) + std::string(413, '\0');
+  return stream;
+}
+
+std::string ID3v1Block(std::string_view title) {
+  std::string block = "TAG" + std::string(title);
+  block.resize(127, '\0');
+  return block + '\xFF';
+}
+
+std::string ID3v2Tag(std::string_view title, size_t padding) {
+  return test::Tag(3, Frame23("TIT2", Latin1(title)), padding);
+}
+
+std::string OggFile(const std::string& commentPacket) {
+  test::VorbisFileSpec spec;
+  spec.commentPacket = commentPacket;
+  return test::VorbisFile(spec);
+}
+
+// A sparse file of `size` bytes that begins with `head` and ends with `tail`.
+void WriteSparse(const std::string& name, const std::string& head, uint64_t size, const std::string& tail = "") {
+  WriteFileBytes(name, head);
+  fs::resize_file(name, size);
+  std::fstream file(name, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(size - tail.size()));
+  file.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+  ASSERT_TRUE(file.good());
+}
+
+// What a save may have changed: the kind of the named thing, and for a regular file
+// its size and its first and last 64 KiB (files here may be 4 GiB of holes).
+std::string Snapshot(const std::string& name) {
+  const fs::file_status status = fs::symlink_status(name);
+  std::string snapshot = std::to_string(static_cast<int>(status.type())) + ":";
+  if (status.type() == fs::file_type::directory) {
+    for (const auto& entry : fs::directory_iterator(name)) snapshot += entry.path().filename().string() + "/";
+  } else if (status.type() == fs::file_type::regular) {
+    const uint64_t size = fs::file_size(name);
+    snapshot += std::to_string(size) + ":";
+    std::ifstream in(name, std::ios::binary);
+    std::string piece(static_cast<size_t>(std::min<uint64_t>(size, 65536)), '\0');
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    snapshot += piece;
+    in.seekg(static_cast<std::streamoff>(size - piece.size()));
+    in.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+    snapshot += piece;
+  }
+  return snapshot;
+}
+
+bool AnythingNamed(const std::string& name) { return fs::exists(fs::symlink_status(name)); }
+
+// What each format class gives for one file: a load, then a save with a changed title
+// (the MPEG analysis only loads; its tags are saved by the two tag classes).
+struct ClassResults {
+  Result id3v1Load, id3v1Save, id3v2Load, id3v2Save, mpegLoad, oggLoad, oggSave;
+  bool operator==(const ClassResults&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const ClassResults& r) {
+  return out << "TID3v1 " << r.id3v1Load << "/" << r.id3v1Save << ", TID3v2 " << r.id3v2Load << "/" << r.id3v2Save
+             << ", TMPEGaudio " << r.mpegLoad << ", TOggVorbis " << r.oggLoad << "/" << r.oggSave;
+}
+
+// Runs every class on the file that `make` makes afresh before each class, and checks
+// that a save that does not succeed leaves it as it was and no "name~" behind.
+ClassResults LoadAndSaveEach(const std::string& name, const std::function<void()>& make) {
+  ClassResults results;
+  const auto loadAndSave = [&](auto object, auto setTitle, Result& loaded, Result& saved) {
+    make();
+    const std::string before = Snapshot(name);
+    loaded = ResultOf([&] { return object.Load(name); });
+    setTitle(object);
+    saved = ResultOf([&] { return object.Save(name); });
+    EXPECT_FALSE(AnythingNamed(name + "~"));
+    if (saved != Result::kTrue) {
+      EXPECT_EQ(Snapshot(name), before) << "a save that failed changed the file";
+    }
+  };
+  loadAndSave(TID3v1(), [](TID3v1& tag) { tag.SetTitle("New"); }, results.id3v1Load, results.id3v1Save);
+  loadAndSave(TID3v2(), [](TID3v2& tag) { tag.SetTitle("New"); }, results.id3v2Load, results.id3v2Save);
+  make();
+  TMPEGaudio mpeg;
+  results.mpegLoad = ResultOf([&] { return mpeg.Load(name); });
+  EXPECT_FALSE(mpeg.Valid() && mpeg.FileLength() <= 0);
+  loadAndSave(TOggVorbis(), [](TOggVorbis& ogg) { ogg.Title = "New"; }, results.oggLoad, results.oggSave);
+  return results;
+}
+
+constexpr Result F = Result::kFalse, T = Result::kTrue, R = Result::kRaised;
+
+// A watchdog: a call that blocks (on a FIFO, say) ends the test program instead of
+// hanging the run.
+class Watchdog {
+ public:
+  explicit Watchdog(unsigned seconds) { alarm(seconds); }
+  ~Watchdog() { alarm(0); }
+};
+
+TEST(OddFilesTest, NamesThatAreNoRegularFile) {
+  Watchdog watchdog(60);
+  TempDir dir;
+  const std::string folder = dir.File("folder.mp3");
+  const std::string fifo = dir.File("fifo.mp3");
+  const struct {
+    std::string name;
+    std::function<void()> make;
+  } cases[] = {
+      {folder,
+       [&] {
+         fs::create_directory(folder);
+         WriteFileBytes(folder + "/inside", "x");
+       }},
+      {fifo,
+       [&] {
+         if (!AnythingNamed(fifo)) {
+           ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+         }
+       }},
+      {"/dev/null", [] {}},
+      {"/dev/zero", [] {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(LoadAndSaveEach(c.name, c.make), (ClassResults{F, F, F, F, F, R, R}));
+  }
+  EXPECT_EQ(ReadFileBytes(folder + "/inside"), "x");
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
+}
+
+// More than 4 GiB, so that a size kept in 32 bits would look like a small file. The
+// classes that keep 32-bit sizes leave such files alone; the ID3v1 tag at the end is
+// read and written as in any file.
+TEST(OddFilesTest, SparseFilesOfMoreThan4GiB) {
+  TempDir dir;
+  const std::string mp3 = dir.File("huge.mp3");
+  const uint64_t size = 4 * kGiB + 5000;
+  const std::string head = ID3v2Tag("Head", 100) + CbrStream(20);
+  const auto makeMp3 = [&] { WriteSparse(mp3, head, size, ID3v1Block("Tail")); };
+  EXPECT_EQ(LoadAndSaveEach(mp3, makeMp3), (ClassResults{T, T, F, F, F, F, F}));
+
+  makeMp3();
+  TID3v1 v1;
+  ASSERT_TRUE(v1.Load(mp3));
+  EXPECT_EQ(v1.Title(), "Tail");
+  v1.SetTitle("New");
+  ASSERT_TRUE(v1.Save(mp3));
+  EXPECT_EQ(fs::file_size(mp3), size);
+  ASSERT_TRUE(v1.Load(mp3));
+  EXPECT_EQ(v1.Title(), "New");
+  ASSERT_TRUE(v1.Remove(mp3));
+  EXPECT_EQ(fs::file_size(mp3), size - 128);
+
+  const std::string ogg = dir.File("huge.ogg");
+  const std::string stream = OggFile(test::CommentPacket("Enc", {"TITLE=T"}));
+  EXPECT_EQ(LoadAndSaveEach(ogg, [&] { WriteSparse(ogg, stream, size); }), (ClassResults{T, T, F, F, F, F, F}));
+}
+
+TEST(OddFilesTest, ID3v2SizeThatClaims256MB) {
+  TempDir dir;
+  const std::string name = dir.File("claim.mp3");
+  const std::string claim = "ID3" + test::Bytes({3, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F});  // 256 MB - 1 + 10
+  const std::string title = Frame23("TIT2", Latin1("Claimed"));
+  const std::string audio = CbrStream(30) + ID3v1Block("Tail");
+
+  // The file is far shorter than the claim: no tag is taken, and a save puts the new
+  // tag in front of everything the file held.
+  const std::string shortFile = claim + title + audio;
+  EXPECT_EQ(LoadAndSaveEach(name, [&] { WriteFileBytes(name, shortFile); }), (ClassResults{T, T, T, T, T, F, F}));
+  WriteFileBytes(name, shortFile);
+  TID3v2 tag;
+  ASSERT_TRUE(tag.Load(name));
+  EXPECT_TRUE(tag.Exists());
+  EXPECT_EQ(tag.Size(), 0);
+  EXPECT_EQ(tag.Title(), "");
+  ASSERT_TRUE(tag.Save(name));
+  EXPECT_EQ(ReadFileBytes(name).substr(4096), shortFile);
+
+  // A sparse file that holds the whole claimed tag, the stream after it: the frames
+  // before the padding are read, and a save rebuilds the file with a tag of 4096 bytes
+  // in front of the stream.
+  const uint64_t tagSize = 0x0FFFFFFF + 10;
+  const auto makeWhole = [&] { WriteSparse(name, claim + title, tagSize + audio.size(), audio); };
+  EXPECT_EQ(LoadAndSaveEach(name, makeWhole), (ClassResults{T, T, T, T, T, F, F}));
+  makeWhole();
+  TMPEGaudio mpeg;
+  ASSERT_TRUE(mpeg.Load(name));
+  EXPECT_TRUE(mpeg.Valid());
+  EXPECT_EQ(mpeg.ID3v2().Size(), static_cast<int32_t>(tagSize));
+  EXPECT_EQ(mpeg.ID3v2().Title(), "Claimed");
+  TID3v2 fields = mpeg.ID3v2();
+  ASSERT_TRUE(fields.Save(name));
+  const std::string saved = ReadFileBytes(name);
+  EXPECT_EQ(saved.size(), 4096 + audio.size());
+  EXPECT_EQ(saved.substr(4096), audio);
+  ASSERT_TRUE(tag.Load(name));
+  EXPECT_EQ(tag.Title(), "Claimed");
+}
+
+// An entry count of 2^31 is negative as a signed count: the vendor string alone is
+// read. One of 2^31 - 1 reads on to the end of the file. Neither header can be written
+// back in place, so the save refuses and leaves the file.
+TEST(OddFilesTest, OggCommentCountThatClaims2To31Entries) {
+  TempDir dir;
+  const std::string name = dir.File("claim.ogg");
+  for (uint32_t count : {0x80000000u, 0x7FFFFFFFu, 0xFFFFFFFFu}) {
+    SCOPED_TRACE(count);
+    const std::string file = OggFile(test::CommentPacket("Enc", {"TITLE=T", "ARTIST=A"}, count));
+    EXPECT_EQ(LoadAndSaveEach(name, [&] { WriteFileBytes(name, file); }), (ClassResults{T, T, T, T, T, T, F}));
+    TOggVorbis ogg;
+    ASSERT_TRUE(ogg.Load(name));
+    EXPECT_EQ(ogg.VendorString, "Enc");
+    EXPECT_EQ(ogg.Title, count == 0x7FFFFFFFu ? "T" : "");
+  }
+}
+
+// Each saving class, on a file that it loaded and that is then removed or replaced by
+// a folder: a result, and neither a new file under the name nor a "name~".
+TEST(OddFilesTest, FileThatVanishesBetweenLoadAndSave) {
+  TempDir dir;
+  const std::string mp3 = dir.File("song.mp3");
+  const std::string ogg = dir.File("song.ogg");
+  const std::string mp3Bytes = ID3v2Tag("Old", 100) + CbrStream(30) + ID3v1Block("Old");
+  const std::string oggBytes = OggFile(test::CommentPacket("Enc", {"TITLE=T"}));
+  const std::function<void()> ends[] = {
+      [&] {
+        fs::remove(mp3);
+        fs::remove(ogg);
+      },
+      [&] {
+        fs::remove(mp3);
+        fs::remove(ogg);
+        fs::create_directory(mp3);
+        fs::create_directory(ogg);
+      },
+  };
+  for (const auto& end : ends) {
+    WriteFileBytes(mp3, mp3Bytes);
+    WriteFileBytes(ogg, oggBytes);
+    TMPEGaudio mpeg;
+    ASSERT_TRUE(mpeg.Load(mp3));
+    TOggVorbis vorbis;
+    ASSERT_TRUE(vorbis.Load(ogg));
+    end();
+    const std::string mp3Before = Snapshot(mp3), oggBefore = Snapshot(ogg);
+    EXPECT_EQ(ResultOf([&] { return mpeg.ID3v1().Save(mp3); }), F);
+    EXPECT_EQ(ResultOf([&] { return mpeg.ID3v2().Save(mp3); }), F);
+    EXPECT_EQ(ResultOf([&] { return vorbis.Save(ogg); }), R);
+    EXPECT_EQ(Snapshot(mp3), mp3Before);
+    EXPECT_EQ(Snapshot(ogg), oggBefore);
+    EXPECT_FALSE(AnythingNamed(mp3 + "~"));
+    EXPECT_FALSE(AnythingNamed(ogg + "~"));
+    fs::remove_all(mp3);
+    fs::remove_all(ogg);
+  }
+}
+
+// Permissions apply to a user without privileges only. When the tests run as root, the
+// save runs in a child process that has dropped to the user "nobody", who owns the
+// folder; otherwise it runs as it is.
+constexpr uid_t kNobody = 65534;
+
+Result AsUnprivilegedUser(const std::function<Result()>& action) {
+  if (geteuid() != 0) return action();
+  const pid_t child = fork();
+  if (child == 0) {
+    if (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(100);
+    _exit(static_cast<int>(action()));
+  }
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) > 2) {
+    ADD_FAILURE() << "the unprivileged save did not run";
+    return Result::kRaised;
+  }
+  return static_cast<Result>(WEXITSTATUS(status));
+}
+
+// Gives the folder and the files in it to the user that AsUnprivilegedUser runs as.
+void GiveToUnprivilegedUser(const std::string& folder) {
+  if (geteuid() != 0) return;
+  ASSERT_EQ(chown(folder.c_str(), kNobody, kNobody), 0);
+  for (const auto& entry : fs::directory_iterator(folder))
+    ASSERT_EQ(chown(entry.path().c_str(), kNobody, kNobody), 0);
+}
+
+class PermissionTest : public ::testing::Test {
+ protected:
+  // The saves of each path, as a user would run them, on the files as they are now.
+  struct Saves {
+    Result id3v1, id3v2InPlace, id3v2Rebuilt, ogg;
+    bool operator==(const Saves&) const = default;
+    friend std::ostream& operator<<(std::ostream& out, const Saves& s) {
+      return out << "ID3v1 " << s.id3v1 << ", ID3v2 in place " << s.id3v2InPlace << ", ID3v2 rebuilt "
+                 << s.id3v2Rebuilt << ", Ogg " << s.ogg;
+    }
+  };
+
+  void SetUp() override {
+    WriteFileBytes(inPlace_, ID3v2Tag("Old", 600) + CbrStream(30) + ID3v1Block("Old"));
+    WriteFileBytes(rebuilt_, CbrStream(30));
+    WriteFileBytes(ogg_, OggFile(test::CommentPacket("Enc", {"TITLE=T", "X=kept"})));
+    for (const std::string& name : {inPlace_, rebuilt_, ogg_}) {
+      before_.push_back(ReadFileBytes(name));
+      expected_.push_back(SavedCopy(name));
+    }
+  }
+  void TearDown() override { chmod(dir_.Path().c_str(), 0700); }
+
+  // What a save on a writable copy of the file gives.
+  std::string SavedCopy(const std::string& name) {
+    const std::string copy = scratch_.File(fs::path(name).filename().string());
+    WriteFileBytes(copy, ReadFileBytes(name));
+    const bool saved = name == ogg_ ? OggFields().Save(copy) : name == rebuilt_ ? V2Fields().Save(copy)
+                                                                                : V1Fields().Save(copy);
+    EXPECT_TRUE(saved);
+    std::string bytes = ReadFileBytes(copy);
+    fs::remove(copy);
+    return bytes;
+  }
+  static TID3v1 V1Fields() {
+    TID3v1 tag;
+    tag.SetTitle("New");
+    return tag;
+  }
+  static TID3v2 V2Fields() {
+    TID3v2 tag;
+    tag.SetTitle("New");
+    return tag;
+  }
+  static TOggVorbis OggFields() {
+    TOggVorbis ogg;
+    ogg.Title = "New";
+    return ogg;
+  }
+
+  Saves SaveAll() {
+    Saves saves;
+    // The in-place file takes the ID3v1 save too; its ID3v2 save is then checked on
+    // what the ID3v1 save left.
+    saves.id3v1 = AsUnprivilegedUser([&] { return ResultOf([&] { return V1Fields().Save(inPlace_); }); });
+    const std::string afterV1 = ReadFileBytes(inPlace_);
+    saves.id3v2InPlace = AsUnprivilegedUser([&] { return ResultOf([&] { return V2Fields().Save(inPlace_); }); });
+    saves.id3v2Rebuilt = AsUnprivilegedUser([&] { return ResultOf([&] { return V2Fields().Save(rebuilt_); }); });
+    saves.ogg = AsUnprivilegedUser([&] { return ResultOf([&] { return OggFields().Save(ogg_); }); });
+
+    EXPECT_EQ(afterV1, saves.id3v1 == Result::kTrue ? expected_[0] : before_[0]);
+    const std::string inPlaceAfter = ReadFileBytes(inPlace_);
+    if (saves.id3v2InPlace == Result::kTrue) {
+      TID3v2 reread;
+      EXPECT_TRUE(reread.Load(inPlace_) && reread.Title() == "New");
+      EXPECT_EQ(inPlaceAfter.size(), afterV1.size());
+      EXPECT_EQ(inPlaceAfter.substr(610), afterV1.substr(610));
+    } else {
+      EXPECT_EQ(inPlaceAfter, afterV1);
+    }
+    EXPECT_EQ(ReadFileBytes(rebuilt_), saves.id3v2Rebuilt == Result::kTrue ? expected_[1] : before_[1]);
+    EXPECT_EQ(ReadFileBytes(ogg_), saves.ogg == Result::kTrue ? expected_[2] : before_[2]);
+    for (const std::string& name : {inPlace_, rebuilt_, ogg_}) EXPECT_FALSE(AnythingNamed(name + "~")) << name;
+    return saves;
+  }
+
+  TempDir dir_, scratch_;
+  std::string inPlace_ = dir_.File("in-place.mp3");
+  std::string rebuilt_ = dir_.File("rebuilt.mp3");
+  std::string ogg_ = dir_.File("song.ogg");
+  std::vector<std::string> before_, expected_;
+};
+
+// Saving clears the read-only attribute first, so a read-only file of one's own is saved.
+TEST_F(PermissionTest, FileThatBecomesReadOnlyBetweenLoadAndSave) {
+  GiveToUnprivilegedUser(dir_.Path());
+  for (const std::string& name : {inPlace_, rebuilt_, ogg_}) ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  EXPECT_EQ(SaveAll(), (Saves{T, T, T, T}));
+  for (const std::string& name : {inPlace_, rebuilt_, ogg_}) EXPECT_EQ(platform::FileMode(name), 0644u) << name;
+}
+
+// A read-only file of another user cannot be made writable: every save refuses it, the
+// Ogg rewrite too, although the folder would let it put a new file in the old one's place.
+TEST_F(PermissionTest, ReadOnlyFileOfAnotherUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a file of another user needs root";
+  GiveToUnprivilegedUser(dir_.Path());
+  for (const std::string& name : {inPlace_, rebuilt_, ogg_}) {
+    ASSERT_EQ(chown(name.c_str(), 0, 0), 0);
+    ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  }
+  EXPECT_EQ(SaveAll(), (Saves{F, F, F, F}));
+}
+
+// Without write permission on the folder, "name~" cannot be made: the saves that
+// rebuild the file refuse and leave it; those that write in place still work.
+TEST_F(PermissionTest, FolderWithoutWritePermission) {
+  GiveToUnprivilegedUser(dir_.Path());
+  ASSERT_EQ(chmod(dir_.Path().c_str(), 0555), 0);
+  EXPECT_EQ(SaveAll(), (Saves{T, T, F, F}));
+}
+
+}  // namespace
+}  // namespace sonivert

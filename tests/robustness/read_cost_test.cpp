@@ -1,0 +1,137 @@
+// What reading costs, counted in read operations of the file layer: a tag of many tiny
+// frames or a comment header of many tiny entries is read in blocks (about one pass
+// over its bytes, not one read per piece), and a large file costs no more reads than a
+// small one with the same tags.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "mpeg/mpeg_audio.h"
+#include "ogg/ogg_fixtures.h"
+#include "ogg/ogg_vorbis.h"
+#include "platform/buffered_reader.h"
+#include "platform/fault_injection.h"
+#include "support/test_support.h"
+#include "tags/id3_fixtures.h"
+#include "tags/id3v2.h"
+
+namespace sonivert {
+namespace {
+
+namespace fault_injection = platform::fault_injection;
+using test::BigEndian32;
+using test::Bytes;
+using test::Frame23;
+using test::LittleEndian32;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
+constexpr int64_t kBlock = platform::BufferedReader::kBlockSize;
+
+// The file operations (reads, opens, writes...) that `action` performs.
+template <typename Action>
+int64_t OperationsOf(Action action) {
+  fault_injection::FailOperation(0);
+  action();
+  return fault_injection::OperationCount();
+}
+
+std::string CbrStream(int frames) {
+  std::string stream;
+  for (int i = 0; i < frames; ++i) stream += Bytes({0xFF, 0xFB, 0x90, 0x64}) + std::string(413, '\0');
+  return stream;
+}
+
+// A tag of 200,000 tiny frames, each title frame taken by a slot and each "XXXX" frame
+// kept by a save: every read of a piece would be 400,000 reads.
+TEST(ReadCostTest, TagOfTinyFramesIsReadInBlocks) {
+  TempDir dir;
+  const std::string name = dir.File("tiny-frames.mp3");
+  std::string frames;
+  for (int i = 0; i < 100000; ++i)
+    frames += "TIT2" + BigEndian32(2) + Bytes({0, 0, 0, 'a' + i % 26}) + "XXXX" + BigEndian32(0) + Bytes({0, 0});
+  const std::string file = test::Tag(3, frames, 100) + CbrStream(20);
+  WriteFileBytes(name, file);
+  const int64_t blocks = static_cast<int64_t>(file.size()) / kBlock + 1;
+
+  TID3v2 tag;
+  EXPECT_LE(OperationsOf([&] { ASSERT_TRUE(tag.Load(name)); }), blocks + 4);
+  EXPECT_EQ(tag.Title(), std::string(1, 'a' + 99999 % 26));  // the last title frame wins
+
+  tag.SetTitle("New");
+  // Reading the old tag for the frames to keep, then one copy of the rest.
+  EXPECT_LE(OperationsOf([&] { ASSERT_TRUE(tag.Save(name)); }), 2 * blocks + 16);
+  TID3v2 reread;
+  ASSERT_TRUE(reread.Load(name));
+  EXPECT_EQ(reread.Title(), "New");
+  const std::string saved = ReadFileBytes(name);
+  EXPECT_EQ(saved.size(), 10 + Frame23("TIT2", Bytes({0}) + "New").size() + 100000 * 10 +
+                              Frame23("TEDT", Bytes({0}) + "Zelvora editor 00001").size() + CbrStream(20).size());
+}
+
+// A comment header that claims 2^31 - 1 entries and holds a title and a million empty
+// ones, running on past its page to the end of the file.
+TEST(ReadCostTest, CommentHeaderOfTinyEntriesIsReadInBlocks) {
+  TempDir dir;
+  const std::string name = dir.File("tiny-entries.ogg");
+  test::VorbisFileSpec spec;
+  spec.commentPacket = "\x03vorbis" + LittleEndian32(3) + "Enc" + LittleEndian32(0x7FFFFFFF);
+  const std::string pages = test::VorbisFile(spec);
+  std::string file = pages.substr(0, pages.find(spec.commentPacket) + spec.commentPacket.size());
+  file += LittleEndian32(7) + "TITLE=T";
+  for (int i = 0; i < 1000000; ++i) file += LittleEndian32(0);
+  WriteFileBytes(name, file);
+  const int64_t blocks = static_cast<int64_t>(file.size()) / kBlock + 1;
+  constexpr int kHeaderReads = 6, kGranuleWindows = 50;
+
+  TOggVorbis ogg;
+  EXPECT_LE(OperationsOf([&] { ASSERT_TRUE(ogg.Load(name)); }), blocks + kHeaderReads + kGranuleWindows + 2);
+  EXPECT_EQ(ogg.Title, "T");
+  ogg.Title = "New";
+  EXPECT_LE(OperationsOf([&] { EXPECT_FALSE(ogg.Save(name)); }), blocks + kHeaderReads + kGranuleWindows + 2);
+  EXPECT_EQ(ReadFileBytes(name), file);
+}
+
+// The same tags in front of 50 KB and of 50 MB of audio (sparse): the same reads.
+TEST(ReadCostTest, LargeFilesCostNoMoreReadsThanSmallOnes) {
+  TempDir dir;
+  const std::string name = dir.File("file");
+  const std::string id3v2 = test::Tag(3, Frame23("TIT2", Bytes({0}) + "T") + Frame23("APIC", std::string(300000, 'p')) +
+                                             Frame23("TPE1", Bytes({0}) + "A"),
+                                      1000);
+  const std::string id3v1 = "TAG" + std::string(125, 'v');
+  test::VorbisFileSpec spec;
+  spec.commentPacket = test::CommentPacket("Enc", {"TITLE=T", "ARTIST=" + std::string(1000, 'a')});
+  const std::string ogg = test::VorbisFile(spec);
+  const std::string lastPage = ogg.substr(ogg.rfind("OggS"));
+
+  const auto mp3Reads = [&](uint64_t audio) {
+    WriteFileBytes(name, id3v2 + CbrStream(10));
+    std::filesystem::resize_file(name, id3v2.size() + audio);
+    std::ofstream(name, std::ios::binary | std::ios::app) << id3v1;
+    TMPEGaudio mpeg;
+    const int64_t operations = OperationsOf([&] { mpeg.Load(name); });
+    EXPECT_TRUE(mpeg.Valid());
+    EXPECT_EQ(mpeg.ID3v2().Artist(), "A");
+    return operations;
+  };
+  EXPECT_EQ(mp3Reads(50000000), mp3Reads(50000));
+
+  const auto oggReads = [&](uint64_t audio) {
+    WriteFileBytes(name, ogg);
+    std::filesystem::resize_file(name, ogg.size() + audio);
+    std::ofstream(name, std::ios::binary | std::ios::app) << lastPage;
+    TOggVorbis vorbis;
+    const int64_t operations = OperationsOf([&] { vorbis.Load(name); });
+    EXPECT_TRUE(vorbis.Valid());
+    EXPECT_EQ(vorbis.Artist, std::string(250 - 7, 'a'));  // an entry's first 250 bytes
+    return operations;
+  };
+  EXPECT_EQ(oggReads(50000000), oggReads(50000));
+}
+
+}  // namespace
+}  // namespace sonivert
