@@ -54,8 +54,9 @@ File File::Open(const std::string& name, Access access) {
     errno = ENOENT;
     throw FileOpenError(name, SystemReason());
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return File(fd, name);
+  // Reads and writes block as usual from here on; O_NONBLOCK was the only status flag.
+  ::fcntl(fd, F_SETFL, 0);
+  return File(fd, name, info.st_size);
 }
 
 File File::Create(const std::string& name, unsigned mode) {
@@ -71,11 +72,11 @@ File File::Create(const std::string& name, unsigned mode) {
     ::unlink(name.c_str());
     throw FileOpenError(name, reason);
   }
-  return File(fd, name);
+  return File(fd, name, 0);
 }
 
 File::File(File&& other) noexcept
-    : fd_(other.fd_), position_(other.position_), name_(std::move(other.name_)) {
+    : fd_(other.fd_), position_(other.position_), size_(other.size_), name_(std::move(other.name_)) {
   other.fd_ = -1;
 }
 
@@ -84,6 +85,7 @@ File& File::operator=(File&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = other.fd_;
     position_ = other.position_;
+    size_ = other.size_;
     name_ = std::move(other.name_);
     other.fd_ = -1;
   }
@@ -92,12 +94,6 @@ File& File::operator=(File&& other) noexcept {
 
 File::~File() {
   if (fd_ >= 0) ::close(fd_);
-}
-
-int64_t File::Size() const {
-  struct stat info;
-  if (::fstat(fd_, &info) != 0) Fail("Cannot get the size of", name_);
-  return info.st_size;
 }
 
 void File::Seek(int64_t position) {
@@ -137,11 +133,13 @@ void File::Write(const void* buffer, size_t count) {
     done += static_cast<size_t>(put);
     position_ += put;
   }
+  size_ = std::max(size_, position_);
 }
 
 void File::Truncate() {
   fault_injection::Count(FileOperation::Truncate);
   if (::ftruncate(fd_, position_) != 0) Fail("Cannot truncate", name_);
+  size_ = position_;
 }
 
 void File::Flush() {
