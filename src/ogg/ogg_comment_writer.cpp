@@ -5,6 +5,7 @@
 
 #include "ogg/ogg_crc.h"
 #include "ogg/ogg_utf8.h"
+#include "platform/buffered_reader.h"
 #include "platform/replacement_file.h"
 
 namespace sonivert {
@@ -30,11 +31,13 @@ std::optional<std::vector<std::string>> ReadKeptEntries(const std::string& fileN
   if (info.KeptEntries.empty()) return entries;
   try {
     platform::File file = platform::File::Open(fileName, platform::Access::ReadOnly);
+    // The entries lie close together on the second page: they share a block read.
+    platform::BufferedReader reader(file);
     for (const EntrySpan& span : info.KeptEntries) {
       // The entries noted lie on the second page, so each is at most a page's data.
       std::string text(span.Length, '\0');
-      file.Seek(span.Offset);
-      file.ReadExact(text.data(), text.size());
+      reader.Seek(span.Offset);
+      reader.ReadExact(text.data(), text.size());
       entries.push_back(std::move(text));
     }
   } catch (const platform::FileError&) {
@@ -111,10 +114,9 @@ void PatchSecondPageCrc(platform::File& newFile, FileInfo& info) {
 }
 
 bool RewriteWithComments(const std::string& fileName, const std::string& packet, FileInfo& info) {
-  if (!platform::FileExists(fileName)) return false;
   try {
     // A file that cannot be made writable is not replaced either, although its folder
-    // might let a new file take its place.
+    // might let a new file take its place; a file that is gone fails here as well.
     platform::ClearAttributes(fileName);
     platform::File source = platform::File::Open(fileName, platform::Access::ReadOnly);
     platform::ReplacementFile replacement(fileName);
