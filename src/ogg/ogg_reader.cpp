@@ -127,9 +127,12 @@ uint16_t ParseTrackNumber(std::string_view text) {
 
 bool ReadStreamHeaders(const std::string& fileName, FileInfo& info) {
   platform::File file = platform::File::Open(fileName, platform::Access::ReadOnly);
+  platform::BufferedReader reader(file);
+  return ReadStreamHeaders(reader, info);
+}
+
+bool ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info) {
   try {
-    // The headers at the start share one block read, the last pages at the end another.
-    platform::BufferedReader reader(file);
     const int64_t size = reader.Size();
     if (size > kLargestFileSize) return false;
     info.FileSize = static_cast<int32_t>(size);

@@ -18,6 +18,9 @@ namespace sonivert {
 // or a read fails. A missing comment header is no failure: its values stay empty.
 // Raises platform::FileOpenError when the file cannot be opened for reading.
 bool ReadStreamHeaders(const std::string& fileName, FileInfo& info);
+// The same from a file that is open already. The headers at the start share a block
+// read, and so do the last pages at the end.
+bool ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info);
 
 // The bytes of an ID3v2 tag at the start of the file, header and any footer included;
 // 0 when there is none or when it claims more than the file holds.
