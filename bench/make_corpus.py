@@ -35,13 +35,15 @@ from mutagen.id3 import (APIC, COMM, ID3, TALB, TCON, TDRC, TIT2, TPE1, TPE2, TR
                          TYER, USLT)
 from mutagen.oggvorbis import OggVorbis
 
-RECIPE = "7"  # bump when the mix changes, so old corpora are made again
+RECIPE = "8"  # bump when the mix changes, so old corpora are made again
 BASE_STREAMS = 24
 KINDS = ["mp3_v23", "mp3_v24", "mp3_v1", "mp3_v23_v1", "ogg"]
-# Padding after the frames of an ID3v2 tag: room for a changed title, so that a save
-# can write the tag in place. TagLib gives up padding beyond 1 KiB or 1% of the file
-# (which would make it rewrite these short files), so the room is kept below that.
-ID3V2_PADDING = 512
+# Padding that mutagen leaves after the frames of an ID3v2 tag and after the entries
+# of a Vorbis comment packet: room for a changed title, so that a save can write the
+# tag in place. TagLib gives up ID3v2 padding beyond 1 KiB or 1% of the file (which
+# would make it rewrite these short files), and mutagen's own choice for a 50 MB file
+# (about 50 KB) would spread the comment packet over many pages; 512 bytes avoids both.
+PADDING = 512
 
 
 def write_tone(path, seconds, rate, channels, frequency):
@@ -99,11 +101,11 @@ def tag_mp3(path, kind, number, rng):
             if number % 4 == 0:
                 tag.add(APIC(encoding=3, mime="image/jpeg", type=3, desc="Cover",
                              data=cover_picture(rng)))
-            tag.save(path, v2_version=4, padding=lambda info: ID3V2_PADDING)
+            tag.save(path, v2_version=4, padding=lambda info: PADDING)
         else:
             tag.add(TYER(encoding=1, text=str(1970 + number % 50)))
             tag.add(USLT(encoding=1, lang="eng", desc="", text=f"Lyrics of song {number}"))
-            tag.save(path, v2_version=3, v1=0, padding=lambda info: ID3V2_PADDING)
+            tag.save(path, v2_version=3, v1=0, padding=lambda info: PADDING)
     if kind in ("mp3_v1", "mp3_v23_v1"):
         with open(path, "ab") as out:
             block = bytearray(128)
@@ -131,7 +133,7 @@ def tag_ogg(path, number, rng):
     audio["DISCNUMBER"] = "1"
     audio["REPLAYGAIN_TRACK_GAIN"] = f"{rng.uniform(-9, 3):.2f} dB"
     audio["REPLAYGAIN_TRACK_PEAK"] = f"{rng.uniform(0.5, 1):.6f}"
-    audio.save()
+    audio.save(padding=lambda info: PADDING)
 
 
 # Bit rate of the streams of the size pair, and the kbit/s that oggenc -q 10 gives for

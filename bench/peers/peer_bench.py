@@ -218,6 +218,8 @@ def saving(args, files):
     in_place = [name for name in mp3 if 0 < id3v2_tag_size(name) <= IN_PLACE_TAG_LIMIT]
     rebuilt = [name for name in mp3 if name not in set(in_place)]
     ogg = [name for name in files if name.endswith(".ogg")]
+    with open(os.path.join(args.corpus, "size-pair.txt")) as f:
+        large_ogg = [name for name in f.read().split() if name.endswith("50MB.ogg")]
 
     tool = lambda program: os.path.join(args.tools, program)
     no_fsync = dict(os.environ, LD_PRELOAD=tool("libno_fsync.so"))
@@ -228,13 +230,15 @@ def saving(args, files):
     scratch = os.path.join(args.scratch, "files")
     listed = os.path.join(args.scratch, "save.txt")
 
+    # (key, title, files, what the writers save, whether every save rewrites the file)
     sets = [
-        ("ID3v2 title, in place (old tag has room)", in_place, "id3v2", False),
-        ("ID3v2 title, rebuilt (no tag, or a tag over 4096 bytes)", rebuilt, "id3v2", True),
-        ("Vorbis title (every save rewrites the file)", ogg, "ogg", True),
+        ("in place", "ID3v2 title, in place (old tag has room)", in_place, "id3v2", False),
+        ("rebuilt", "ID3v2 title, rebuilt (no tag, or a tag over 4096 bytes)", rebuilt, "id3v2", True),
+        ("ogg", "Vorbis title (every save rewrites the file)", ogg, "ogg", True),
+        ("large ogg", "Vorbis title into the 50 MB Ogg file of the size pair", large_ogg, "ogg", True),
     ]
     results = {}
-    for title, names, kind, rewrites in sets:
+    for key, title, names, kind, rewrites in sets:
         copies = [os.path.join(scratch, os.path.basename(name)) for name in names]
         write_list(listed, copies)
         tools = [("ours", [tool("sonivert_write"), kind, listed], None),
@@ -253,7 +257,8 @@ def saving(args, files):
         resized = {name: 0 for name, _, _ in tools}
 
         def count_resized(name):
-            resized[name] += sum(os.path.getsize(name) != os.path.getsize(copy) for name, copy in zip(names, copies))
+            resized[name] += sum(os.path.getsize(original) != os.path.getsize(copy)
+                                 for original, copy in zip(names, copies))
 
         runs = run_rounds(tools, args.write_rounds, fresh_copies, None if rewrites else count_resized)
         for name, name_runs in runs.items():
@@ -270,8 +275,7 @@ def saving(args, files):
             versus = "" if name == "ours" else f"{ours / median_of(runs[name]):.2f}x its time"
             table.add(name, *figures(runs[name], len(names)), versus)
         table.print()
-        results[kind + (" rebuilt" if kind == "id3v2" and rewrites else "")] = {
-            name: median_of(name_runs) for name, name_runs in runs.items()}
+        results[key] = {name: median_of(name_runs) for name, name_runs in runs.items()}
     shutil.rmtree(scratch, ignore_errors=True)
     return results
 
@@ -286,16 +290,16 @@ def verdicts(read, saved):
     ratio = ours / read["floor"]
     lines.append(f"reading, {ratio:.2f}x the floor's time (target at most {READ_FLOOR_TARGET}x): "
                  + ("met" if ratio <= READ_FLOOR_TARGET else "NOT met"))
-    in_place = saved["id3v2"]
+    in_place = saved["in place"]
     ratio = in_place["TagLib"] / in_place["ours"]
     lines.append(f"in-place ID3v2 saves, {ratio:.2f}x TagLib's files/s (target at least 1x): "
                  + ("met" if ratio >= 1 else "NOT met"))
-    ogg = saved["ogg"]
-    for copy in ("copy+fsync", "copy"):
-        ratio = ogg["ours"] / ogg[copy]
-        lines.append(f"Ogg saves, {ratio:.2f}x the time of {copy} of each file"
-                     + (" (target at most 1x): " + ("met" if ratio <= 1 else "NOT met") if copy == "copy+fsync"
-                        else ""))
+    # A save writes the new file to disk before it takes the old one's place, so the copy
+    # that it is held against is flushed as well.
+    for key, what in (("ogg", "the corpus"), ("large ogg", "the 50 MB file")):
+        ratio = saved[key]["ours"] / saved[key]["copy+fsync"]
+        lines.append(f"Ogg saves of {what}, {ratio:.2f}x the time of copying each file once with fsync "
+                     "(target at most 1x): " + ("met" if ratio <= 1 else "NOT met"))
     return lines
 
 

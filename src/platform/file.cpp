@@ -20,7 +20,8 @@ std::string SystemReason() { return std::strerror(errno); }
   throw FileError(what + " \"" + name + "\": " + SystemReason());
 }
 
-constexpr size_t kCopyBlock = 64 * 1024;
+constexpr int64_t kCopyBlock = 64 * 1024;
+constexpr int64_t kPageSize = 4096;
 
 // An injected failure of an open is reported as the open failure it stands for, so that
 // callers which treat open failures apart from other failures meet the same error type.
@@ -156,7 +157,11 @@ void File::Close() {
 void CopyBytes(File& from, File& to, int64_t count) {
   std::vector<char> block(static_cast<size_t>(std::min<int64_t>(count, kCopyBlock)));
   while (count > 0) {
-    const size_t chunk = static_cast<size_t>(std::min<int64_t>(count, kCopyBlock));
+    // The first block ends on a page boundary of the new file, so that every later write
+    // covers whole pages: a copy shifted against its source (a new tag or comment packet
+    // of another length in front) then costs, flush included, what a straight copy costs.
+    const int64_t toBoundary = kCopyBlock - to.Position() % kPageSize;
+    const size_t chunk = static_cast<size_t>(std::min(count, toBoundary));
     from.ReadExact(block.data(), chunk);
     to.Write(block.data(), chunk);
     count -= static_cast<int64_t>(chunk);
