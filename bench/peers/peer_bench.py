@@ -167,11 +167,15 @@ def reading(args, files):
     ]
     # One run of each before the rounds, not counted: it also checks that the readers
     # agree on what the files are.
+    agreed = set()
     for name, command, env in tools:
         found = measure(command, env).found
         if name != "floor":
             kinds = {key: found[key] for key in ("mp3", "ogg", "none", "titled")}
             print(f"  {name:8} took {kinds}")
+            agreed.add(tuple(kinds.values()))
+    if len(agreed) > 1:
+        print("  warning: the readers do not agree on what the files are")
     runs = run_rounds(tools, args.rounds)
 
     print()
