@@ -60,12 +60,12 @@ std::string CommentPacket(const std::string& vendor, const std::vector<std::stri
   return packet + "\x01";
 }
 
-std::string VorbisFile(const VorbisFileSpec& spec) {
-  const std::string ident = "\x01vorbis" + LittleEndian32(0) + Bytes({spec.channels}) + LittleEndian32(spec.sampleRate) +
-                            LittleEndian32(0) + LittleEndian32(static_cast<uint32_t>(spec.nominalBitRate)) +
+std::string VorbisFile(const VorbisFileLayout& layout) {
+  const std::string ident = "\x01vorbis" + LittleEndian32(0) + Bytes({layout.channels}) + LittleEndian32(layout.sampleRate) +
+                            LittleEndian32(0) + LittleEndian32(static_cast<uint32_t>(layout.nominalBitRate)) +
                             LittleEndian32(0) + Bytes({0xB8, 0x01});
-  return spec.leading + OggPage(2, 0, 0, {ident}) + OggPage(0, 0, 1, {spec.commentPacket, spec.setupPacket}) +
-         OggPage(4, spec.granule, 2, {spec.audio});
+  return layout.leading + OggPage(2, 0, 0, {ident}) + OggPage(0, 0, 1, {layout.commentPacket, layout.setupPacket}) +
+         OggPage(4, layout.granule, 2, {layout.audio});
 }
 
 std::string Id3v2Header(std::initializer_list<int> size, int flags) {

@@ -26,7 +26,7 @@ std::string CommentPacket(const std::string& vendor, const std::vector<std::stri
 // A small Ogg Vorbis file: the leading bytes, a first page with the identification
 // header, a second page with the comment packet and a stand-in setup packet, and a last
 // page with `granule`.
-struct VorbisFileSpec {
+struct VorbisFileLayout {
   std::string leading;
   uint8_t channels = 2;
   uint32_t sampleRate = 44100;
@@ -36,7 +36,7 @@ struct VorbisFileSpec {
   int64_t granule = 441000;
   std::string audio = std::string(2000, 'A');
 };
-std::string VorbisFile(const VorbisFileSpec& spec);
+std::string VorbisFile(const VorbisFileLayout& layout);
 
 // A 10-byte ID3v2 header whose size bytes are `size` (most significant first).
 std::string Id3v2Header(std::initializer_list<int> size, int flags = 0);

@@ -13,7 +13,7 @@ using namespace std::string_literals;
 using test::CommentPacket;
 using test::TempDir;
 using test::VorbisFile;
-using test::VorbisFileSpec;
+using test::VorbisFileLayout;
 using test::WriteFileBytes;
 
 class OggReaderTest : public ::testing::Test {
@@ -29,9 +29,9 @@ class OggReaderTest : public ::testing::Test {
   }
   TOggVorbis LoadComments(const std::string& vendor, const std::vector<std::string>& entries,
                           std::optional<uint32_t> count = std::nullopt) {
-    VorbisFileSpec spec;
-    spec.commentPacket = CommentPacket(vendor, entries, count);
-    return Load(VorbisFile(spec));
+    VorbisFileLayout layout;
+    layout.commentPacket = CommentPacket(vendor, entries, count);
+    return Load(VorbisFile(layout));
   }
 
   TempDir dir_;
@@ -69,10 +69,10 @@ TEST_F(OggReaderTest, HeaderNumbers) {
       {44100, 1500, 44100, 2},
   };
   for (const auto& c : cases) {
-    VorbisFileSpec spec;
-    spec.sampleRate = c.sampleRate;
-    spec.nominalBitRate = c.nominal;
-    const TOggVorbis ogg = Load(VorbisFile(spec));
+    VorbisFileLayout layout;
+    layout.sampleRate = c.sampleRate;
+    layout.nominalBitRate = c.nominal;
+    const TOggVorbis ogg = Load(VorbisFile(layout));
     EXPECT_EQ(ogg.SampleRate, c.heldRate) << c.sampleRate;
     EXPECT_EQ(ogg.BitRateNominal, c.heldNominal) << c.nominal;
   }
@@ -137,16 +137,16 @@ TEST_F(OggReaderTest, ClaimedCountsAndLengthsStopAtTheEndOfTheFile) {
   TOggVorbis ogg = LoadComments("Enc", {"TITLE=A"}, 0x7FFFFFFF);
   EXPECT_TRUE(loaded);
   EXPECT_EQ(ogg.Title, "A");
-  VorbisFileSpec spec;
-  spec.setupPacket = std::string(300, '\0');  // 75 empty entries, then the last page
-  spec.commentPacket = CommentPacket("Enc", {"TITLE=A"}, 0x7FFFFFFF);
-  ogg = Load(VorbisFile(spec));
+  VorbisFileLayout layout;
+  layout.setupPacket = std::string(300, '\0');  // 75 empty entries, then the last page
+  layout.commentPacket = CommentPacket("Enc", {"TITLE=A"}, 0x7FFFFFFF);
+  ogg = Load(VorbisFile(layout));
   EXPECT_TRUE(loaded);
   EXPECT_EQ(ogg.Title, "A");
   // An entry that claims 4 GiB.
-  spec.commentPacket = "\x03vorbis" + test::LittleEndian32(3) + "Enc" + test::LittleEndian32(2) +
+  layout.commentPacket = "\x03vorbis" + test::LittleEndian32(3) + "Enc" + test::LittleEndian32(2) +
                        test::LittleEndian32(0xFFFFFFFF) + "TITLE=Z";
-  ogg = Load(VorbisFile(spec));
+  ogg = Load(VorbisFile(layout));
   EXPECT_TRUE(loaded);
   EXPECT_EQ(ogg.Title, "Z");
   EXPECT_EQ(ogg.VendorString, "Enc");
@@ -176,18 +176,18 @@ TEST_F(OggReaderTest, ALeadingId3v2TagIsSkipped) {
       {test::Id3v2Header({0, 0, 0, 0x80}), 128, 138},  // bit 7 of a size byte counts
   };
   for (const auto& c : cases) {
-    VorbisFileSpec spec;
-    spec.leading = c.header + std::string(c.padding, '\0');
-    const TOggVorbis ogg = Load(VorbisFile(spec));
+    VorbisFileLayout layout;
+    layout.leading = c.header + std::string(c.padding, '\0');
+    const TOggVorbis ogg = Load(VorbisFile(layout));
     EXPECT_TRUE(loaded) << c.size;
     EXPECT_EQ(ogg.LeadingTagSize, c.size);
     EXPECT_DOUBLE_EQ(ogg.Duration(), 10.0);
   }
   // A tag that claims more than the file counts as none: the file then begins with
   // "ID3", not with a page.
-  VorbisFileSpec spec;
-  spec.leading = test::Id3v2Header({0x7F, 0x7F, 0x7F, 0x7F}) + std::string(100, '\0');
-  EXPECT_EQ(Load(VorbisFile(spec)).LeadingTagSize, 0);
+  VorbisFileLayout layout;
+  layout.leading = test::Id3v2Header({0x7F, 0x7F, 0x7F, 0x7F}) + std::string(100, '\0');
+  EXPECT_EQ(Load(VorbisFile(layout)).LeadingTagSize, 0);
   EXPECT_FALSE(loaded);
 }
 
@@ -205,10 +205,10 @@ TEST_F(OggReaderTest, FilesThatAreNotOggVorbis) {
 }
 
 TEST_F(OggReaderTest, ASecondPacketThatIsNoCommentHeaderLeavesTheFieldsEmpty) {
-  VorbisFileSpec spec;
-  spec.commentPacket = CommentPacket("Enc", {"TITLE=A"});
-  spec.commentPacket[0] = 5;
-  const TOggVorbis ogg = Load(VorbisFile(spec));
+  VorbisFileLayout layout;
+  layout.commentPacket = CommentPacket("Enc", {"TITLE=A"});
+  layout.commentPacket[0] = 5;
+  const TOggVorbis ogg = Load(VorbisFile(layout));
   EXPECT_TRUE(loaded);
   EXPECT_EQ(ogg.Title, "");
   EXPECT_EQ(ogg.VendorString, "");
@@ -217,19 +217,19 @@ TEST_F(OggReaderTest, ASecondPacketThatIsNoCommentHeaderLeavesTheFieldsEmpty) {
 }
 
 TEST_F(OggReaderTest, TheLastPageGivesTheSampleCount) {
-  VorbisFileSpec spec;
-  spec.audio = "end";
-  spec.granule = 0x100000005;  // the low 32 bits count
-  EXPECT_EQ(Load(VorbisFile(spec)).SampleCount, 5);
-  spec.granule = -1;
-  EXPECT_EQ(Load(VorbisFile(spec)).SampleCount, -1);
+  VorbisFileLayout layout;
+  layout.audio = "end";
+  layout.granule = 0x100000005;  // the low 32 bits count
+  EXPECT_EQ(Load(VorbisFile(layout)).SampleCount, 5);
+  layout.granule = -1;
+  EXPECT_EQ(Load(VorbisFile(layout)).SampleCount, -1);
   // The last page begins within 12,060 bytes of the end, or it is not found.
-  spec.granule = 441000;
-  EXPECT_EQ(Load(VorbisFile(spec) + std::string(12000, 'x')).SampleCount, 441000);
-  EXPECT_EQ(Load(VorbisFile(spec) + std::string(12100, 'x')).SampleCount, 0);
+  layout.granule = 441000;
+  EXPECT_EQ(Load(VorbisFile(layout) + std::string(12000, 'x')).SampleCount, 441000);
+  EXPECT_EQ(Load(VorbisFile(layout) + std::string(12100, 'x')).SampleCount, 0);
   // The page found nearest the end wins.
   const std::string last = test::OggPage(4, 777, 3, {"more"});
-  EXPECT_EQ(Load(VorbisFile(spec) + last).SampleCount, 777);
+  EXPECT_EQ(Load(VorbisFile(layout) + last).SampleCount, 777);
 }
 
 TEST_F(OggReaderTest, AMissingFileRaisesTheOpenErrorAndLeavesTheObjectReset) {
@@ -248,10 +248,10 @@ TEST_F(OggReaderTest, AMissingFileRaisesTheOpenErrorAndLeavesTheObjectReset) {
 }
 
 TEST_F(OggReaderTest, AnyCutOfAFileGivesAResult) {
-  VorbisFileSpec spec;
-  spec.leading = test::Id3v2Header({0, 0, 0, 20}) + std::string(20, '\0');
-  spec.commentPacket = CommentPacket("Enc", {"TITLE=A", "ARTIST=" + std::string(300, 'b')});
-  const std::string whole = VorbisFile(spec);
+  VorbisFileLayout layout;
+  layout.leading = test::Id3v2Header({0, 0, 0, 20}) + std::string(20, '\0');
+  layout.commentPacket = CommentPacket("Enc", {"TITLE=A", "ARTIST=" + std::string(300, 'b')});
+  const std::string whole = VorbisFile(layout);
   // The tag counts once the file holds it (30 bytes), and the identification header
   // once its first seven bytes are there.
   for (size_t length = 0; length < whole.size(); ++length) {

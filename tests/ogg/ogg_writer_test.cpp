@@ -20,7 +20,7 @@ using test::ReadFileBytes;
 using test::ReadSecondPageComments;
 using test::TempDir;
 using test::VorbisFile;
-using test::VorbisFileSpec;
+using test::VorbisFileLayout;
 using test::WriteFileBytes;
 
 // A record as ReadStreamHeaders leaves it, for the given second page.
@@ -123,9 +123,9 @@ class OggSaveTest : public ::testing::Test {
     return after;
   }
   std::vector<std::string> SavedEntries(const std::vector<std::string>& entries, std::string vendor = "Enc") {
-    VorbisFileSpec spec;
-    spec.commentPacket = CommentPacket(vendor, entries);
-    const std::string after = LoadChangeSave(VorbisFile(spec), [](TOggVorbis&) {});
+    VorbisFileLayout layout;
+    layout.commentPacket = CommentPacket(vendor, entries);
+    const std::string after = LoadChangeSave(VorbisFile(layout), [](TOggVorbis&) {});
     const test::CommentContent content = ReadSecondPageComments(after);
     EXPECT_TRUE(content.framed);
     return content.entries;
@@ -165,9 +165,9 @@ TEST_F(OggSaveTest, KeepsTheEntriesItDoesNotManage) {
 }
 
 TEST_F(OggSaveTest, WritesTheFieldsTrimmedAndInUtf8) {
-  VorbisFileSpec spec;
-  spec.commentPacket = CommentPacket("Enc", {"TITLE=Old", "X=1"});
-  const std::string after = LoadChangeSave(VorbisFile(spec), [](TOggVorbis& ogg) {
+  VorbisFileLayout layout;
+  layout.commentPacket = CommentPacket("Enc", {"TITLE=Old", "X=1"});
+  const std::string after = LoadChangeSave(VorbisFile(layout), [](TOggVorbis& ogg) {
     ogg.Title = "  Song  ";
     ogg.Artist = "Zo\xEB";
     ogg.Album = " \t ";
@@ -187,9 +187,9 @@ TEST_F(OggSaveTest, WritesTheFieldsTrimmedAndInUtf8) {
 }
 
 TEST_F(OggSaveTest, TrackZeroAndEmptyFieldsWriteNoEntry) {
-  VorbisFileSpec spec;
-  spec.commentPacket = CommentPacket("Enc", {"TITLE=Old", "TRACKNUMBER=4"});
-  const std::string after = LoadChangeSave(VorbisFile(spec), [](TOggVorbis& ogg) {
+  VorbisFileLayout layout;
+  layout.commentPacket = CommentPacket("Enc", {"TITLE=Old", "TRACKNUMBER=4"});
+  const std::string after = LoadChangeSave(VorbisFile(layout), [](TOggVorbis& ogg) {
     ogg.Title.clear();
     ogg.Track = 0;
   });
@@ -201,20 +201,20 @@ TEST_F(OggSaveTest, TrackZeroAndEmptyFieldsWriteNoEntry) {
 }
 
 TEST_F(OggSaveTest, TheVendorStringIsWrittenAsRead) {
-  VorbisFileSpec spec;
-  spec.commentPacket = CommentPacket(" " + std::string(300, 'v'), {});
-  const std::string after = LoadChangeSave(VorbisFile(spec), [](TOggVorbis&) {});
+  VorbisFileLayout layout;
+  layout.commentPacket = CommentPacket(" " + std::string(300, 'v'), {});
+  const std::string after = LoadChangeSave(VorbisFile(layout), [](TOggVorbis&) {});
   EXPECT_EQ(ReadSecondPageComments(after).vendor, std::string(249, 'v'));
-  spec.commentPacket = CommentPacket("", {"Encoder", "TITLE=x"});
-  EXPECT_EQ(ReadSecondPageComments(LoadChangeSave(VorbisFile(spec), [](TOggVorbis&) {})).vendor, "Encoder");
+  layout.commentPacket = CommentPacket("", {"Encoder", "TITLE=x"});
+  EXPECT_EQ(ReadSecondPageComments(LoadChangeSave(VorbisFile(layout), [](TOggVorbis&) {})).vendor, "Encoder");
 }
 
 TEST_F(OggSaveTest, KeepsALeadingId3v2Tag) {
-  VorbisFileSpec spec;
-  spec.leading = test::Id3v2Header({0, 0, 2, 1}) + std::string(257, '\x11');
+  VorbisFileLayout layout;
+  layout.leading = test::Id3v2Header({0, 0, 2, 1}) + std::string(257, '\x11');
   const std::string after =
-      LoadChangeSave(VorbisFile(spec), [](TOggVorbis& ogg) { ogg.Title = "T"; }, spec.leading.size());
-  EXPECT_EQ(ReadSecondPageComments(after, spec.leading.size()).entries, Entries({"TITLE=T"}));
+      LoadChangeSave(VorbisFile(layout), [](TOggVorbis& ogg) { ogg.Title = "T"; }, layout.leading.size());
+  EXPECT_EQ(ReadSecondPageComments(after, layout.leading.size()).entries, Entries({"TITLE=T"}));
 }
 
 TEST_F(OggSaveTest, PermissionsAreKeptWithOwnerWriteAdded) {
@@ -243,44 +243,44 @@ TEST_F(OggSaveTest, AnOldTemporaryFileIsReplacedAndGone) {
 TEST_F(OggSaveTest, UnsoundRewritesGiveFalseAndLeaveTheFile) {
   TOggVorbis ogg;
   ogg.Title = "T";
-  VorbisFileSpec spec;
+  VorbisFileLayout layout;
 
-  spec.commentPacket = CommentPacket("Enc", {"TITLE=A"}, 2);
-  spec.commentPacket.pop_back();  // the framing byte
-  spec.setupPacket = test::LittleEndian32(2) + "XY" + std::string(100, 'S');
-  ExpectRefused(VorbisFile(spec), ogg, "the entries run on into the setup packet");
-  spec.setupPacket = std::string(300, 'S');
+  layout.commentPacket = CommentPacket("Enc", {"TITLE=A"}, 2);
+  layout.commentPacket.pop_back();  // the framing byte
+  layout.setupPacket = test::LittleEndian32(2) + "XY" + std::string(100, 'S');
+  ExpectRefused(VorbisFile(layout), ogg, "the entries run on into the setup packet");
+  layout.setupPacket = std::string(300, 'S');
 
-  spec.commentPacket = CommentPacket("Enc", {"TITLE=A"}, 0xFFFFFFFF);
-  ExpectRefused(VorbisFile(spec), ogg, "a negative entry count");
+  layout.commentPacket = CommentPacket("Enc", {"TITLE=A"}, 0xFFFFFFFF);
+  ExpectRefused(VorbisFile(layout), ogg, "a negative entry count");
 
-  spec.commentPacket = CommentPacket("Enc", {"TITLE=A"}, 0x7FFFFFFF);
-  ExpectRefused(VorbisFile(spec), ogg, "2^31 - 1 entries");
+  layout.commentPacket = CommentPacket("Enc", {"TITLE=A"}, 0x7FFFFFFF);
+  ExpectRefused(VorbisFile(layout), ogg, "2^31 - 1 entries");
 
-  spec.commentPacket = CommentPacket("Enc", {"TITLE=A"});
-  spec.commentPacket[0] = 5;
-  ExpectRefused(VorbisFile(spec), ogg, "no comment header");
+  layout.commentPacket = CommentPacket("Enc", {"TITLE=A"});
+  layout.commentPacket[0] = 5;
+  ExpectRefused(VorbisFile(layout), ogg, "no comment header");
 
-  spec.commentPacket = CommentPacket("Enc", {"TITLE=A"});
-  spec.commentPacket.pop_back();
-  ExpectRefused(VorbisFile(spec), ogg, "no framing byte");
+  layout.commentPacket = CommentPacket("Enc", {"TITLE=A"});
+  layout.commentPacket.pop_back();
+  ExpectRefused(VorbisFile(layout), ogg, "no framing byte");
 
-  spec.commentPacket = CommentPacket("Enc", {"TITLE=A"});
-  std::string noPage = VorbisFile(spec);
+  layout.commentPacket = CommentPacket("Enc", {"TITLE=A"});
+  std::string noPage = VorbisFile(layout);
   noPage[58] = 'X';
   ExpectRefused(noPage, ogg, "no page where the second is expected");
 
   // The reader takes the second page to begin right after the 30-byte identification
   // packet; a first page whose own table says otherwise would be cut by the rewrite.
   for (int lacing : {20, 40}) {
-    std::string overrun = VorbisFile(spec);
+    std::string overrun = VorbisFile(layout);
     overrun[27] = static_cast<char>(lacing);
     ExpectRefused(overrun, ogg, "a first page of " + std::to_string(lacing) + " data bytes");
   }
 
   TOggVorbis tooLong;
   tooLong.Comment = std::string(255 * 255, 'c');
-  ExpectRefused(VorbisFile(spec), tooLong, "comments too long for one page");
+  ExpectRefused(VorbisFile(layout), tooLong, "comments too long for one page");
 
   ExpectRefused("not an ogg file at all", ogg, "no Ogg page");
 }
@@ -311,9 +311,9 @@ TEST_F(OggSaveTest, AFileOf2GiBOrMoreIsLeftAlone) {
 }
 
 TEST_F(OggSaveTest, AnyDamageGivesAResultAndAFalseSaveLeavesTheFile) {
-  VorbisFileSpec spec;
-  spec.commentPacket = CommentPacket("Enc", {"TITLE=A", "X=1", "ARTIST=" + std::string(260, 'b')});
-  const std::string whole = VorbisFile(spec);
+  VorbisFileLayout layout;
+  layout.commentPacket = CommentPacket("Enc", {"TITLE=A", "X=1", "ARTIST=" + std::string(260, 'b')});
+  const std::string whole = VorbisFile(layout);
   TOggVorbis ogg;
   ogg.Title = "T";
   // Every header byte of the first two pages and of the comment packet set to 0x00 and to 0xFF.

@@ -171,12 +171,12 @@ TEST_F(FaultMatrixTest, ID3v2) {
 }
 
 TEST_F(FaultMatrixTest, Ogg) {
-  test::VorbisFileSpec spec;
-  spec.commentPacket = test::CommentPacket("Enc", {"TITLE=A", "X=" + std::string(500, 'x')});
-  spec.audio = std::string(100000, 'A');  // more than one block of copying
+  test::VorbisFileLayout layout;
+  layout.commentPacket = test::CommentPacket("Enc", {"TITLE=A", "X=" + std::string(500, 'x')});
+  layout.audio = std::string(100000, 'A');  // more than one block of copying
   TOggVorbis ogg;
   ogg.Title = "New";
-  Run({"Ogg rewrite", test::VorbisFile(spec), "", [ogg](const std::string& file) { return ogg.Save(file); }});
+  Run({"Ogg rewrite", test::VorbisFile(layout), "", [ogg](const std::string& file) { return ogg.Save(file); }});
 }
 
 }  // namespace

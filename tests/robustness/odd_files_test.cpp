@@ -72,9 +72,9 @@ std::string ID3v2Tag(std::string_view title, size_t padding) {
 }
 
 std::string OggFile(const std::string& commentPacket) {
-  test::VorbisFileSpec spec;
-  spec.commentPacket = commentPacket;
-  return test::VorbisFile(spec);
+  test::VorbisFileLayout layout;
+  layout.commentPacket = commentPacket;
+  return test::VorbisFile(layout);
 }
 
 // A sparse file of `size` bytes that begins with `head` and ends with `tail`.

@@ -77,10 +77,10 @@ TEST(ReadCostTest, TagOfTinyFramesIsReadInBlocks) {
 TEST(ReadCostTest, CommentHeaderOfTinyEntriesIsReadInBlocks) {
   TempDir dir;
   const std::string name = dir.File("tiny-entries.ogg");
-  test::VorbisFileSpec spec;
-  spec.commentPacket = "\x03vorbis" + LittleEndian32(3) + "Enc" + LittleEndian32(0x7FFFFFFF);
-  const std::string pages = test::VorbisFile(spec);
-  std::string file = pages.substr(0, pages.find(spec.commentPacket) + spec.commentPacket.size());
+  test::VorbisFileLayout layout;
+  layout.commentPacket = "\x03vorbis" + LittleEndian32(3) + "Enc" + LittleEndian32(0x7FFFFFFF);
+  const std::string pages = test::VorbisFile(layout);
+  std::string file = pages.substr(0, pages.find(layout.commentPacket) + layout.commentPacket.size());
   file += LittleEndian32(7) + "TITLE=T";
   for (int i = 0; i < 1000000; ++i) file += LittleEndian32(0);
   WriteFileBytes(name, file);
@@ -103,9 +103,9 @@ TEST(ReadCostTest, LargeFilesCostNoMoreReadsThanSmallOnes) {
                                              Frame23("TPE1", Bytes({0}) + "A"),
                                       1000);
   const std::string id3v1 = "TAG" + std::string(125, 'v');
-  test::VorbisFileSpec spec;
-  spec.commentPacket = test::CommentPacket("Enc", {"TITLE=T", "ARTIST=" + std::string(1000, 'a')});
-  const std::string ogg = test::VorbisFile(spec);
+  test::VorbisFileLayout layout;
+  layout.commentPacket = test::CommentPacket("Enc", {"TITLE=T", "ARTIST=" + std::string(1000, 'a')});
+  const std::string ogg = test::VorbisFile(layout);
   const std::string lastPage = ogg.substr(ogg.rfind("OggS"));
 
   const auto mp3Reads = [&](uint64_t audio) {
