@@ -12,6 +12,11 @@ Mix (by file number): MP3 CBR and VBR with an ID3v2.3 tag, an ID3v2.4 tag (every
 fourth of those with a cover picture of about 30 KB), an ID3v1 tag only, or ID3v2.3
 and ID3v1 together; Ogg Vorbis with a dozen comments. Every file differs from every
 other one in its tags.
+
+Beside the corpus, DIR/size-pair/ holds an MP3 file (ID3v2.3 and ID3v1) and an Ogg
+Vorbis file of about 50 KB each, and the same two of about 50 MB, with the same tags as
+their small twins; DIR/size-pair.txt lists them. They show whether the bytes that a
+reader reads grow with the audio.
 """
 
 import argparse
@@ -30,9 +35,15 @@ from mutagen.id3 import (APIC, COMM, ID3, TALB, TCON, TDRC, TIT2, TPE1, TPE2, TR
                          TYER, USLT)
 from mutagen.oggvorbis import OggVorbis
 
-RECIPE = "5"  # bump when the mix changes, so old corpora are made again
+RECIPE = "8"  # bump when the mix changes, so old corpora are made again
 BASE_STREAMS = 24
 KINDS = ["mp3_v23", "mp3_v24", "mp3_v1", "mp3_v23_v1", "ogg"]
+# Padding that mutagen leaves after the frames of an ID3v2 tag and after the entries
+# of a Vorbis comment packet: room for a changed title, so that a save can write the
+# tag in place. TagLib gives up ID3v2 padding beyond 1 KiB or 1% of the file (which
+# would make it rewrite these short files), and mutagen's own choice for a 50 MB file
+# (about 50 KB) would spread the comment packet over many pages; 512 bytes avoids both.
+PADDING = 512
 
 
 def write_tone(path, seconds, rate, channels, frequency):
@@ -90,11 +101,11 @@ def tag_mp3(path, kind, number, rng):
             if number % 4 == 0:
                 tag.add(APIC(encoding=3, mime="image/jpeg", type=3, desc="Cover",
                              data=cover_picture(rng)))
-            tag.save(path, v2_version=4)
+            tag.save(path, v2_version=4, padding=lambda info: PADDING)
         else:
             tag.add(TYER(encoding=1, text=str(1970 + number % 50)))
             tag.add(USLT(encoding=1, lang="eng", desc="", text=f"Lyrics of song {number}"))
-            tag.save(path, v2_version=3, v1=0)
+            tag.save(path, v2_version=3, v1=0, padding=lambda info: PADDING)
     if kind in ("mp3_v1", "mp3_v23_v1"):
         with open(path, "ab") as out:
             block = bytearray(128)
@@ -122,7 +133,48 @@ def tag_ogg(path, number, rng):
     audio["DISCNUMBER"] = "1"
     audio["REPLAYGAIN_TRACK_GAIN"] = f"{rng.uniform(-9, 3):.2f} dB"
     audio["REPLAYGAIN_TRACK_PEAK"] = f"{rng.uniform(0.5, 1):.6f}"
-    audio.save()
+    audio.save(padding=lambda info: PADDING)
+
+
+# Bit rate of the streams of the size pair, and the kbit/s that oggenc -q 10 gives for
+# full-scale noise, which sets how many seconds make the wanted size.
+PAIR_MP3_KBITS = 320
+PAIR_OGG_KBITS = 500
+PAIR_SIZES = {"50KB": 50 * 1000, "50MB": 50 * 1000 * 1000}
+
+
+def encode_noise(command, seconds, seed):
+    """Feeds `seconds` of 16-bit stereo noise at 44100 Hz to an encoder's standard input."""
+    rng = random.Random(seed)
+    remaining = int(seconds * 44100) * 4
+    # oggenc warns about raw input on every run; what encoders say is shown on failure.
+    with subprocess.Popen(command, stdin=subprocess.PIPE, stderr=subprocess.PIPE) as encoder:
+        while remaining > 0:
+            chunk = min(remaining, 1 << 20)
+            encoder.stdin.write(rng.randbytes(chunk))
+            remaining -= chunk
+        _, messages = encoder.communicate()
+    if encoder.returncode != 0:
+        sys.stderr.write(messages.decode(errors="replace"))
+        raise subprocess.CalledProcessError(encoder.returncode, command)
+
+
+def make_size_pair(folder):
+    """An MP3 and an Ogg Vorbis file of about 50 KB and of about 50 MB, tagged alike."""
+    files = []
+    for label, size in PAIR_SIZES.items():
+        mp3 = os.path.join(folder, f"{label}.mp3")
+        encode_noise(["lame", "--quiet", "-r", "-s", "44.1", "--bitwidth", "16", "-m", "s",
+                      "-b", str(PAIR_MP3_KBITS), "-q", "9", "-", mp3],
+                     size * 8 / (PAIR_MP3_KBITS * 1000), seed=size)
+        tag_mp3(mp3, "mp3_v23_v1", 0, random.Random(0))
+        ogg = os.path.join(folder, f"{label}.ogg")
+        encode_noise(["oggenc", "--quiet", "-r", "-R", "44100", "-B", "16", "-C", "2", "-q", "10",
+                      "-o", ogg, "-"],
+                     size * 8 / (PAIR_OGG_KBITS * 1000), seed=size + 1)
+        tag_ogg(ogg, 0, random.Random(0))
+        files += [mp3, ogg]
+    return files
 
 
 def main():
@@ -134,7 +186,7 @@ def main():
     out = os.path.abspath(f"{args.out}-{args.count}")
     stamp = os.path.join(out, "files.txt")
     recipe_file = os.path.join(out, "recipe")
-    if os.path.exists(stamp) and open(recipe_file).read() == RECIPE:
+    if os.path.exists(stamp) and os.path.exists(recipe_file) and open(recipe_file).read() == RECIPE:
         print(out)
         return
     shutil.rmtree(out, ignore_errors=True)
@@ -158,6 +210,12 @@ def main():
                 shutil.copyfile(mp3_bases[number % len(mp3_bases)], path)
                 tag_mp3(path, kind, number, rng)
             files.append(path)
+
+    pair_dir = os.path.join(out, "size-pair")
+    os.makedirs(pair_dir)
+    pair = make_size_pair(pair_dir)
+    with open(os.path.join(out, "size-pair.txt"), "w") as f:
+        f.write("\n".join(pair) + "\n")
 
     with open(recipe_file, "w") as f:
         f.write(RECIPE)

@@ -19,6 +19,7 @@ test_packages=(
   clang libclang-rt-14-dev llvm
 )
 bench_packages=(
+  lame vorbis-tools python3 python3-mutagen
   libtag1-dev valgrind hyperfine
 )
 
@@ -27,8 +28,9 @@ case "${1:-all}" in
   build) ;;
   headless) wanted+=("${headless_packages[@]}") ;;
   test) wanted+=("${test_packages[@]}") ;;
+  bench) wanted+=("${bench_packages[@]}") ;;
   all) wanted+=("${test_packages[@]}" "${bench_packages[@]}") ;;
-  *) echo "usage: $0 [build|headless|test|all]" >&2; exit 2 ;;
+  *) echo "usage: $0 [build|headless|test|bench|all]" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/buffered_reader.h"
 #include "platform/file.h"
 
 namespace sonivert {
@@ -26,10 +27,10 @@ using WindowBytes = std::array<uint8_t, kSearchWindowSize>;
 
 // Reads up to a window's worth of bytes from `position` on into a cleared window;
 // bytes past the end of the file stay zero. Returns the number of bytes read.
-size_t ReadWindow(platform::File& file, int64_t position, WindowBytes& window) {
+size_t ReadWindow(platform::BufferedReader& reader, int64_t position, WindowBytes& window) {
   window.fill(0);
-  file.Seek(position);
-  return file.ReadUpTo(window.data(), window.size());
+  reader.Seek(position);
+  return reader.ReadUpTo(window.data(), window.size());
 }
 
 }  // namespace
@@ -53,10 +54,14 @@ void TMPEGaudio::Reset() {
 bool TMPEGaudio::Load(const std::string& fileName) {
   Reset();
   bool result = false;
-  if (id3v2_.Load(fileName) && id3v1_.Load(fileName)) {
-    try {
-      platform::File file = platform::File::Open(fileName, platform::Access::ReadOnly);
-      const int64_t size = file.Size();
+  try {
+    // One opening serves both tags and the windows: the reads of the file's start (the
+    // ID3v2 tag, the first window) and of its end (the ID3v1 tag, the tail window)
+    // share a block each.
+    platform::File file = platform::File::Open(fileName, platform::Access::ReadOnly);
+    platform::BufferedReader reader(file);
+    if (id3v2_.LoadFrom(reader) && id3v1_.LoadFrom(reader)) {
+      const int64_t size = reader.Size();
       // FileLength holds 32 bits: a larger file is not analysed, and ends as a file
       // without MPEG audio.
       if (size > std::numeric_limits<int32_t>::max()) throw platform::FileError("File too large: " + fileName);
@@ -64,12 +69,12 @@ bool TMPEGaudio::Load(const std::string& fileName) {
 
       WindowBytes window;
       const int64_t audioStart = id3v2_.Size();
-      const size_t firstRead = ReadWindow(file, audioStart, window);
+      const size_t firstRead = ReadWindow(reader, audioStart, window);
       FirstFrame found = FindFirstFrame(window);
 
       // Failing that, a window in the middle of the audio.
       if (!found.Frame.Detected && firstRead == window.size()) {
-        ReadWindow(file, audioStart + (fileLength_ - audioStart) / 2, window);
+        ReadWindow(reader, audioStart + (fileLength_ - audioStart) / 2, window);
         found = FindFirstFrame(window);
       }
       frame_ = found.Frame;
@@ -78,15 +83,14 @@ bool TMPEGaudio::Load(const std::string& fileName) {
       if (frame_.Detected && !vbr_.Present) {
         const int tail = kSearchWindowSize + (id3v1_.Exists() ? kID3v1Size : 0);
         window.fill(0);
-        file.Seek(fileLength_ - tail);  // fails before the start of a short file
-        file.ReadExact(window.data(), window.size());
+        reader.Seek(fileLength_ - tail);  // fails before the start of a short file
+        reader.ReadExact(window.data(), window.size());
         encoder_ = FindEncoderTag(window, static_cast<uint16_t>(frame_.Length * kEncoderSearchFrames));
       }
-      file.Close();
       result = true;
-    } catch (const platform::FileError&) {
-      // What was found before the failure stays.
     }
+  } catch (const platform::FileError&) {
+    // What was found before the failure stays.
   }
   if (!frame_.Detected) Reset();
   return result;

@@ -5,6 +5,7 @@
 
 #include "ogg/ogg_crc.h"
 #include "ogg/ogg_utf8.h"
+#include "platform/buffered_reader.h"
 #include "platform/replacement_file.h"
 
 namespace sonivert {
@@ -25,16 +26,14 @@ bool CommentHeaderRewritable(const FileInfo& info) {
          info.CommentHeader.EntryCount >= 0;
 }
 
-std::optional<std::vector<std::string>> ReadKeptEntries(const std::string& fileName, const FileInfo& info) {
+std::optional<std::vector<std::string>> ReadKeptEntries(platform::BufferedReader& reader, const FileInfo& info) {
   std::vector<std::string> entries;
-  if (info.KeptEntries.empty()) return entries;
   try {
-    platform::File file = platform::File::Open(fileName, platform::Access::ReadOnly);
     for (const EntrySpan& span : info.KeptEntries) {
       // The entries noted lie on the second page, so each is at most a page's data.
       std::string text(span.Length, '\0');
-      file.Seek(span.Offset);
-      file.ReadExact(text.data(), text.size());
+      reader.Seek(span.Offset);
+      reader.ReadExact(text.data(), text.size());
       entries.push_back(std::move(text));
     }
   } catch (const platform::FileError&) {
@@ -110,18 +109,18 @@ void PatchSecondPageCrc(platform::File& newFile, FileInfo& info) {
   newFile.Write(page.Checksum, sizeof page.Checksum);
 }
 
-bool RewriteWithComments(const std::string& fileName, const std::string& packet, FileInfo& info) {
-  if (!platform::FileExists(fileName)) return false;
+bool RewriteWithComments(const std::string& fileName, platform::File& source, const std::string& packet,
+                         FileInfo& info) {
   try {
     // A file that cannot be made writable is not replaced either, although its folder
-    // might let a new file take its place.
+    // might let a new file take its place; a file that is gone fails here as well.
     platform::ClearAttributes(fileName);
-    platform::File source = platform::File::Open(fileName, platform::Access::ReadOnly);
     platform::ReplacementFile replacement(fileName);
     platform::File& output = replacement.Output();
     // The leading ID3v2 tag and the first page, then the second page with the new
     // packet, then everything after the old packet's last entry: its framing byte, the
     // rest of the second page and every later page.
+    source.Seek(0);
     platform::CopyBytes(source, output, info.SecondPageOffset);
     output.Write(&info.SecondPage, kPageHeaderFixedSize + info.SecondPage.SegmentCount);
     output.Write(packet.data(), packet.size());

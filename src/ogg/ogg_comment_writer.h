@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ogg/ogg_records.h"
+#include "platform/buffered_reader.h"
 #include "platform/file.h"
 
 namespace sonivert {
@@ -20,9 +21,10 @@ namespace sonivert {
 // count that is not negative.
 bool CommentHeaderRewritable(const FileInfo& info);
 
-// The whole texts of the entries noted in info.KeptEntries, in their order; nothing
-// when the file cannot be read.
-std::optional<std::vector<std::string>> ReadKeptEntries(const std::string& fileName, const FileInfo& info);
+// The whole texts of the entries noted in info.KeptEntries, in their order, read
+// through the reader of the file whose headers filled `info`; nothing when the file
+// cannot be read.
+std::optional<std::vector<std::string>> ReadKeptEntries(platform::BufferedReader& reader, const FileInfo& info);
 
 // The new comment packet, without framing byte: the header ID, the vendor string
 // Values[0], then an entry for each non-empty value of Values[1] to Values[9] in the
@@ -42,9 +44,11 @@ bool RebuildSegmentTable(FileInfo& info, size_t packetLength);
 void PatchSecondPageCrc(platform::File& newFile, FileInfo& info);
 
 // Writes the file anew through "name~" with the new packet on the second page and puts
-// it in the file's place. False, with the file unchanged and no "name~" left, when the
-// file cannot be given owner write (the POSIX form of clearing its attributes) or any
-// later step fails.
-bool RewriteWithComments(const std::string& fileName, const std::string& packet, FileInfo& info);
+// it in the file's place; `source` is the file, open for reading (the one whose headers
+// filled `info`), and is closed. False, with the file unchanged and no "name~" left,
+// when the file cannot be given owner write (the POSIX form of clearing its attributes)
+// or any later step fails.
+bool RewriteWithComments(const std::string& fileName, platform::File& source, const std::string& packet,
+                         FileInfo& info);
 
 }  // namespace sonivert

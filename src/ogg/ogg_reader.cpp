@@ -28,15 +28,15 @@ bool ReadLittleEndian32(platform::BufferedReader& reader, uint32_t& value) {
 
 }  // namespace
 
-int32_t LeadingID3v2Size(platform::File& file) {
+int32_t LeadingID3v2Size(platform::BufferedReader& reader) {
   uint8_t header[10] = {};
-  file.Seek(0);
-  file.ReadUpTo(header, sizeof header);
+  reader.Seek(0);
+  reader.ReadUpTo(header, sizeof header);
   if (std::memcmp(header, "ID3", 3) != 0) return 0;
   // The size bytes are taken whole, bit 7 included, as the tag was always read.
   int32_t size = (header[6] << 21) + (header[7] << 14) + (header[8] << 7) + header[9] + 10;
   if (header[5] & 0x10) size += 10;  // footer
-  return size > file.Size() ? 0 : size;
+  return size > reader.Size() ? 0 : size;
 }
 
 int CommentFieldIndex(std::string_view name) {
@@ -61,13 +61,11 @@ bool IsUnmanagedEntry(std::string_view text) {
          CommentFieldIndex(platform::UpperCaseAscii(text.substr(0, equals))) == kVendor;
 }
 
-void ReadCommentHeader(platform::File& file, FileInfo& info) {
+void ReadCommentHeader(platform::BufferedReader& reader, FileInfo& info) {
   VorbisTag& tag = info.CommentHeader;
   // Entries past the second page can never be written back in place, so only those on
   // it are noted; that also bounds the list by the page's size.
   const int64_t secondPageEnd = PageDataEnd(info.SecondPageOffset, info.SecondPage);
-  // A header of many small entries is read in blocks, not entry by entry.
-  platform::BufferedReader reader(file);
   // Pass 0 reads the vendor string and the entry count, passes 1 to EntryCount the
   // entries; a negative count ends the reading after the vendor string.
   int64_t pass = 0;
@@ -94,23 +92,22 @@ void ReadCommentHeader(platform::File& file, FileInfo& info) {
     ++pass;
   } while (pass <= tag.EntryCount);
   info.CommentEndOffset = static_cast<int32_t>(reader.Position());
-  file.Seek(reader.Position());
 }
 
-int32_t FindLastGranule(platform::File& file) {
-  const int64_t size = file.Size();
+int32_t FindLastGranule(platform::BufferedReader& reader) {
+  const int64_t size = reader.Size();
   for (int window = 1; window <= kGranuleWindows; ++window) {
     // Near the start of a short file the window is held at offset 0, and the search
     // ends with it.
     const int64_t base = std::max<int64_t>(0, size - int64_t{kGranuleWindowStep} * window - 10);
     uint8_t bytes[kGranuleWindowSize];
-    file.Seek(base);
-    const size_t got = file.ReadUpTo(bytes, sizeof bytes);
+    reader.Seek(base);
+    const size_t got = reader.ReadUpTo(bytes, sizeof bytes);
     for (int n = kGranuleWindowStep; n >= 0; --n) {
       if (static_cast<size_t>(n) + 4 > got || std::memcmp(bytes + n, "OggS", 4) != 0) continue;
       OggPageHeader page;
-      file.Seek(base + n);
-      file.ReadUpTo(&page, sizeof page);
+      reader.Seek(base + n);
+      reader.ReadUpTo(&page, sizeof page);
       return static_cast<int32_t>(GetLittleEndian32(page.GranulePosition));
     }
     if (base == 0) break;
@@ -130,34 +127,39 @@ uint16_t ParseTrackNumber(std::string_view text) {
 
 bool ReadStreamHeaders(const std::string& fileName, FileInfo& info) {
   platform::File file = platform::File::Open(fileName, platform::Access::ReadOnly);
+  platform::BufferedReader reader(file);
+  return ReadStreamHeaders(reader, info);
+}
+
+bool ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info) {
   try {
-    const int64_t size = file.Size();
+    const int64_t size = reader.Size();
     if (size > kLargestFileSize) return false;
     info.FileSize = static_cast<int32_t>(size);
-    info.LeadingTagSize = LeadingID3v2Size(file);
+    info.LeadingTagSize = LeadingID3v2Size(reader);
 
-    file.Seek(info.LeadingTagSize);
-    file.ReadUpTo(&info.FirstPage, sizeof info.FirstPage);
+    reader.Seek(info.LeadingTagSize);
+    reader.ReadUpTo(&info.FirstPage, sizeof info.FirstPage);
     if (std::memcmp(info.FirstPage.CapturePattern, "OggS", 4) != 0) return false;
 
     const int64_t identOffset = PageDataOffset(info.LeadingTagSize, info.FirstPage);
-    file.Seek(identOffset);
-    file.ReadUpTo(&info.IdentHeader, sizeof info.IdentHeader);
+    reader.Seek(identOffset);
+    reader.ReadUpTo(&info.IdentHeader, sizeof info.IdentHeader);
     if (info.IdentHeader.PacketType != 1 || std::memcmp(info.IdentHeader.Signature, "vorbis", 6) != 0)
       return false;
 
     // The second page is taken to begin right after the 30-byte identification packet;
     // when the file ends before that, at the end of the file.
     info.SecondPageOffset = static_cast<int32_t>(std::min<int64_t>(identOffset + sizeof info.IdentHeader, size));
-    file.Seek(info.SecondPageOffset);
-    file.ReadUpTo(&info.SecondPage, sizeof info.SecondPage);
+    reader.Seek(info.SecondPageOffset);
+    reader.ReadUpTo(&info.SecondPage, sizeof info.SecondPage);
 
     VorbisTag& tag = info.CommentHeader;
-    file.Seek(PageDataOffset(info.SecondPageOffset, info.SecondPage));
-    file.ReadUpTo(tag.HeaderId, sizeof tag.HeaderId);
-    if (std::memcmp(tag.HeaderId, "\x03vorbis", sizeof tag.HeaderId) == 0) ReadCommentHeader(file, info);
+    reader.Seek(PageDataOffset(info.SecondPageOffset, info.SecondPage));
+    reader.ReadUpTo(tag.HeaderId, sizeof tag.HeaderId);
+    if (std::memcmp(tag.HeaderId, "\x03vorbis", sizeof tag.HeaderId) == 0) ReadCommentHeader(reader, info);
 
-    info.SampleCount = FindLastGranule(file);
+    info.SampleCount = FindLastGranule(reader);
     return true;
   } catch (const platform::FileError&) {
     return false;

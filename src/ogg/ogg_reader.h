@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "ogg/ogg_records.h"
-#include "platform/file.h"
+#include "platform/buffered_reader.h"
 
 namespace sonivert {
 
@@ -18,17 +18,20 @@ namespace sonivert {
 // or a read fails. A missing comment header is no failure: its values stay empty.
 // Raises platform::FileOpenError when the file cannot be opened for reading.
 bool ReadStreamHeaders(const std::string& fileName, FileInfo& info);
+// The same from a file that is open already. The headers at the start share a block
+// read, and so do the last pages at the end.
+bool ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info);
 
 // The bytes of an ID3v2 tag at the start of the file, header and any footer included;
 // 0 when there is none or when it claims more than the file holds.
-int32_t LeadingID3v2Size(platform::File& file);
+int32_t LeadingID3v2Size(platform::BufferedReader& reader);
 
 // Reads the vendor string, the entry count and the entries from the file's position
 // (just after the comment header's first seven bytes) into info.CommentHeader, and
 // sets info.CommentEndOffset. Only the first 250 bytes of each string are read. The
 // reading stops at the end of the file, whatever the count and lengths claim; the
 // header then counts as not read to its end and CommentEndOffset stays 0.
-void ReadCommentHeader(platform::File& file, FileInfo& info);
+void ReadCommentHeader(platform::BufferedReader& reader, FileInfo& info);
 
 // The index in CommentFieldNames of an entry name, or kVendor for any other name.
 int CommentFieldIndex(std::string_view name);
@@ -43,7 +46,7 @@ bool IsUnmanagedEntry(std::string_view text);
 
 // The low 32 bits of the granule position of the last page that begins within the
 // last 12,060 bytes of the file; 0 when there is none.
-int32_t FindLastGranule(platform::File& file);
+int32_t FindLastGranule(platform::BufferedReader& reader);
 
 // The track number of a TRACKNUMBER value such as "3/12": the decimal number before
 // any "/", in 16 bits; 0 when it is not a number.

@@ -5,6 +5,8 @@
 
 #include "ogg/ogg_comment_writer.h"
 #include "ogg/ogg_reader.h"
+#include "platform/buffered_reader.h"
+#include "platform/file.h"
 #include "platform/text.h"
 
 namespace sonivert {
@@ -63,8 +65,11 @@ bool TOggVorbis::Load(const std::string& fileName) {
 }
 
 bool TOggVorbis::Save(const std::string& fileName) const {
+  // One opening serves the header reading, the kept entries and the copy.
+  platform::File source = platform::File::Open(fileName, platform::Access::ReadOnly);
+  platform::BufferedReader reader(source);
   FileInfo info;
-  if (!ReadStreamHeaders(fileName, info)) return false;
+  if (!ReadStreamHeaders(reader, info)) return false;
   if (!CommentHeaderRewritable(info)) return false;
 
   auto& values = info.CommentHeader.Values;
@@ -78,12 +83,12 @@ bool TOggVorbis::Save(const std::string& fileName) const {
   values[kPerformer].clear();
   values[kDescription].clear();
 
-  const auto keptEntries = ReadKeptEntries(fileName, info);
+  const auto keptEntries = ReadKeptEntries(reader, info);
   if (!keptEntries) return false;
   const std::string packet = BuildCommentPacket(info, *keptEntries);
   std::memset(info.SecondPage.Checksum, 0, sizeof info.SecondPage.Checksum);
   if (!RebuildSegmentTable(info, packet.size())) return false;
-  return RewriteWithComments(fileName, packet, info);
+  return RewriteWithComments(fileName, source, packet, info);
 }
 
 std::string TOggVorbis::ChannelMode() const {

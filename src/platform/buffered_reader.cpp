@@ -12,30 +12,52 @@ void BufferedReader::Seek(int64_t position) {
   position_ = position;
 }
 
+int BufferedReader::HeldBlock() const {
+  if (blocks_[recent_].Holds(position_)) return recent_;
+  if (blocks_[1 - recent_].Holds(position_)) return 1 - recent_;
+  return -1;
+}
+
+int64_t BufferedReader::BlockStartFor(const Block& last) const {
+  constexpr auto kSize = static_cast<int64_t>(kBlockSize);
+  int64_t start = position_;
+  if (last.length > 0 && position_ < last.start && position_ + kSize >= last.start) start = last.start - kSize;
+  return std::max<int64_t>(0, std::min(start, size_ - kSize));
+}
+
 size_t BufferedReader::ReadUpTo(void* buffer, size_t count) {
   char* out = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < count) {
-    if (position_ >= blockStart_ && position_ < blockStart_ + static_cast<int64_t>(blockLength_)) {
-      const size_t offset = static_cast<size_t>(position_ - blockStart_);
-      const size_t piece = std::min(count - done, blockLength_ - offset);
-      std::memcpy(out + done, block_.data() + offset, piece);
+    const int held = HeldBlock();
+    if (held >= 0) {
+      const Block& block = blocks_[held];
+      recent_ = held;
+      const size_t offset = static_cast<size_t>(position_ - block.start);
+      const size_t piece = std::min(count - done, block.length - offset);
+      std::memcpy(out + done, block.bytes.data() + offset, piece);
       done += piece;
       position_ += static_cast<int64_t>(piece);
       continue;
     }
-    file_.Seek(position_);
+    // Past the end of the file as it was when the reader was made there is nothing.
+    if (position_ >= size_) break;
     if (count - done >= kBlockSize) {
+      file_.Seek(position_);
       const size_t got = file_.ReadUpTo(out + done, count - done);
       done += got;
       position_ += static_cast<int64_t>(got);
       break;
     }
-    block_.resize(kBlockSize);
-    blockStart_ = position_;
-    blockLength_ = 0;  // the block stays empty when the read fails
-    blockLength_ = file_.ReadUpTo(block_.data(), kBlockSize);
-    if (blockLength_ == 0) break;
+    // The block used longer ago makes room.
+    Block& block = blocks_[1 - recent_];
+    block.start = BlockStartFor(blocks_[recent_]);
+    block.length = 0;  // the block stays empty when the read fails
+    block.bytes.resize(kBlockSize);
+    file_.Seek(block.start);
+    block.length = file_.ReadUpTo(block.bytes.data(), kBlockSize);
+    recent_ = 1 - recent_;
+    if (!block.Holds(position_)) break;
   }
   return done;
 }

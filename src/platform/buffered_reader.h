@@ -6,6 +6,12 @@
 // one pass over its bytes whatever the number of pieces it is made of. A seek reads
 // nothing, and a read of a block or more goes straight into the caller's buffer, so
 // data that is skipped (a picture, the rest of a long comment) is not read.
+//
+// Two blocks are kept, so that the reads of a file's start (tag headers, first frames)
+// and of its end (a trailing tag, the last pages) can take turns without reading
+// either again. A block read near the end of the file is the file's last block, and a
+// read just before the block read last (a search backwards) gets the block that ends
+// where that one starts.
 
 #include <cstddef>
 #include <cstdint>
@@ -17,7 +23,7 @@ namespace sonivert::platform {
 
 class BufferedReader {
  public:
-  static constexpr size_t kBlockSize = 16 * 1024;
+  static constexpr size_t kBlockSize = 8 * 1024;
 
   // Reads `file` from its current position on. The file must outlive the reader; its
   // own position is not kept up to date.
@@ -35,12 +41,26 @@ class BufferedReader {
   void ReadExact(void* buffer, size_t count);
 
  private:
+  struct Block {
+    std::vector<char> bytes;
+    int64_t start = 0;
+    size_t length = 0;
+    bool Holds(int64_t position) const {
+      return position >= start && position < start + static_cast<int64_t>(length);
+    }
+  };
+
+  // The index of the block that holds the current position, or -1.
+  int HeldBlock() const;
+  // Where a block for a read at the current position starts, `last` being the block
+  // used last.
+  int64_t BlockStartFor(const Block& last) const;
+
   File& file_;
   int64_t size_;
   int64_t position_;
-  std::vector<char> block_;
-  int64_t blockStart_ = 0;
-  size_t blockLength_ = 0;
+  Block blocks_[2];
+  int recent_ = 0;  // the block used last
 };
 
 }  // namespace sonivert::platform

@@ -20,7 +20,8 @@ std::string SystemReason() { return std::strerror(errno); }
   throw FileError(what + " \"" + name + "\": " + SystemReason());
 }
 
-constexpr size_t kCopyBlock = 64 * 1024;
+constexpr int64_t kCopyBlock = 64 * 1024;
+constexpr int64_t kPageSize = 4096;
 
 // An injected failure of an open is reported as the open failure it stands for, so that
 // callers which treat open failures apart from other failures meet the same error type.
@@ -54,8 +55,9 @@ File File::Open(const std::string& name, Access access) {
     errno = ENOENT;
     throw FileOpenError(name, SystemReason());
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  return File(fd, name);
+  // Reads and writes block as usual from here on; O_NONBLOCK was the only status flag.
+  ::fcntl(fd, F_SETFL, 0);
+  return File(fd, name, info.st_size);
 }
 
 File File::Create(const std::string& name, unsigned mode) {
@@ -71,11 +73,11 @@ File File::Create(const std::string& name, unsigned mode) {
     ::unlink(name.c_str());
     throw FileOpenError(name, reason);
   }
-  return File(fd, name);
+  return File(fd, name, 0);
 }
 
 File::File(File&& other) noexcept
-    : fd_(other.fd_), position_(other.position_), name_(std::move(other.name_)) {
+    : fd_(other.fd_), position_(other.position_), size_(other.size_), name_(std::move(other.name_)) {
   other.fd_ = -1;
 }
 
@@ -84,6 +86,7 @@ File& File::operator=(File&& other) noexcept {
     if (fd_ >= 0) ::close(fd_);
     fd_ = other.fd_;
     position_ = other.position_;
+    size_ = other.size_;
     name_ = std::move(other.name_);
     other.fd_ = -1;
   }
@@ -92,12 +95,6 @@ File& File::operator=(File&& other) noexcept {
 
 File::~File() {
   if (fd_ >= 0) ::close(fd_);
-}
-
-int64_t File::Size() const {
-  struct stat info;
-  if (::fstat(fd_, &info) != 0) Fail("Cannot get the size of", name_);
-  return info.st_size;
 }
 
 void File::Seek(int64_t position) {
@@ -137,11 +134,13 @@ void File::Write(const void* buffer, size_t count) {
     done += static_cast<size_t>(put);
     position_ += put;
   }
+  size_ = std::max(size_, position_);
 }
 
 void File::Truncate() {
   fault_injection::Count(FileOperation::Truncate);
   if (::ftruncate(fd_, position_) != 0) Fail("Cannot truncate", name_);
+  size_ = position_;
 }
 
 void File::Flush() {
@@ -158,7 +157,11 @@ void File::Close() {
 void CopyBytes(File& from, File& to, int64_t count) {
   std::vector<char> block(static_cast<size_t>(std::min<int64_t>(count, kCopyBlock)));
   while (count > 0) {
-    const size_t chunk = static_cast<size_t>(std::min<int64_t>(count, kCopyBlock));
+    // The first block ends on a page boundary of the new file, so that every later write
+    // covers whole pages: a copy shifted against its source (a new tag or comment packet
+    // of another length in front) then costs, flush included, what a straight copy costs.
+    const int64_t toBoundary = kCopyBlock - to.Position() % kPageSize;
+    const size_t chunk = static_cast<size_t>(std::min(count, toBoundary));
     from.ReadExact(block.data(), chunk);
     to.Write(block.data(), chunk);
     count -= static_cast<int64_t>(chunk);

@@ -38,7 +38,9 @@ class File {
   File& operator=(const File&) = delete;
   ~File();
 
-  int64_t Size() const;
+  // The size as this handle sees it: taken when the file was opened or created, and
+  // followed through this handle's writes and truncation.
+  int64_t Size() const { return size_; }
   // Fails for a negative position; a position past the end is allowed.
   void Seek(int64_t position);
   int64_t Position() const { return position_; }
@@ -60,9 +62,10 @@ class File {
   const std::string& Name() const { return name_; }
 
  private:
-  File(int descriptor, std::string name) : fd_(descriptor), name_(std::move(name)) {}
+  File(int descriptor, std::string name, int64_t size) : fd_(descriptor), size_(size), name_(std::move(name)) {}
   int fd_ = -1;
   int64_t position_ = 0;
+  int64_t size_ = 0;
   std::string name_;
 };
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstring>
 
+#include "platform/buffered_reader.h"
 #include "platform/file.h"
 #include "platform/text.h"
 #include "tags/genres.h"
@@ -29,12 +30,18 @@ struct TagBlock {
 };
 
 // The last 128 bytes of the file. Fails when the file cannot be read or is shorter.
+TagBlock ReadTagBlock(platform::BufferedReader& reader) {
+  TagBlock block;
+  block.fileSize = reader.Size();
+  reader.Seek(block.fileSize - static_cast<int64_t>(kBlockSize));
+  reader.ReadExact(block.bytes.data(), kBlockSize);
+  return block;
+}
+
 TagBlock ReadTagBlock(const std::string& fileName) {
   File file = File::Open(fileName, Access::ReadOnly);
-  TagBlock block;
-  block.fileSize = file.Size();
-  file.Seek(block.fileSize - static_cast<int64_t>(kBlockSize));
-  file.ReadExact(block.bytes.data(), kBlockSize);
+  platform::BufferedReader reader(file);
+  const TagBlock block = ReadTagBlock(reader);
   file.Close();
   return block;
 }
@@ -75,9 +82,20 @@ void TID3v1::Reset() {
 
 bool TID3v1::Load(const std::string& fileName) {
   Reset();
+  try {
+    File file = File::Open(fileName, Access::ReadOnly);
+    platform::BufferedReader reader(file);
+    return LoadFrom(reader);
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+bool TID3v1::LoadFrom(platform::BufferedReader& reader) {
+  Reset();
   TagBlock block;
   try {
-    block = ReadTagBlock(fileName);
+    block = ReadTagBlock(reader);
   } catch (const FileError&) {
     return false;
   }

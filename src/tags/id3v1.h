@@ -8,6 +8,10 @@
 
 namespace sonivert {
 
+namespace platform {
+class BufferedReader;
+}
+
 class TID3v1 {
  public:
   static constexpr uint8_t kVersion10 = 1;  // layout 1.0: a 30-byte comment
@@ -48,6 +52,10 @@ class TID3v1 {
   void SetGenreID(uint8_t value) { genreId_ = value; }
 
  private:
+  friend class TMPEGaudio;
+  // Load from a file that the MPEG analysis has open.
+  bool LoadFrom(platform::BufferedReader& reader);
+
   bool exists_;
   uint8_t versionId_;
   std::string title_;

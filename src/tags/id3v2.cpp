@@ -101,13 +101,10 @@ bool CaptureFrame(BufferedReader& reader, TagInfo& tag, const FrameHeader& frame
 
 // Fills the slots from the frames of the file's tag. A failing read ends the walk; what
 // the slots hold by then is kept.
-void CaptureFrames(const std::string& fileName, TagInfo& tag) {
+void CaptureFrames(BufferedReader& reader, TagInfo& tag) {
   try {
-    File file = File::Open(fileName, Access::ReadOnly);
-    BufferedReader reader(file);
     std::string value;
     WalkFrames(reader, tag, [&](const FrameHeader& frame) { return CaptureFrame(reader, tag, frame, value); });
-    file.Close();
   } catch (const FileError&) {
     // The fields come from the frames captured before the failure.
   }
@@ -135,14 +132,23 @@ std::string Stripped(std::string_view value) { return std::string(platform::Trim
 }  // namespace
 
 bool ReadHeader(const std::string& fileName, TagInfo& tag) {
-  unsigned char header[10] = {};
-  size_t count;
-  int64_t fileSize;
   try {
     File file = File::Open(fileName, Access::ReadOnly);
-    count = file.ReadUpTo(header, sizeof header);
-    fileSize = file.Size();
-    file.Close();
+    BufferedReader reader(file);
+    return id3v2::ReadHeader(reader, tag);
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+namespace id3v2 {
+
+bool ReadHeader(BufferedReader& reader, TagInfo& tag) {
+  unsigned char header[10] = {};
+  size_t count;
+  try {
+    reader.Seek(0);
+    count = reader.ReadUpTo(header, sizeof header);
   } catch (const FileError&) {
     return false;
   }
@@ -152,10 +158,12 @@ bool ReadHeader(const std::string& fileName, TagInfo& tag) {
   tag.Flags = header[5];
   std::copy_n(header + 6, 4, tag.SizeBytes);
   // A file of 2 GiB or more does not fit the record; its tag is neither read nor written.
-  if (fileSize > std::numeric_limits<int32_t>::max()) return false;
-  tag.FileSize = static_cast<int32_t>(fileSize);
+  if (reader.Size() > std::numeric_limits<int32_t>::max()) return false;
+  tag.FileSize = static_cast<int32_t>(reader.Size());
   return count == sizeof header;
 }
+
+}  // namespace id3v2
 
 int32_t TotalTagSize(const TagInfo& tag) {
   int64_t total = int64_t{SyncsafeValue(tag.SizeBytes)} + 10;
@@ -184,15 +192,26 @@ void TID3v2::Reset() {
 
 bool TID3v2::Load(const std::string& fileName) {
   Reset();
+  try {
+    File file = File::Open(fileName, Access::ReadOnly);
+    BufferedReader reader(file);
+    return LoadFrom(reader);
+  } catch (const FileError&) {
+    return false;
+  }
+}
+
+bool TID3v2::LoadFrom(BufferedReader& reader) {
+  Reset();
   TagInfo tag;
-  if (!ReadHeader(fileName, tag)) return false;
+  if (!id3v2::ReadHeader(reader, tag)) return false;
   if (!HasTagID(tag)) return true;
   exists_ = true;
   versionId_ = tag.MajorVersion;
   size_ = TotalTagSize(tag);
   if (versionId_ < 2 || versionId_ > 4 || size_ == 0) return true;
 
-  CaptureFrames(fileName, tag);
+  CaptureFrames(reader, tag);
   const auto text = [&](FrameSlot slot) { return DecodeText(tag.Frames[slot]); };
   title_ = FirstNonEmpty(text(kTitle), text(kTitleFallback));
   artist_ = FirstNonEmpty(text(kArtist), text(kArtistFallback));

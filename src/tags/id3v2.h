@@ -10,6 +10,10 @@
 
 namespace sonivert {
 
+namespace platform {
+class BufferedReader;
+}
+
 // The 18 frame slots shared by reading and writing; slot n is index n - 1.
 inline constexpr int kFrameSlotCount = 18;
 extern const std::array<const char*, kFrameSlotCount> FrameIDs23;  // versions 2.3, 2.4, and the writer
@@ -85,6 +89,10 @@ class TID3v2 {
   void SetLink(std::string_view value);
 
  private:
+  friend class TMPEGaudio;
+  // Load from a file that the MPEG analysis has open.
+  bool LoadFrom(platform::BufferedReader& reader);
+
   bool exists_;
   uint8_t versionId_;
   int32_t size_;

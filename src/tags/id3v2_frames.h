@@ -49,6 +49,9 @@ struct FrameHeader {
 
 bool HasTagID(const TagInfo& tag);
 
+// ReadHeader (tags/id3v2.h) from a file that is open already.
+bool ReadHeader(platform::BufferedReader& reader, TagInfo& tag);
+
 // A frame ID of three or four characters as one number, so that frames are matched
 // against the slot IDs by comparing numbers: in a tag of millions of small frames this
 // is the walk's most frequent step.

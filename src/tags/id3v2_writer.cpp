@@ -61,15 +61,13 @@ uint8_t StatusFlags23(uint8_t flags24) {
 // with a plain size and its status flags in their 2.3 places. Frames of a version 2.2
 // tag or of an unsynchronised tag are not kept, nor is a frame that does not lie whole
 // inside the tag or whose size is not a proper version 2.4 size. A failing read throws.
-std::string KeptFrames(const std::string& fileName, const TagInfo& old) {
+std::string KeptFrames(BufferedReader& reader, const TagInfo& old) {
   const int32_t oldSize = TotalTagSize(old);
   if (!HasTagID(old) || oldSize == 0 || (old.MajorVersion != 3 && old.MajorVersion != 4) ||
       (old.Flags & kUnsynchronisedTag) != 0)
     return {};
 
   std::string kept;
-  File file = File::Open(fileName, Access::ReadOnly);
-  BufferedReader reader(file);
   WalkFrames(reader, old, [&](const FrameHeader& frame) {
     if (frame.dataPosition + frame.dataSize > oldSize) return false;
     if (IsManaged(frame.id)) return true;
@@ -85,7 +83,6 @@ std::string KeptFrames(const std::string& fileName, const TagInfo& old) {
     reader.ReadExact(kept.data() + dataStart, frame.dataSize);
     return true;
   });
-  file.Close();
   return kept;
 }
 
@@ -147,7 +144,7 @@ std::string BuildTag(const TagInfo& tag, const std::string& keptFrames) {
 
 // The new tag covers the old one byte for byte; the rest of the file is not touched.
 bool WriteInPlace(const std::string& fileName, const std::string& tagBytes) {
-  if (!platform::FileExists(fileName)) return false;
+  // Fails for a file that is gone or is not a regular file.
   platform::ClearAttributes(fileName);
   File file = File::Open(fileName, Access::ReadWrite);
   file.Write(tagBytes.data(), tagBytes.size());
@@ -158,12 +155,14 @@ bool WriteInPlace(const std::string& fileName, const std::string& tagBytes) {
 // The new tag followed by everything after the old one goes into "name~", which then
 // replaces the file in one step; until then the file is untouched.
 bool Rebuild(const std::string& fileName, const std::string& tagBytes) {
-  if (!platform::FileExists(fileName)) return false;
+  // Fails for a file that is gone or is not a regular file.
   platform::ClearAttributes(fileName);
-  TagInfo current;
-  if (!ReadHeader(fileName, current)) return false;
-
   File original = File::Open(fileName, Access::ReadOnly);
+  TagInfo current;
+  {
+    BufferedReader reader(original);
+    if (!id3v2::ReadHeader(reader, current)) return false;
+  }
   platform::ReplacementFile replacement(fileName);
   original.Seek(HasTagID(current) ? TotalTagSize(current) : 0);
   replacement.Output().Write(tagBytes.data(), tagBytes.size());
@@ -178,8 +177,13 @@ bool Rebuild(const std::string& fileName, const std::string& tagBytes) {
 bool TID3v2::Save(const std::string& fileName) const {
   try {
     TagInfo tag;
-    if (!ReadHeader(fileName, tag)) return false;
-    const std::string keptFrames = KeptFrames(fileName, tag);
+    std::string keptFrames;
+    {
+      File file = File::Open(fileName, Access::ReadOnly);
+      BufferedReader reader(file);
+      if (!id3v2::ReadHeader(reader, tag)) return false;
+      keptFrames = KeptFrames(reader, tag);
+    }
     FillSlots(*this, tag);
     const int64_t needed = NeededSize(tag, keptFrames);
     if (needed - kTagHeaderSize > kLargestTagBody) return false;

@@ -343,7 +343,7 @@ TEST(MpegAudioTest, UnreadableFilesGiveFalseAndTheResetState) {
   }
 }
 
-TEST(MpegAudioTest, FailureWhileReadingKeepsWhatWasFound) {
+TEST(MpegAudioTest, FailingReadsGiveFalseAndTheResetState) {
   TempDir dir;
   const std::string name = dir.File("tagged.mp3");
   std::string audio = CbrAudio(20000);
@@ -353,31 +353,19 @@ TEST(MpegAudioTest, FailureWhileReadingKeepsWhatWasFound) {
   TMPEGaudio mpeg;
   platform::fault_injection::FailOperation(0);
   ASSERT_TRUE(mpeg.Load(name));
-  const int64_t operations = platform::fault_injection::OperationCount();
   ASSERT_EQ(mpeg.Encoder(), "LAME3.99");
+  // One opening, one read of the file's start (the ID3v2 tag and the first window) and
+  // one of its end (the ID3v1 tag and the tail window).
+  ASSERT_EQ(platform::fault_injection::OperationCount(), 3);
 
-  for (int64_t k = 1; k <= operations; ++k) {
+  for (int64_t k = 1; k <= 3; ++k) {
     platform::fault_injection::FailOperation(k);
-    bool loaded = false;
+    bool loaded = true;
     EXPECT_NO_THROW(loaded = mpeg.Load(name)) << k;
     platform::fault_injection::FailOperation(0);
-    if (loaded) {
-      // A failure inside the ID3v2 frame walk only shortens the walk.
-      EXPECT_EQ(mpeg.Encoder(), "LAME3.99") << k;
-    } else if (mpeg.Frame().Detected) {
-      EXPECT_EQ(mpeg.Encoder(), "") << k;
-      EXPECT_EQ(mpeg.FileLength(), 500 + 20000 + 128) << k;
-      EXPECT_EQ(mpeg.ID3v2().Size(), 500) << k;
-      EXPECT_TRUE(mpeg.ID3v1().Exists()) << k;
-      EXPECT_TRUE(mpeg.Valid()) << k;
-    } else {
-      ExpectResetState(mpeg);
-    }
-    // The last three operations are the opening, the first window and the tail window.
-    if (k >= operations - 2) {
-      EXPECT_FALSE(loaded) << k;
-      EXPECT_EQ(mpeg.Frame().Detected, k == operations) << k;
-    }
+    // The file could not be opened, or a tag object could not read its tag.
+    EXPECT_FALSE(loaded) << k;
+    ExpectResetState(mpeg);
   }
 }
 

@@ -71,6 +71,32 @@ TEST_F(BufferedReaderTest, SmallPiecesCostOneReadPerBlock) {
   EXPECT_EQ(fault_injection::OperationCount(), 4);
 }
 
+// An analysis takes turns between a file's start (tag header, frames, first window)
+// and its end (trailing tag, tail window): two blocks, each read once.
+TEST_F(BufferedReaderTest, StartAndEndTakeTurnsWithoutReadingAgain) {
+  File file = File::Open(name_, Access::ReadOnly);
+  BufferedReader reader(file);
+  fault_injection::FailOperation(0);
+  const auto size = static_cast<int64_t>(content_.size());
+  for (int turn = 0; turn < 3; ++turn) {
+    ExpectRead(reader, 10 * turn, 100);
+    ExpectRead(reader, size - 128, 128);
+    ExpectRead(reader, size - static_cast<int64_t>(kBlock), 3000);
+    ExpectRead(reader, size - 50, 100);  // past the end: nothing more is read
+  }
+  EXPECT_EQ(fault_injection::OperationCount(), 2);
+}
+
+// A search backwards from the end in overlapping windows, as for the last Ogg page:
+// each block of the file is read once.
+TEST_F(BufferedReaderTest, SearchBackwardsReadsEachBlockOnce) {
+  File file = File::Open(name_, Access::ReadOnly);
+  BufferedReader reader(file);
+  fault_injection::FailOperation(0);
+  for (auto at = static_cast<int64_t>(content_.size()) - 251; at >= 0; at -= 241) ExpectRead(reader, at, 251);
+  EXPECT_EQ(fault_injection::OperationCount(), static_cast<int64_t>((content_.size() + kBlock - 1) / kBlock));
+}
+
 TEST_F(BufferedReaderTest, SkippedBytesAndLargeReadsAreNotBuffered) {
   File file = File::Open(name_, Access::ReadOnly);
   BufferedReader reader(file);

@@ -32,10 +32,14 @@ TEST(FileTest, ReadsSeeksAndWrites) {
   EXPECT_THROW(file.Seek(-1), FileError);
   file.Seek(10);
   file.Write("AB", 2);
+  EXPECT_EQ(file.Size(), 12);
   file.Seek(4);
+  file.Write("x", 1);
+  EXPECT_EQ(file.Size(), 12);
   file.Truncate();
+  EXPECT_EQ(file.Size(), 5);
   file.Close();
-  EXPECT_EQ(ReadFileBytes(name), "0123");
+  EXPECT_EQ(ReadFileBytes(name), "0123x");
 }
 
 TEST(FileTest, OnlyRegularFilesOpen) {

@@ -1,0 +1,59 @@
+// TagLib's writer in the peer benchmark: saves a title into every listed file through
+// TagLib, opening each file first.
+//
+//   taglib_write id3v2|ogg LIST
+//
+// id3v2 saves the ID3v2 title of every MP3 file as a version 2.3 tag, touching no
+// other tag (as the format library's writer does); ogg saves the Vorbis title of every
+// Ogg Vorbis file. Prints {"files": ..., "saved": ..., "failed": ...}.
+
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/vorbisfile.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "bench_common.h"
+
+namespace {
+
+bool SaveMp3Title(const char* name, const std::string& title) {
+  TagLib::MPEG::File file(name, false);
+  if (!file.isValid()) return false;
+  file.ID3v2Tag(true)->setTitle(title);
+  return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v3,
+                   TagLib::File::DoNotDuplicate);
+}
+
+bool SaveOggTitle(const char* name, const std::string& title) {
+  TagLib::Ogg::Vorbis::File file(name, false);
+  if (!file.isValid()) return false;
+  file.tag()->setTitle(title);
+  return file.save();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool mp3 = argc == 3 && std::strcmp(argv[1], "id3v2") == 0;
+  if (!mp3 && !(argc == 3 && std::strcmp(argv[1], "ogg") == 0)) {
+    std::fputs("usage: taglib_write id3v2|ogg LIST\n", stderr);
+    return 2;
+  }
+  BenchFileList list;
+  if (!BenchReadFileList(argv[2], &list)) {
+    std::perror(argv[2]);
+    return 1;
+  }
+
+  long saved = 0, failed = 0;
+  for (size_t i = 0; i < list.count; ++i) {
+    const std::string title = "Benchmark title " + std::to_string(i);
+    const bool done = mp3 ? SaveMp3Title(list.names[i], title) : SaveOggTitle(list.names[i], title);
+    ++(done ? saved : failed);
+  }
+  std::printf("{\"files\": %zu, \"saved\": %ld, \"failed\": %ld}\n", list.count, saved, failed);
+  return 0;
+}
