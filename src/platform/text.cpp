@@ -14,6 +14,13 @@ int DigitValue(char c, int base) {
   return value < base ? value : -1;
 }
 
+std::string ConvertMessage(std::string_view text) {
+  std::string message = "'";
+  message.append(text);
+  message.append("' is not a valid integer value");
+  return message;
+}
+
 }  // namespace
 
 std::string_view TrimBytes(std::string_view text) {
@@ -35,8 +42,7 @@ std::string UpperCaseAscii(std::string_view text) {
   return upper;
 }
 
-ConvertError::ConvertError(std::string_view text)
-    : std::runtime_error("'" + std::string(text) + "' is not a valid integer value") {}
+ConvertError::ConvertError(std::string_view text) : std::runtime_error(ConvertMessage(text)) {}
 
 bool TryStrToInt(std::string_view text, int32_t& value) {
   size_t i = 0;
