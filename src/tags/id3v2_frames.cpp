@@ -50,7 +50,8 @@ const std::array<uint64_t, kFrameSlotCount>& SlotIdKeys(uint8_t majorVersion) {
 }
 
 uint32_t SyncsafeValue(const unsigned char bytes[4]) {
-  return uint32_t{bytes[0]} << 21 | uint32_t{bytes[1]} << 14 | uint32_t{bytes[2]} << 7 | bytes[3];
+  // A sum, not a bitwise or: a byte with bit 7 set overlaps its more significant neighbour.
+  return (uint32_t{bytes[0]} << 21) + (uint32_t{bytes[1]} << 14) + (uint32_t{bytes[2]} << 7) + bytes[3];
 }
 
 void WalkFrames(platform::BufferedReader& reader, const TagInfo& tag,

@@ -50,6 +50,7 @@ TEST_F(ID3v2LoadTest, HeaderAndTotalSize) {
       {"tag longer than the file", header, 266, true, 0},
       {"tag longer than the file, 200", header, 200, true, 0},
       {"size bytes taken whole", "ID3" + Bytes({3, 0, 0, 0, 0, 0, 0x80}), 300, true, 138},
+      {"a whole byte adds to its neighbour", "ID3" + Bytes({3, 0, 0, 0, 0, 1, 0x80}), 300, true, 266},
       {"largest size bytes", "ID3" + Bytes({3, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}), 300, true, 0},
       {"empty tag", "ID3" + Bytes({3, 0, 0, 0, 0, 0, 0}), 10, true, 10},
       {"lower case", "id3" + Bytes({3, 0, 0, 0, 0, 2, 1}), 300, false, 0},
