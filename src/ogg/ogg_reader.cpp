@@ -7,6 +7,7 @@
 #include "ogg/ogg_utf8.h"
 #include "platform/buffered_reader.h"
 #include "platform/text.h"
+#include "tags/id3v2_frames.h"
 
 namespace sonivert {
 namespace {
@@ -29,14 +30,10 @@ bool ReadLittleEndian32(platform::BufferedReader& reader, uint32_t& value) {
 }  // namespace
 
 int32_t LeadingID3v2Size(platform::BufferedReader& reader) {
-  uint8_t header[10] = {};
-  reader.Seek(0);
-  reader.ReadUpTo(header, sizeof header);
-  if (std::memcmp(header, "ID3", 3) != 0) return 0;
-  // The size bytes are taken whole, bit 7 included, as the tag was always read.
-  int32_t size = (header[6] << 21) + (header[7] << 14) + (header[8] << 7) + header[9] + 10;
-  if (header[5] & 0x10) size += 10;  // footer
-  return size > reader.Size() ? 0 : size;
+  // Read and sized exactly as the ID3v2 tag of an MPEG file.
+  TagInfo tag;
+  id3v2::ReadHeader(reader, tag);
+  return id3v2::HasTagID(tag) ? TotalTagSize(tag) : 0;
 }
 
 int CommentFieldIndex(std::string_view name) {

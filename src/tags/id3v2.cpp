@@ -144,7 +144,7 @@ bool ReadHeader(const std::string& fileName, TagInfo& tag) {
 namespace id3v2 {
 
 bool ReadHeader(BufferedReader& reader, TagInfo& tag) {
-  unsigned char header[10] = {};
+  unsigned char header[kTagHeaderSize] = {};
   size_t count;
   try {
     reader.Seek(0);

@@ -5,7 +5,6 @@
 namespace sonivert::id3v2 {
 namespace {
 
-constexpr int64_t kTagHeaderSize = 10;
 constexpr uint32_t kLargestFrameSize = 0x7FFFFFFF;
 
 uint32_t BigEndian(const unsigned char* bytes, size_t count) {
@@ -57,14 +56,14 @@ uint32_t SyncsafeValue(const unsigned char bytes[4]) {
 void WalkFrames(platform::BufferedReader& reader, const TagInfo& tag,
                 const std::function<bool(const FrameHeader&)>& visit) {
   const bool shortHeaders = tag.MajorVersion == 2;
-  const int64_t headerSize = shortHeaders ? 6 : 10;
+  const int64_t headerSize = shortHeaders ? 6 : kFrameHeaderSize;
   const int64_t tagSize = TotalTagSize(tag);
   const int64_t fileSize = reader.Size();
 
   int64_t position = FirstFramePosition(reader, tag, fileSize);
   while (position < tagSize && position < fileSize) {
     if (position + headerSize > fileSize) return;
-    unsigned char header[10];
+    unsigned char header[kFrameHeaderSize];
     reader.Seek(position);
     reader.ReadExact(header, static_cast<size_t>(headerSize));
     if (header[0] < 'A' || header[0] > 'Z') return;

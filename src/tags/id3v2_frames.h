@@ -15,6 +15,10 @@
 
 namespace sonivert::id3v2 {
 
+// The tag header, and the header of a version 2.3 or 2.4 frame.
+inline constexpr int64_t kTagHeaderSize = 10;
+inline constexpr int64_t kFrameHeaderSize = 10;
+
 // Header flags of the tag.
 inline constexpr uint8_t kUnsynchronisedTag = 0x80;
 inline constexpr uint8_t kExtendedHeader = 0x40;

@@ -19,8 +19,6 @@ using platform::File;
 using platform::FileError;
 using namespace id3v2;
 
-constexpr int64_t kTagHeaderSize = 10;
-constexpr int64_t kFrameHeaderSize = 10;
 // A rebuilt tag takes this many bytes while its frames fit, so that later saves find
 // room in place.
 constexpr int64_t kRebuiltTagSize = 4096;
