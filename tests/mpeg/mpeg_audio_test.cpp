@@ -142,6 +142,7 @@ TEST(MpegAudioTest, ConstantBitRateStream) {
 TEST(MpegAudioTest, VbrHeaderGivesBitRateAndDuration) {
   struct Case {
     std::string header;
+    double sampleRate;
     int length;
     uint32_t frames, bytes;
     uint16_t bitRate;
@@ -149,16 +150,16 @@ TEST(MpegAudioTest, VbrHeaderGivesBitRateAndDuration) {
     const char* what;
   };
   const Case cases[] = {
-      {kHeader44100, 417, 10000, 4000000, 122, true, "122.5 goes to the even neighbour"},
-      {kHeader48000, 384, 2, 741, 124, false, "123.5 goes to the even neighbour; 0.048 s"},
-      {kHeader48000Padded, 385, 2, 753, 125, false, "the first frame's padding byte is subtracted"},
-      {kHeader44100, 417, 3000000, 3000000u * 417, 128, true, "a long stream"},
-      {kHeader48000, 384, 1000, 21000, 7, false, "7 kbit/s"},
-      {kHeader48000, 384, 1000, 24000, 8, true, "8 kbit/s"},
-      {kHeader48000, 384, 1000, 1344000, 448, true, "448 kbit/s"},
-      {kHeader48000, 384, 1000, 1347000, 449, false, "449 kbit/s"},
-      {kHeader48000, 384, 10, 1969920, 128, true, "65664 kbit/s keeps its low 16 bits"},
-      {kHeader48000, 384, 1000, static_cast<uint32_t>(-3000), 65535, false, "-1 kbit/s keeps its low 16 bits"},
+      {kHeader44100, 44100, 417, 10000, 4000000, 122, true, "122.5 goes to the even neighbour"},
+      {kHeader48000, 48000, 384, 2, 741, 124, false, "123.5 goes to the even neighbour; 0.048 s"},
+      {kHeader48000Padded, 48000, 385, 2, 753, 125, false, "the first frame's padding byte is subtracted"},
+      {kHeader44100, 44100, 417, 3000000, 3000000u * 417, 128, true, "a long stream"},
+      {kHeader48000, 48000, 384, 1000, 21000, 7, false, "7 kbit/s"},
+      {kHeader48000, 48000, 384, 1000, 24000, 8, true, "8 kbit/s"},
+      {kHeader48000, 48000, 384, 1000, 1344000, 448, true, "448 kbit/s"},
+      {kHeader48000, 48000, 384, 1000, 1347000, 449, false, "449 kbit/s"},
+      {kHeader48000, 48000, 384, 10, 1969920, 128, true, "65664 kbit/s keeps its low 16 bits"},
+      {kHeader48000, 48000, 384, 1000, static_cast<uint32_t>(-3000), 65535, false, "-1 kbit/s keeps its low 16 bits"},
   };
   TempDir dir;
   const std::string name = dir.File("vbr.mp3");
@@ -168,8 +169,7 @@ TEST(MpegAudioTest, VbrHeaderGivesBitRateAndDuration) {
     EXPECT_TRUE(mpeg.Load(name)) << c.what;
     ASSERT_TRUE(mpeg.VBR().Present) << c.what;
     EXPECT_EQ(mpeg.BitRate(), c.bitRate) << c.what;
-    const double sampleRate = mpeg.SampleRate();
-    EXPECT_EQ(mpeg.Duration(), static_cast<double>(c.frames) * 144 * 8 / sampleRate) << c.what;
+    EXPECT_EQ(mpeg.Duration(), static_cast<double>(c.frames) * 144 * 8 / c.sampleRate) << c.what;
     EXPECT_EQ(mpeg.Valid(), c.valid) << c.what;
     EXPECT_EQ(mpeg.Encoder(), "") << c.what << ": a stream with a VBR header has no encoder search";
   }

@@ -109,9 +109,7 @@ TEST(TagprobeMpegTest, SavesOnlyIntoValidMpegAudio) {
     bool valid;
     const char* what;
   };
-  const std::string frame = test::Bytes({0xFF, 0xFB, 0x90, 0x64}) + std::string(413, '\0');
-  std::string audio;
-  for (int i = 0; i < 8; ++i) audio += frame;
+  const std::string audio = test::CbrFrames(8);
   const std::string id3v2 = "ID3" + test::Bytes({3, 0, 0, 0, 0, 0, 20}) + std::string(20, '\0');
   test::WriteFileBytes(dir.File("text.mp3"), id3v2 + std::string(5000, 'x'));
   test::WriteFileBytes(dir.File("short.mp3"), audio.substr(0, 3000));

@@ -15,6 +15,7 @@
 #include "ogg/ogg_vorbis.h"
 #include "platform/fault_injection.h"
 #include "platform/file.h"
+#include "robustness/robustness_support.h"
 #include "support/test_support.h"
 #include "tags/id3_fixtures.h"
 #include "tags/id3v1.h"
@@ -35,17 +36,8 @@ using test::WriteFileBytes;
 
 namespace fault_injection = platform::fault_injection;
 
-// An ID3v1 block with a title and a track (layout 1.1); the other fields zero.
-std::string ID3v1Block(std::string_view title, uint8_t track) {
-  std::string block = "TAG" + std::string(title);
-  block.resize(125, '\0');
-  block += '\0';
-  block += static_cast<char>(track);
-  block += '\xFF';  // no genre
-  return block;
-}
-
-enum class Result { kFalse, kTrue, kRaised };
+using test::ID3v1Block;
+using test::Result;
 
 struct SavePath {
   std::string name;
@@ -65,12 +57,7 @@ struct Outcome {
 Result SaveFailingAt(const SavePath& path, const std::string& file, int64_t k, bool& triggered,
                      FileOperation& failed) {
   fault_injection::FailOperation(k);
-  Result result;
-  try {
-    result = path.save(file) ? Result::kTrue : Result::kFalse;
-  } catch (const platform::FileOpenError&) {
-    result = Result::kRaised;
-  }
+  const Result result = test::ResultOf([&] { return path.save(file); });
   triggered = fault_injection::Triggered(&failed);
   fault_injection::FailOperation(0);
   return result;

@@ -21,6 +21,7 @@
 #include "ogg/ogg_fixtures.h"
 #include "ogg/ogg_vorbis.h"
 #include "platform/file.h"
+#include "robustness/robustness_support.h"
 #include "support/test_support.h"
 #include "tags/id3_fixtures.h"
 #include "tags/id3v1.h"
@@ -39,33 +40,9 @@ using test::WriteFileBytes;
 
 constexpr uint64_t kGiB = uint64_t{1} << 30;
 
-enum class Result { kFalse, kTrue, kRaised };
-
-std::ostream& operator<<(std::ostream& out, Result result) {
-  return out << (result == Result::kTrue ? "true" : result == Result::kFalse ? "false" : "open error");
-}
-
-template <typename Action>
-Result ResultOf(Action action) {
-  try {
-    return action() ? Result::kTrue : Result::kFalse;
-  } catch (const platform::FileOpenError&) {
-    return Result::kRaised;
-  }
-}
-
-// MPEG 1 Layer III frames of 128 kbit/s at 44100 Hz (417 bytes each).
-std::string CbrStream(int frames) {
-  std::string stream;
-  for (int i = 0; i < frames; ++i) stream += test::Bytes({0xFF, 0xFB, 0x90, 0x64}) + std::string(413, '\0');
-  return stream;
-}
-
-std::string ID3v1Block(std::string_view title) {
-  std::string block = "TAG" + std::string(title);
-  block.resize(127, '\0');
-  return block + '\xFF';
-}
+using test::ID3v1Block;
+using test::Result;
+using test::ResultOf;
 
 std::string ID3v2Tag(std::string_view title, size_t padding) {
   return test::Tag(3, Frame23("TIT2", Latin1(title)), padding);
@@ -196,7 +173,7 @@ TEST(OddFilesTest, SparseFilesOfMoreThan4GiB) {
   TempDir dir;
   const std::string mp3 = dir.File("huge.mp3");
   const uint64_t size = 4 * kGiB + 5000;
-  const std::string head = ID3v2Tag("Head", 100) + CbrStream(20);
+  const std::string head = ID3v2Tag("Head", 100) + test::CbrFrames(20);
   const auto makeMp3 = [&] { WriteSparse(mp3, head, size, ID3v1Block("Tail")); };
   EXPECT_EQ(LoadAndSaveEach(mp3, makeMp3), (ClassResults{T, T, F, F, F, F, F}));
 
@@ -222,7 +199,7 @@ TEST(OddFilesTest, ID3v2SizeThatClaims256MB) {
   const std::string name = dir.File("claim.mp3");
   const std::string claim = "ID3" + test::Bytes({3, 0, 0, 0x7F, 0x7F, 0x7F, 0x7F});  // 256 MB - 1 + 10
   const std::string title = Frame23("TIT2", Latin1("Claimed"));
-  const std::string audio = CbrStream(30) + ID3v1Block("Tail");
+  const std::string audio = test::CbrFrames(30) + ID3v1Block("Tail");
 
   // The file is far shorter than the claim: no tag is taken, and a save puts the new
   // tag in front of everything the file held.
@@ -281,7 +258,7 @@ TEST(OddFilesTest, FileThatVanishesBetweenLoadAndSave) {
   TempDir dir;
   const std::string mp3 = dir.File("song.mp3");
   const std::string ogg = dir.File("song.ogg");
-  const std::string mp3Bytes = ID3v2Tag("Old", 100) + CbrStream(30) + ID3v1Block("Old");
+  const std::string mp3Bytes = ID3v2Tag("Old", 100) + test::CbrFrames(30) + ID3v1Block("Old");
   const std::string oggBytes = OggFile(test::CommentPacket("Enc", {"TITLE=T"}));
   const std::function<void()> ends[] = {
       [&] {
@@ -357,8 +334,8 @@ class PermissionTest : public ::testing::Test {
   };
 
   void SetUp() override {
-    WriteFileBytes(inPlace_, ID3v2Tag("Old", 600) + CbrStream(30) + ID3v1Block("Old"));
-    WriteFileBytes(rebuilt_, CbrStream(30));
+    WriteFileBytes(inPlace_, ID3v2Tag("Old", 600) + test::CbrFrames(30) + ID3v1Block("Old"));
+    WriteFileBytes(rebuilt_, test::CbrFrames(30));
     WriteFileBytes(ogg_, OggFile(test::CommentPacket("Enc", {"TITLE=T", "X=kept"})));
     for (const std::string& name : {inPlace_, rebuilt_, ogg_}) {
       before_.push_back(ReadFileBytes(name));

@@ -39,12 +39,6 @@ int64_t OperationsOf(Action action) {
   return fault_injection::OperationCount();
 }
 
-std::string CbrStream(int frames) {
-  std::string stream;
-  for (int i = 0; i < frames; ++i) stream += Bytes({0xFF, 0xFB, 0x90, 0x64}) + std::string(413, '\0');
-  return stream;
-}
-
 // A tag of 200,000 tiny frames, each title frame taken by a slot and each "XXXX" frame
 // kept by a save: every read of a piece would be 400,000 reads.
 TEST(ReadCostTest, TagOfTinyFramesIsReadInBlocks) {
@@ -53,7 +47,7 @@ TEST(ReadCostTest, TagOfTinyFramesIsReadInBlocks) {
   std::string frames;
   for (int i = 0; i < 100000; ++i)
     frames += "TIT2" + BigEndian32(2) + Bytes({0, 0, 0, 'a' + i % 26}) + "XXXX" + BigEndian32(0) + Bytes({0, 0});
-  const std::string file = test::Tag(3, frames, 100) + CbrStream(20);
+  const std::string file = test::Tag(3, frames, 100) + test::CbrFrames(20);
   WriteFileBytes(name, file);
   const int64_t blocks = static_cast<int64_t>(file.size()) / kBlock + 1;
 
@@ -69,7 +63,7 @@ TEST(ReadCostTest, TagOfTinyFramesIsReadInBlocks) {
   EXPECT_EQ(reread.Title(), "New");
   const std::string saved = ReadFileBytes(name);
   EXPECT_EQ(saved.size(), 10 + Frame23("TIT2", Bytes({0}) + "New").size() + 100000 * 10 +
-                              Frame23("TEDT", Bytes({0}) + "Zelvora editor 00001").size() + CbrStream(20).size());
+                              Frame23("TEDT", Bytes({0}) + "Zelvora editor 00001").size() + test::CbrFrames(20).size());
 }
 
 // A comment header that claims 2^31 - 1 entries and holds a title and a million empty
@@ -109,7 +103,7 @@ TEST(ReadCostTest, LargeFilesCostNoMoreReadsThanSmallOnes) {
   const std::string lastPage = ogg.substr(ogg.rfind("OggS"));
 
   const auto mp3Reads = [&](uint64_t audio) {
-    WriteFileBytes(name, id3v2 + CbrStream(10));
+    WriteFileBytes(name, id3v2 + test::CbrFrames(10));
     std::filesystem::resize_file(name, id3v2.size() + audio);
     std::ofstream(name, std::ios::binary | std::ios::app) << id3v1;
     TMPEGaudio mpeg;

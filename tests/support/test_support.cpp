@@ -51,6 +51,13 @@ std::string Bytes(std::initializer_list<int> values) {
   return bytes;
 }
 
+std::string CbrFrames(int count) {
+  const std::string frame = Bytes({0xFF, 0xFB, 0x90, 0x64}) + std::string(413, '\0');
+  std::string frames;
+  for (int i = 0; i < count; ++i) frames += frame;
+  return frames;
+}
+
 std::string BigEndian32(uint32_t v) {
   return Bytes({int(v >> 24 & 0xFF), int(v >> 16 & 0xFF), int(v >> 8 & 0xFF), int(v & 0xFF)});
 }

@@ -37,6 +37,10 @@ std::string Bytes(std::initializer_list<int> values);
 std::string BigEndian32(uint32_t value);
 std::string LittleEndian32(uint32_t value);
 
+// `count` MPEG 1 Layer III frames of 128 kbit/s at 44100 Hz, 417 bytes each, with
+// silent (zero) data: the smallest stream that the MPEG analysis takes as valid audio.
+std::string CbrFrames(int count);
+
 // Full name of a file of tests/data/realworld, and a copy of it in `dir`.
 std::string RealWorldFile(std::string_view name);
 std::string CopyRealWorldFile(const TempDir& dir, std::string_view name);

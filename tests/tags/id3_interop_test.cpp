@@ -224,7 +224,8 @@ TEST_F(ID3InteropTest, Version23FramesAreCopiedByteForByte) {
       static_cast<unsigned char>(old[cover + 4]) << 24 | static_cast<unsigned char>(old[cover + 5]) << 16 |
       static_cast<unsigned char>(old[cover + 6]) << 8 | static_cast<unsigned char>(old[cover + 7]);
   const std::string coverFrame = old.substr(cover, 10 + coverSize);
-  EXPECT_EQ(SaveAndCheck(path), TagSize(path));
+  const int32_t oldSize = TagSize(path);
+  EXPECT_EQ(SaveAndCheck(path), oldSize);
   EXPECT_NE(ReadFileBytes(path).find(coverFrame), std::string::npos);
 }
 

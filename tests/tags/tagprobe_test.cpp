@@ -23,15 +23,6 @@ test::CommandResult Tagprobe(const std::string& arguments) {
   return RunCommand(std::string(SONIVERT_TAGPROBE) + " " + arguments);
 }
 
-// Ten MPEG 1 Layer III frames of 417 bytes (128 kbit/s, 44100 Hz): --save writes only
-// into valid MPEG audio.
-std::string MpegAudio() {
-  std::string frame = Bytes({0xFF, 0xFB, 0x90, 0x64}) + std::string(413, '\0');
-  std::string audio;
-  for (int i = 0; i < 10; ++i) audio += frame;
-  return audio;
-}
-
 class TagprobeTest : public ::testing::Test {
  protected:
   TempDir dir_;
@@ -68,7 +59,7 @@ TEST_F(TagprobeTest, UnreadableFile) {
 }
 
 TEST_F(TagprobeTest, SavesFieldsGivenInUtf8) {
-  WriteFileBytes(path_, MpegAudio());
+  WriteFileBytes(path_, test::CbrFrames(10));
   auto result =
       Tagprobe("--save v2 " + ShellQuote(path_) + " 'Title=Caf\xC3\xA9' Track=12 'Link=http://a.b/'");
   EXPECT_EQ(result.exitCode, 0);
@@ -86,7 +77,7 @@ TEST_F(TagprobeTest, SavesFieldsGivenInUtf8) {
 }
 
 TEST_F(TagprobeTest, OtherCodePage) {
-  WriteFileBytes(path_, MpegAudio());
+  WriteFileBytes(path_, test::CbrFrames(10));
   const auto result = Tagprobe("--codepage 1251 --save v2 " + ShellQuote(path_) +
                                " 'Title=\xD0\x9A\xD0\xB8\xD0\xB9' 'Album=Caf\xC3\xA9'");
   EXPECT_EQ(result.output, "{\"file\": \"" + path_ + "\", \"saved\": true}\n");

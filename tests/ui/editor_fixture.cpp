@@ -243,6 +243,25 @@ std::optional<Id3v1Fields> ReadId3v1(const std::string& path) {
   return fields;
 }
 
+std::string CommentValue(const std::vector<std::pair<std::string, std::string>>& comments,
+                         const std::string& name) {
+  for (const auto& [field, value] : comments)
+    if (field == name) return value;
+  return "(none)";
+}
+
+std::vector<std::string> ListPaths(const TPlaylistZelvora& list) {
+  std::vector<std::string> paths;
+  for (int i = 0; i < list.count(); ++i) paths.push_back(list.FilePath(i));
+  return paths;
+}
+
+QStringList ListLines(const TPlaylistZelvora& list) {
+  QStringList lines;
+  for (int i = 0; i < list.count(); ++i) lines << list.Line(i);
+  return lines;
+}
+
 std::vector<std::pair<std::string, std::string>> ReadVorbisComments(const std::string& path) {
   // With escapes, each comment is one line: \n, \r, \0 and \\ stand for themselves.
   const std::string listing = Output("vorbiscomment -l -R -e " + ShellQuote(path));

@@ -5,6 +5,7 @@
 // by the Debian encoders and tagged by mutagen.
 
 #include <QString>
+#include <QStringList>
 #include <deque>
 #include <map>
 #include <optional>
@@ -27,6 +28,16 @@ inline void PrintTo(const QString& text, std::ostream* out) {
 }
 
 namespace sonivert::test {
+
+// "Звезда" in code page 1251.
+inline const std::string kStar1251 = Bytes({0xC7, 0xE2, 0xE5, 0xE7, 0xE4, 0xE0});
+
+// The names of the controls that only MP3 files show, in the window's own order.
+inline const char* const kMP3Only[] = {
+    "eorart",  "Label27", "ecomposer", "eencoder", "ecopyright", "elink",   "elanguage",
+    "Label14", "Label15", "Label16",   "Label17",  "Label18",    "etitle1", "eartist1",
+    "ealbum1", "eyear1",  "ecomment1", "cgenre1",  "track1",     "Label26", "Label20",
+    "Button4", "Button3", "Button2",   "Label1",   "version"};
 
 // Creates Qt's application object for this test program once.
 void EnsureApplication();
@@ -123,6 +134,10 @@ class LockedFile {
   bool made_;
 };
 
+// The full paths and the visible lines of the file list, entry by entry.
+std::vector<std::string> ListPaths(const TPlaylistZelvora& list);
+QStringList ListLines(const TPlaylistZelvora& list);
+
 // A control of a window by its name; a test fails when it is missing.
 template <typename W>
 W* Control(const QWidget& window, const char* name) {
@@ -165,6 +180,9 @@ std::optional<Id3v2Read> ReadId3v2WithMutagen(const std::string& path);
 std::optional<Id3v1Fields> ReadId3v1(const std::string& path);
 // The comments as vorbiscomment lists them (names and UTF-8 values, in file order).
 std::vector<std::pair<std::string, std::string>> ReadVorbisComments(const std::string& path);
+// The value of the first comment of that name in such a listing, or "(none)".
+std::string CommentValue(const std::vector<std::pair<std::string, std::string>>& comments,
+                         const std::string& name);
 // The MD5 of the decoded audio, as ffmpeg computes it.
 std::string DecodedAudioMd5(const std::string& path);
 

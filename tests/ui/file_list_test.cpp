@@ -33,16 +33,8 @@ class FileListTest : public ::testing::Test {
   }
   void Type(char key) { QTest::keyClick(&pli, key); }
 
-  std::vector<std::string> Paths() const {
-    std::vector<std::string> paths;
-    for (int i = 0; i < pli.count(); ++i) paths.push_back(pli.FilePath(i));
-    return paths;
-  }
-  QStringList Lines() const {
-    QStringList lines;
-    for (int i = 0; i < pli.count(); ++i) lines << pli.Line(i);
-    return lines;
-  }
+  std::vector<std::string> Paths() const { return ListPaths(pli); }
+  QStringList Lines() const { return ListLines(pli); }
 
   TempDir dir;
   std::string one, two, text;

@@ -45,16 +45,8 @@ class GroupRenameTest : public ::testing::Test {
     editor.RunGroup();
   }
 
-  std::vector<std::string> Paths() const {
-    std::vector<std::string> paths;
-    for (int i = 0; i < window.pli->count(); ++i) paths.push_back(window.pli->FilePath(i));
-    return paths;
-  }
-  QStringList Lines() const {
-    QStringList lines;
-    for (int i = 0; i < window.pli->count(); ++i) lines << window.pli->Line(i);
-    return lines;
-  }
+  std::vector<std::string> Paths() const { return ListPaths(*window.pli); }
+  QStringList Lines() const { return ListLines(*window.pli); }
   QString LastBox() const { return editor.dialogs.Boxes().back().text; }
 
   TempDir dir;

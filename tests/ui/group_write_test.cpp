@@ -22,12 +22,6 @@ const QString kDone = QStringLiteral("операция с тегами окон�
 
 using Comments = std::vector<std::pair<std::string, std::string>>;
 
-std::string CommentValue(const Comments& comments, const std::string& name) {
-  for (const auto& [field, value] : comments)
-    if (field == name) return value;
-  return "(none)";
-}
-
 class GroupWriteTest : public ::testing::Test {
  protected:
   GroupWriteTest() {
@@ -94,7 +88,7 @@ TEST_F(GroupWriteTest, TheTickedFieldsGoIntoEveryMP3AndOggFile) {
   const Id3v2Read v2 = *ReadId3v2WithMutagen(mp3);
   EXPECT_EQ(v2.majorVersion, 3);
   const std::map<std::string, std::string> expected = {
-      {"TIT2", QString::fromLatin1(platform::Utf8ToAnsi("Звезда")).toStdString()},
+      {"TIT2", QString::fromLatin1(kStar1251).toStdString()},
       {"TALB", "Kept album"},
       {"TYER", "1999"},
       {"COMM", "line one\r\nline two"},
@@ -121,7 +115,7 @@ TEST_F(GroupWriteTest, TheTickedFieldsGoIntoEveryMP3AndOggFile) {
 
   EXPECT_EQ(ReadFileBytes(text), std::string(3000, 't'));
   EXPECT_EQ(ReadId3v2WithMutagen(realworld)->frames.at("TIT2"),
-            QString::fromLatin1(platform::Utf8ToAnsi("Звезда")).toStdString());
+            QString::fromLatin1(kStar1251).toStdString());
   EXPECT_EQ(DecodedAudioMd5(realworld), realworldAudio);
 
   // The window shows what it showed before.

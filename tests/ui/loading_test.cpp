@@ -13,16 +13,9 @@
 namespace sonivert::test {
 namespace {
 
-// "Звезда" and "Привет, мир" in code page 1251.
-const std::string kStar1251 = Bytes({0xC7, 0xE2, 0xE5, 0xE7, 0xE4, 0xE0});
+// "Привет, мир" in code page 1251.
 const std::string kHello1251 =
     Bytes({0xCF, 0xF0, 0xE8, 0xE2, 0xE5, 0xF2, 0x2C, 0x20, 0xEC, 0xE8, 0xF0});
-
-const char* const kMP3Only[] = {
-    "eorart",  "Label27", "ecomposer", "eencoder", "ecopyright", "elink",   "elanguage",
-    "Label14", "Label15", "Label16",   "Label17",  "Label18",    "etitle1", "eartist1",
-    "ealbum1", "eyear1",  "ecomment1", "cgenre1",  "track1",     "Label26", "Label20",
-    "Button4", "Button3", "Button2",   "Label1",   "version"};
 
 class LoadingTest : public ::testing::Test {
  protected:

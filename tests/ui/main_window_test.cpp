@@ -91,12 +91,6 @@ const Captioned kLabels[] = {
     {"Label21", 328, 344, "ful name"},
 };
 
-const char* const kMP3Only[] = {
-    "eorart",  "Label27", "ecomposer", "eencoder", "ecopyright", "elink",   "elanguage",
-    "Label14", "Label15", "Label16",   "Label17",  "Label18",    "etitle1", "eartist1",
-    "ealbum1", "eyear1",  "ecomment1", "cgenre1",  "track1",     "Label26", "Label20",
-    "Button4", "Button3", "Button2",   "Label1",   "version"};
-
 class MainWindowTest : public ::testing::Test {
  protected:
   Editor editor;

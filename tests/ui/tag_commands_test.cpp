@@ -13,8 +13,7 @@
 namespace sonivert::test {
 namespace {
 
-// "Звезда" and "Кино" in code page 1251.
-const std::string kStar1251 = Bytes({0xC7, 0xE2, 0xE5, 0xE7, 0xE4, 0xE0});
+// "Кино" in code page 1251.
 const std::string kKino1251 = Bytes({0xCA, 0xE8, 0xED, 0xEE});
 
 constexpr int kRock = 17;
@@ -273,11 +272,7 @@ TEST_F(TagCommandsTest, SaveOggTagWritesTheComments) {
   window.Button9->click();
 
   const std::vector<std::pair<std::string, std::string>> comments = ReadVorbisComments(ogg);
-  auto value = [&](const std::string& name) {
-    for (const auto& [field, text] : comments)
-      if (field == name) return text;
-    return std::string("(none)");
-  };
+  auto value = [&](const std::string& name) { return CommentValue(comments, name); };
   EXPECT_EQ(value("TITLE"), "Звезда");
   EXPECT_EQ(value("ARTIST"), "Кино");
   EXPECT_EQ(value("ALBUM"), "Album");

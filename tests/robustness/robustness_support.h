@@ -1,0 +1,42 @@
+#pragma once
+
+// What the robustness tests share: the outcome of a save (or a load) as they record
+// it, and the ID3v1 block of their MP3 files.
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+#include "platform/file.h"
+
+namespace sonivert::test {
+
+// What a save or load returned, or the file-open error that the Ogg reader raises.
+enum class Result { kFalse, kTrue, kRaised };
+
+inline std::ostream& operator<<(std::ostream& out, Result result) {
+  return out << (result == Result::kTrue ? "true" : result == Result::kFalse ? "false" : "open error");
+}
+
+template <typename Action>
+Result ResultOf(Action action) {
+  try {
+    return action() ? Result::kTrue : Result::kFalse;
+  } catch (const platform::FileOpenError&) {
+    return Result::kRaised;
+  }
+}
+
+// An ID3v1 block with a title, and a track when it is not 0 (layout 1.1); the other
+// fields zero, no genre.
+inline std::string ID3v1Block(std::string_view title, uint8_t track = 0) {
+  std::string block = "TAG" + std::string(title);
+  block.resize(125, '\0');
+  block += '\0';
+  block += static_cast<char>(track);
+  block += '\xFF';
+  return block;
+}
+
+}  // namespace sonivert::test
