@@ -69,12 +69,12 @@ const std::array<uint64_t, kFrameSlotCount>& SlotIdKeys(uint8_t majorVersion);
 uint32_t SyncsafeValue(const unsigned char bytes[4]);
 
 // Walks the frames of the tag that `tag` describes (versions 2.2, 2.3 and 2.4) in the
-// file that `reader` reads, which the tag begins, and calls `visit` with each frame header in file order;
-// `visit` returns false to end the walk. The walk starts after the extended header, if
-// any, and ends quietly where the frames end: at padding or a footer (a first ID byte
-// that is not an upper-case letter), at a header that the file does not hold whole, at
-// a declared size of 2^31 or more, or at the end of the tag or the file. A read that
-// fails throws platform::FileError.
+// file that `reader` reads, which the tag begins, and calls `visit` with each frame
+// header in file order; `visit` returns false to end the walk. The walk starts after
+// the extended header, if any, and ends quietly where the frames end: at padding or a
+// footer (a first ID byte that is not an upper-case letter), at a header that the file
+// does not hold whole, at a declared size of 2^31 or more, or at the end of the tag or
+// the file. A read that fails throws platform::FileError.
 void WalkFrames(platform::BufferedReader& reader, const TagInfo& tag,
                 const std::function<bool(const FrameHeader&)>& visit);
 
