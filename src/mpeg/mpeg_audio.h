@@ -24,6 +24,9 @@ class TMPEGaudio {
   // True when every read of the file succeeded, MPEG audio or not. Never raises.
   bool Load(const std::string& fileName);
 
+  // Why the last Load, Save or Remove gave false; reason None after one that gave true.
+  const platform::Failure& LastFailure() const { return failure_; }
+
   int32_t FileLength() const { return fileLength_; }
   const std::string& Encoder() const { return encoder_; }
   const VBRData& VBR() const { return vbr_; }
@@ -48,6 +51,7 @@ class TMPEGaudio {
   FrameInfo frame_;
   TID3v1 id3v1_;
   TID3v2 id3v2_;
+  mutable platform::Failure failure_;
 };
 
 }  // namespace sonivert

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/failure.h"
+
 namespace sonivert {
 
 class TOggVorbis {
@@ -19,6 +21,9 @@ class TOggVorbis {
   // Writes the seven comment fields into the file. Raises platform::FileOpenError
   // when the file cannot be opened for reading; every other failure gives false.
   bool Save(const std::string& fileName) const;
+
+  // Why the last Load, Save or Remove gave false; reason None after one that gave true.
+  const platform::Failure& LastFailure() const { return failure_; }
 
   std::string ChannelMode() const;
   double Duration() const;   // seconds
@@ -43,6 +48,9 @@ class TOggVorbis {
   std::string Comment;
 
   std::string VendorString;
+
+ private:
+  mutable platform::Failure failure_;
 };
 
 }  // namespace sonivert

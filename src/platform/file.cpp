@@ -16,8 +16,16 @@ namespace {
 
 std::string SystemReason() { return std::strerror(errno); }
 
-[[noreturn]] void Fail(const std::string& what, const std::string& name) {
-  throw FileError(what + " \"" + name + "\": " + SystemReason());
+// A new name that cannot be made beside the user's file: a refusal is the folder's.
+FailureReason ReasonOfCreate(int errorNumber) {
+  const FailureReason reason = ReasonOfErrorNumber(errorNumber);
+  return reason == FailureReason::NotWritable ? FailureReason::FolderNotWritable : reason;
+}
+
+[[noreturn]] void Fail(const std::string& what, const std::string& name,
+                       FailureReason (*reasonOf)(int) = ReasonOfErrorNumber) {
+  const int number = errno;
+  throw FileError(what + " \"" + name + "\": " + std::strerror(number), reasonOf(number));
 }
 
 constexpr int64_t kCopyBlock = 64 * 1024;
@@ -29,14 +37,42 @@ void CountOpen(const std::string& name) {
   try {
     fault_injection::Count(FileOperation::Open);
   } catch (const FileError& error) {
-    throw FileOpenError(name, error.what());
+    throw FileOpenError(name, error.what(), error.Reason());
   }
 }
 
 }  // namespace
 
-FileOpenError::FileOpenError(const std::string& fileName, const std::string& reason)
-    : FileError("Cannot open file \"" + fileName + "\". " + reason) {}
+FileOpenError::FileOpenError(const std::string& fileName, const std::string& text, FailureReason reason)
+    : FileError("Cannot open file \"" + fileName + "\". " + text, reason) {}
+
+FailureReason ReasonOfErrorNumber(int errorNumber) {
+  switch (errorNumber) {
+    case ENOENT:
+    case ENOTDIR:
+    case ELOOP:
+      return FailureReason::Missing;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case ETXTBSY:
+    case EBUSY:
+      return FailureReason::NotWritable;
+    case EEXIST:
+    case ENOTEMPTY:
+      return FailureReason::NameTaken;
+    case ENOSPC:
+    case EDQUOT:
+      return FailureReason::NoSpace;
+    case ENOMEM:
+      return FailureReason::OutOfMemory;
+    case EFBIG:
+    case EOVERFLOW:
+      return FailureReason::TooLarge;
+    default:
+      return FailureReason::IoError;
+  }
+}
 
 File File::Open(const std::string& name, Access access) {
   CountOpen(name);
@@ -47,13 +83,13 @@ File File::Open(const std::string& name, Access access) {
   if (fd < 0) {
     // A directory cannot be opened for writing; say what a missing file says.
     if (errno == EISDIR) errno = ENOENT;
-    throw FileOpenError(name, SystemReason());
+    throw FileOpenError(name, SystemReason(), ReasonOfErrorNumber(errno));
   }
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     ::close(fd);
     errno = ENOENT;
-    throw FileOpenError(name, SystemReason());
+    throw FileOpenError(name, SystemReason(), FailureReason::Missing);
   }
   // Reads and writes block as usual from here on; O_NONBLOCK was the only status flag.
   ::fcntl(fd, F_SETFL, 0);
@@ -64,14 +100,16 @@ File File::Create(const std::string& name, unsigned mode) {
   CountOpen(name);
   // A file of that name is removed first and the new one made exclusively, so that a
   // link planted under the name cannot redirect the writing elsewhere.
-  if (::unlink(name.c_str()) != 0 && errno != ENOENT) throw FileOpenError(name, SystemReason());
+  if (::unlink(name.c_str()) != 0 && errno != ENOENT)
+    throw FileOpenError(name, SystemReason(), ReasonOfCreate(errno));
   const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) throw FileOpenError(name, SystemReason());
+  if (fd < 0) throw FileOpenError(name, SystemReason(), ReasonOfCreate(errno));
   if (::fchmod(fd, mode & 07777) != 0) {
-    const std::string reason = SystemReason();
+    const int saved = errno;
     ::close(fd);
     ::unlink(name.c_str());
-    throw FileOpenError(name, reason);
+    errno = saved;
+    throw FileOpenError(name, SystemReason(), ReasonOfCreate(saved));
   }
   return File(fd, name, 0);
 }
@@ -203,7 +241,7 @@ void RemoveFile(const std::string& name) {
 void RenameNoReplace(const std::string& from, const std::string& to) {
   fault_injection::Count(FileOperation::Rename);
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
-  if (errno != EINVAL && errno != ENOSYS) Fail("Cannot rename", from);
+  if (errno != EINVAL && errno != ENOSYS) Fail("Cannot rename", from, ReasonOfCreate);
   // The file system has no exclusive rename: a hard link fails as well when the new
   // name exists, and the old name is then dropped.
   if (::link(from.c_str(), to.c_str()) != 0) Fail("Cannot rename", from);
@@ -217,7 +255,7 @@ void RenameNoReplace(const std::string& from, const std::string& to) {
 
 void ReplaceFile(const std::string& replacement, const std::string& target) {
   fault_injection::Count(FileOperation::Rename);
-  if (::rename(replacement.c_str(), target.c_str()) != 0) Fail("Cannot replace", target);
+  if (::rename(replacement.c_str(), target.c_str()) != 0) Fail("Cannot replace", target, ReasonOfCreate);
 }
 
 std::string ExtractFilePath(const std::string& fullName) {

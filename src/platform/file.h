@@ -7,18 +7,30 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/failure.h"
+
 namespace sonivert::platform {
 
+// A failed file operation, with what it means for the user's file.
 class FileError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit FileError(const std::string& message, FailureReason reason = FailureReason::IoError)
+      : std::runtime_error(message), reason_(reason) {}
+  FailureReason Reason() const { return reason_; }
+  Failure AsFailure() const { return {reason_, what()}; }
+
+ private:
+  FailureReason reason_;
 };
 
 // A file that cannot be opened or created. The message names the file.
 class FileOpenError : public FileError {
  public:
-  FileOpenError(const std::string& fileName, const std::string& reason);
+  FileOpenError(const std::string& fileName, const std::string& text, FailureReason reason);
 };
+
+// What a failed system call's error number means for the file it was about.
+FailureReason ReasonOfErrorNumber(int errorNumber);
 
 enum class Access { ReadOnly, ReadWrite };
 

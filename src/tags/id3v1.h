@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure.h"
+
 namespace sonivert {
 
 namespace platform {
@@ -28,6 +30,9 @@ class TID3v1 {
   bool Save(const std::string& fileName) const;
   // Removes the tag at the end of the file; true also when there is none.
   bool Remove(const std::string& fileName) const;
+
+  // Why the last Load, Save or Remove gave false; reason None after one that gave true.
+  const platform::Failure& LastFailure() const { return failure_; }
 
   bool Exists() const { return exists_; }
   uint8_t VersionID() const { return versionId_; }
@@ -65,6 +70,7 @@ class TID3v1 {
   std::string comment_;
   uint8_t track_;
   uint8_t genreId_;
+  mutable platform::Failure failure_;
 };
 
 }  // namespace sonivert

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/failure.h"
+
 namespace sonivert {
 
 namespace platform {
@@ -55,6 +57,9 @@ class TID3v2 {
   // Writes the held fields as a version 2.3 tag: in place when the old tag has room,
   // otherwise by rebuilding the file.
   bool Save(const std::string& fileName) const;
+
+  // Why the last Load, Save or Remove gave false; reason None after one that gave true.
+  const platform::Failure& LastFailure() const { return failure_; }
 
   bool Exists() const { return exists_; }
   uint8_t VersionID() const { return versionId_; }
@@ -109,6 +114,7 @@ class TID3v2 {
   std::string copyright_;
   std::string language_;
   std::string link_;
+  mutable platform::Failure failure_;
 };
 
 }  // namespace sonivert

@@ -125,7 +125,8 @@ TEST_F(ToolkitTest, TheGuardShowsAnUncaughtErrorAndTheProgramGoesOn) {
   const Case cases[] = {
       {[] { platform::StrToInt(test::Bytes({0xE4, 0xE2, 0xE0})); },
        QStringLiteral("'два' is not a valid integer value")},
-      {[] { throw platform::FileOpenError("/tmp/Музыка/нет.ogg", "No such file or directory"); },
+      {[] { throw platform::FileOpenError("/tmp/Музыка/нет.ogg", "No such file or directory",
+                                                       platform::FailureReason::Missing); },
        QStringLiteral("Cannot open file \"/tmp/Музыка/нет.ogg\". No such file or directory")},
       {[] { throw std::runtime_error("List index out of bounds (-1)"); },
        QStringLiteral("List index out of bounds (-1)")},

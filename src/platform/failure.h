@@ -1,0 +1,31 @@
+#pragma once
+
+// Why a load, save or removal of the format library gave false. The format classes
+// keep their bool results and offer the reason of the last false one beside them, so
+// that the editor can tell the user what went wrong with which file.
+
+#include <string>
+
+namespace sonivert::platform {
+
+enum class FailureReason {
+  None,
+  NotRecognised,      // not the kind of file the class reads (no MPEG audio, no Ogg Vorbis stream)
+  Missing,            // the file is gone, or the name is not a regular file
+  NotWritable,        // the file cannot be changed: permissions, a locked file, a read-only disk
+  FolderNotWritable,  // the file's folder takes no new file beside it
+  TooLarge,           // 2 GiB or more, or a tag larger than its header can declare
+  Unrewritable,       // its tag or comment header cannot be rewritten as it stands
+  NameTaken,          // a rename found its new name taken
+  NoSpace,            // the disk or the user's quota is full
+  OutOfMemory,
+  IoError,            // any other failure of a file operation; the detail says which
+};
+
+struct Failure {
+  FailureReason reason = FailureReason::None;
+  // The system's own words, naming the file, where there are any.
+  std::string detail;
+};
+
+}  // namespace sonivert::platform
