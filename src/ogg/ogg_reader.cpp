@@ -113,12 +113,10 @@ int32_t FindLastGranule(platform::BufferedReader& reader) {
 }
 
 uint16_t ParseTrackNumber(std::string_view text) {
-  const std::string_view number = text.substr(0, text.find('/'));
-  const size_t digitsStart = !number.empty() && (number[0] == '+' || number[0] == '-') ? 1 : 0;
-  if (digitsStart == number.size() || number.find_first_not_of("0123456789", digitsStart) != std::string_view::npos)
-    return 0;
+  const std::string_view number = platform::BeforeFirstSlash(text);
+  const bool hasSign = !number.empty() && (number[0] == '+' || number[0] == '-');
   int32_t value;
-  if (!platform::TryStrToInt(number, value)) return 0;
+  if (!platform::AllDecimalDigits(number.substr(hasSign ? 1 : 0)) || !platform::TryStrToInt(number, value)) return 0;
   return static_cast<uint16_t>(value);
 }
 

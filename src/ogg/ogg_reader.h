@@ -48,8 +48,9 @@ bool IsUnmanagedEntry(std::string_view text);
 // last 12,060 bytes of the file; 0 when there is none.
 int32_t FindLastGranule(platform::BufferedReader& reader);
 
-// The track number of a TRACKNUMBER value such as "3/12": the decimal number before
-// any "/", in 16 bits; 0 when it is not a number.
+// The TRACKNUMBER rule: the track number of a value such as "3/12" is the text before
+// the first "/" when that is decimal digits with an optional sign, in its low 16 bits;
+// 0 when it is not such a number or does not fit 32 bits.
 uint16_t ParseTrackNumber(std::string_view text);
 
 }  // namespace sonivert

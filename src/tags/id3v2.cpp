@@ -110,10 +110,12 @@ void CaptureFrames(BufferedReader& reader, TagInfo& tag) {
   }
 }
 
-// The text before the first "/" as a number; 0 when it is none.
-uint16_t TrackNumber(const std::string& text) {
+// The "TRCK" rule: the integer conversion (decimal, or hexadecimal after "$" or "0x",
+// blanks before it allowed) of the text before the first "/", in its low 16 bits; 0
+// when the conversion fails.
+uint16_t TrckTrackNumber(std::string_view text) {
   int32_t value;
-  if (!platform::TryStrToInt(std::string_view(text).substr(0, text.find('/')), value)) return 0;
+  if (!platform::TryStrToInt(platform::BeforeFirstSlash(text), value)) return 0;
   return static_cast<uint16_t>(value);
 }
 
@@ -217,7 +219,7 @@ bool TID3v2::LoadFrom(BufferedReader& reader) {
   artist_ = FirstNonEmpty(text(kArtist), text(kArtistFallback));
   origArtist_ = text(kOrigArtist);
   album_ = FirstNonEmpty(text(kAlbum), text(kAlbumFallback));
-  track_ = TrackNumber(text(kTrack));
+  track_ = TrckTrackNumber(text(kTrack));
   year_ = FirstNonEmpty(text(kYear), text(kYearFallback).substr(0, 4));
   genre_ = GenreName(text(kGenre));
   comment_ = DecodeDescribedText(tag.Frames[kComment], true);
