@@ -7,7 +7,7 @@
 #include "ogg/ogg_utf8.h"
 #include "platform/buffered_reader.h"
 #include "platform/text.h"
-#include "tags/id3v2_frames.h"
+#include "tags/id3v2_header.h"
 
 namespace sonivert {
 namespace {

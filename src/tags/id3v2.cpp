@@ -1,11 +1,11 @@
 #include "tags/id3v2.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "platform/file.h"
 #include "platform/text.h"
 #include "tags/id3v2_frames.h"
+#include "tags/id3v2_header.h"
 
 namespace sonivert {
 
@@ -132,46 +132,6 @@ std::string FirstNonEmpty(const std::string& first, const std::string& second) {
 std::string Stripped(std::string_view value) { return std::string(platform::TrimBytes(value)); }
 
 }  // namespace
-
-bool ReadHeader(const std::string& fileName, TagInfo& tag) {
-  try {
-    File file = File::Open(fileName, Access::ReadOnly);
-    BufferedReader reader(file);
-    return id3v2::ReadHeader(reader, tag);
-  } catch (const FileError&) {
-    return false;
-  }
-}
-
-namespace id3v2 {
-
-bool ReadHeader(BufferedReader& reader, TagInfo& tag) {
-  unsigned char header[kTagHeaderSize] = {};
-  size_t count;
-  try {
-    reader.Seek(0);
-    count = reader.ReadUpTo(header, sizeof header);
-  } catch (const FileError&) {
-    return false;
-  }
-  std::copy_n(header, 3, tag.ID);
-  tag.MajorVersion = header[3];
-  tag.Revision = header[4];
-  tag.Flags = header[5];
-  std::copy_n(header + 6, 4, tag.SizeBytes);
-  // A file of 2 GiB or more does not fit the record; its tag is neither read nor written.
-  if (reader.Size() > std::numeric_limits<int32_t>::max()) return false;
-  tag.FileSize = static_cast<int32_t>(reader.Size());
-  return count == sizeof header;
-}
-
-}  // namespace id3v2
-
-int32_t TotalTagSize(const TagInfo& tag) {
-  int64_t total = int64_t{SyncsafeValue(tag.SizeBytes)} + 10;
-  if (tag.Flags & kFooter) total += 10;
-  return total > tag.FileSize ? 0 : static_cast<int32_t>(total);
-}
 
 void TID3v2::Reset() {
   exists_ = false;

@@ -35,12 +35,6 @@ struct TagInfo {
   int32_t PaddingSize = 0;
 };
 
-// Reads the first 10 bytes of the file and its size; true when 10 bytes were read.
-// False also for a file of 2 GiB or more, whose size does not fit FileSize: such a
-// file's tag is neither read nor written.
-bool ReadHeader(const std::string& fileName, TagInfo& tag);
-// The tag's total size (header, frames, padding, footer), or 0 when it exceeds the file.
-int32_t TotalTagSize(const TagInfo& tag);
 // The text of a captured 500-byte frame value, converted to the ANSI code page and stripped.
 std::string DecodeText(std::string_view value);
 // The text after the description of a "COMM" value (with its language code), or the

@@ -1,7 +1,5 @@
 #include "tags/id3v2_frames.h"
 
-#include <cstring>
-
 namespace sonivert::id3v2 {
 namespace {
 
@@ -29,8 +27,6 @@ int64_t FirstFramePosition(platform::BufferedReader& reader, const TagInfo& tag,
 
 }  // namespace
 
-bool HasTagID(const TagInfo& tag) { return std::memcmp(tag.ID, "ID3", 3) == 0; }
-
 uint64_t FrameIdKey(std::string_view id) {
   uint64_t key = id.size();
   for (char c : id) key = key << 8 | static_cast<unsigned char>(c);
@@ -46,11 +42,6 @@ const std::array<uint64_t, kFrameSlotCount>& SlotIdKeys(uint8_t majorVersion) {
   };
   static const Keys keys23 = keysOf(FrameIDs23), keys22 = keysOf(FrameIDs22);
   return majorVersion > 2 ? keys23 : keys22;
-}
-
-uint32_t SyncsafeValue(const unsigned char bytes[4]) {
-  // A sum, not a bitwise or: a byte with bit 7 set overlaps its more significant neighbour.
-  return (uint32_t{bytes[0]} << 21) + (uint32_t{bytes[1]} << 14) + (uint32_t{bytes[2]} << 7) + bytes[3];
 }
 
 void WalkFrames(platform::BufferedReader& reader, const TagInfo& tag,

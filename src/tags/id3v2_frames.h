@@ -12,17 +12,12 @@
 
 #include "platform/buffered_reader.h"
 #include "tags/id3v2.h"
+#include "tags/id3v2_header.h"
 
 namespace sonivert::id3v2 {
 
-// The tag header, and the header of a version 2.3 or 2.4 frame.
-inline constexpr int64_t kTagHeaderSize = 10;
+// The header of a version 2.3 or 2.4 frame.
 inline constexpr int64_t kFrameHeaderSize = 10;
-
-// Header flags of the tag.
-inline constexpr uint8_t kUnsynchronisedTag = 0x80;
-inline constexpr uint8_t kExtendedHeader = 0x40;
-inline constexpr uint8_t kFooter = 0x10;
 
 // Version 2.4 frame format flags (header byte 9).
 inline constexpr uint8_t kGroupedFrame = 0x40;
@@ -51,11 +46,6 @@ struct FrameHeader {
   int64_t dataPosition = 0;   // file offset of the frame's data
 };
 
-bool HasTagID(const TagInfo& tag);
-
-// ReadHeader (tags/id3v2.h) from a file that is open already.
-bool ReadHeader(platform::BufferedReader& reader, TagInfo& tag);
-
 // A frame ID of three or four characters as one number, so that frames are matched
 // against the slot IDs by comparing numbers: in a tag of millions of small frames this
 // is the walk's most frequent step.
@@ -63,10 +53,6 @@ uint64_t FrameIdKey(std::string_view id);
 // The slot IDs as FrameIdKey numbers: those of FrameIDs23 for a version above 2,
 // otherwise those of FrameIDs22.
 const std::array<uint64_t, kFrameSlotCount>& SlotIdKeys(uint8_t majorVersion);
-
-// The four size bytes as four 7-bit groups, most significant first. Each byte enters
-// the sum whole, as the tag header's size does.
-uint32_t SyncsafeValue(const unsigned char bytes[4]);
 
 // Walks the frames of the tag that `tag` describes (versions 2.2, 2.3 and 2.4) in the
 // file that `reader` reads, which the tag begins, and calls `visit` with each frame

@@ -123,15 +123,14 @@ void PlanTag(TagInfo& tag, int64_t needed) {
   tag.MajorVersion = 3;
   tag.Revision = 0;
   tag.Flags = 0;
-  for (int i = 0; i < 4; ++i) tag.SizeBytes[i] = static_cast<uint8_t>(body >> (7 * (3 - i)) & 0x7F);
+  PutSyncsafeValue(static_cast<uint32_t>(body), tag.SizeBytes);
 }
 
 // The header, the managed frames in slot order with the kept frames before the last
 // one ("TEDT"), then the padding.
 std::string BuildTag(const TagInfo& tag, const std::string& keptFrames) {
-  std::string bytes(tag.ID, 3);
-  for (uint8_t byte : {tag.MajorVersion, tag.Revision, tag.Flags}) bytes.push_back(static_cast<char>(byte));
-  bytes.append(reinterpret_cast<const char*>(tag.SizeBytes), 4);
+  std::string bytes;
+  AppendHeader(bytes, tag);
   for (int slot = 0; slot < kFrameSlotCount; ++slot) {
     if (slot == kEditorMark) bytes += keptFrames;
     if (!tag.Frames[slot].empty()) AppendTextFrame(bytes, FrameIDs23[slot], tag.Frames[slot]);

@@ -3,6 +3,7 @@
 #include "id3_fixtures.h"
 #include "support/test_support.h"
 #include "tags/id3v2.h"
+#include "tags/id3v2_header.h"
 
 namespace sonivert {
 namespace {
