@@ -79,18 +79,19 @@ void OfferToSlots(TagInfo& tag, uint64_t idKey, const std::string& value) {
 // Reads the frame's value (the first 500 bytes of its data, filled up with zero bytes)
 // into the slots, using `value` as working room. A frame that no slot takes is passed
 // over unread. False when the file ends before the bytes to be read.
-bool CaptureFrame(BufferedReader& reader, TagInfo& tag, const FrameHeader& frame, std::string& value) {
+bool CaptureFrame(BufferedReader& reader, TagInfo& tag, const FrameHeader& frame, int64_t dataPosition,
+                  std::string& value) {
   const DataLayout layout = LayoutOf(tag.MajorVersion, frame.formatFlags);
   if (!layout.usable || frame.dataSize < layout.prefix) return true;
   // Unsynchronised data may need two raw bytes for each byte of the value.
   const size_t wanted = layout.prefix + (layout.unsynchronised ? 2 : 1) * kFrameValueSize;
   const size_t count = std::min<size_t>(frame.dataSize, wanted);
-  if (frame.dataPosition + static_cast<int64_t>(count) > reader.Size()) return false;
+  if (dataPosition + static_cast<int64_t>(count) > reader.Size()) return false;
   const uint64_t idKey = FrameIdKey(frame.id);
   if (!TakenByASlot(tag, idKey)) return true;
 
   value.resize(count);
-  reader.Seek(frame.dataPosition);
+  reader.Seek(dataPosition);
   reader.ReadExact(value.data(), count);
   value.erase(0, layout.prefix);
   if (layout.unsynchronised) Resynchronise(value);
@@ -104,7 +105,9 @@ bool CaptureFrame(BufferedReader& reader, TagInfo& tag, const FrameHeader& frame
 void CaptureFrames(BufferedReader& reader, TagInfo& tag) {
   try {
     std::string value;
-    WalkFrames(reader, tag, [&](const FrameHeader& frame) { return CaptureFrame(reader, tag, frame, value); });
+    WalkFrames(reader, tag, [&](const FrameHeader& frame, int64_t dataPosition) {
+      return CaptureFrame(reader, tag, frame, dataPosition, value);
+    });
   } catch (const FileError&) {
     // The fields come from the frames captured before the failure.
   }

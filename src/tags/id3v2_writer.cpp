@@ -26,19 +26,9 @@ constexpr int64_t kRebuiltTagSize = 4096;
 constexpr int64_t kLargestTagBody = 0x0FFFFFFF;
 constexpr char kEditorText[] = "Zelvora editor 00001";
 
-// A version 2.3 frame header: the four-character ID, the data size, the two flag bytes.
-void AppendFrameHeader(std::string& bytes, std::string_view id, uint32_t dataSize, uint8_t statusFlags,
-                       uint8_t formatFlags) {
-  const char header[kFrameHeaderSize] = {
-      id[0], id[1], id[2], id[3],
-      static_cast<char>(dataSize >> 24), static_cast<char>(dataSize >> 16), static_cast<char>(dataSize >> 8),
-      static_cast<char>(dataSize), static_cast<char>(statusFlags), static_cast<char>(formatFlags)};
-  bytes.append(header, sizeof header);
-}
-
 // A text frame of the written tag: encoding byte 0, then the text as held.
 void AppendTextFrame(std::string& bytes, std::string_view id, const std::string& text) {
-  AppendFrameHeader(bytes, id, static_cast<uint32_t>(text.size() + 1), 0, 0);
+  AppendFrameHeader(bytes, {std::string(id), static_cast<uint32_t>(text.size() + 1)});
   bytes.push_back('\0');
   bytes += text;
 }
@@ -48,9 +38,19 @@ bool IsManaged(const std::string& id) {
   return std::find(managed.begin(), managed.end(), FrameIdKey(id)) != managed.end();
 }
 
-// Version 2.4 keeps the status flags one bit lower than version 2.3.
+// The status flags of a version 2.4 frame in their version 2.3 places.
 uint8_t StatusFlags23(uint8_t flags24) {
-  return static_cast<uint8_t>((flags24 & 0x40) << 1 | (flags24 & 0x20) << 1 | (flags24 & 0x10) << 1);
+  constexpr struct {
+    uint8_t bit24, bit23;
+  } kPlaces[] = {
+      {kTagAlterPreservation, kTagAlterPreservation23},
+      {kFileAlterPreservation, kFileAlterPreservation23},
+      {kReadOnlyFrame, kReadOnlyFrame23},
+  };
+  uint8_t flags23 = 0;
+  for (const auto& place : kPlaces)
+    if (flags24 & place.bit24) flags23 |= place.bit23;
+  return flags23;
 }
 
 // The frames of the file's old tag that the fields do not cover (pictures, lyrics,
@@ -66,18 +66,18 @@ std::string KeptFrames(BufferedReader& reader, const TagInfo& old) {
     return {};
 
   std::string kept;
-  WalkFrames(reader, old, [&](const FrameHeader& frame) {
-    if (frame.dataPosition + frame.dataSize > oldSize) return false;
+  WalkFrames(reader, old, [&](const FrameHeader& frame, int64_t dataPosition) {
+    if (dataPosition + frame.dataSize > oldSize) return false;
     if (IsManaged(frame.id)) return true;
-    uint8_t statusFlags = frame.statusFlags;
+    FrameHeader header = frame;
     if (old.MajorVersion == 4) {
       if (frame.formatFlags != 0 || !frame.syncsafeSize) return true;
-      statusFlags = StatusFlags23(frame.statusFlags);
+      header.statusFlags = StatusFlags23(frame.statusFlags);
     }
-    AppendFrameHeader(kept, frame.id, frame.dataSize, statusFlags, frame.formatFlags);
+    AppendFrameHeader(kept, header);
     const size_t dataStart = kept.size();
     kept.resize(dataStart + frame.dataSize);
-    reader.Seek(frame.dataPosition);
+    reader.Seek(dataPosition);
     reader.ReadExact(kept.data() + dataStart, frame.dataSize);
     return true;
   });
