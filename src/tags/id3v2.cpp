@@ -6,6 +6,7 @@
 #include "platform/text.h"
 #include "tags/id3v2_frames.h"
 #include "tags/id3v2_header.h"
+#include "tags/id3v2_text.h"
 
 namespace sonivert {
 
@@ -29,8 +30,8 @@ using namespace id3v2;
 
 // Of a frame's data, this many bytes make the value that the slots hold.
 constexpr size_t kFrameValueSize = 500;
-// The highest text encoding byte: 3, UTF-8.
-constexpr unsigned char kLastEncoding = 3;
+// The highest text encoding byte.
+constexpr unsigned char kLastEncoding = kUtf8;
 
 // Where a frame's data starts and how it is stored, from its format flags. Version 2.4
 // puts a group byte and a data-length indicator before the data and may unsynchronise

@@ -30,16 +30,13 @@ struct TagInfo {
   uint8_t Flags = 0;
   uint8_t SizeBytes[4] = {};
   int32_t FileSize = 0;
+  // The value of each slot's frame, encoding byte first: on reading the first 500 bytes
+  // of its data, on writing all of it. Empty for no frame.
   std::array<std::string, kFrameSlotCount> Frames;
   bool NeedRewrite = false;
   int32_t PaddingSize = 0;
 };
 
-// The text of a captured 500-byte frame value, converted to the ANSI code page and stripped.
-std::string DecodeText(std::string_view value);
-// The text after the description of a "COMM" value (with its language code), or the
-// URL after the description of a "WXXX" value, which is taken byte for byte.
-std::string DecodeDescribedText(std::string_view value, bool hasLanguage);
 
 class TID3v2 {
  public:

@@ -9,6 +9,7 @@
 #include "platform/replacement_file.h"
 #include "tags/id3v2.h"
 #include "tags/id3v2_frames.h"
+#include "tags/id3v2_text.h"
 
 namespace sonivert {
 namespace {
@@ -26,11 +27,15 @@ constexpr int64_t kRebuiltTagSize = 4096;
 constexpr int64_t kLargestTagBody = 0x0FFFFFFF;
 constexpr char kEditorText[] = "Zelvora editor 00001";
 
-// A text frame of the written tag: encoding byte 0, then the text as held.
-void AppendTextFrame(std::string& bytes, std::string_view id, const std::string& text) {
-  AppendFrameHeader(bytes, {std::string(id), static_cast<uint32_t>(text.size() + 1)});
-  bytes.push_back('\0');
-  bytes += text;
+// The value of a text frame of the written tag: encoding byte 0 (ISO-8859-1), then the
+// text as held; none for an empty text.
+std::string TextValue(const std::string& text) {
+  return text.empty() ? std::string() : static_cast<char>(kLatin1) + text;
+}
+
+void AppendFrame(std::string& bytes, std::string_view id, const std::string& value) {
+  AppendFrameHeader(bytes, {std::string(id), static_cast<uint32_t>(value.size())});
+  bytes += value;
 }
 
 bool IsManaged(const std::string& id) {
@@ -84,28 +89,29 @@ std::string KeptFrames(BufferedReader& reader, const TagInfo& old) {
   return kept;
 }
 
+// Puts the value of each frame to be written into its slot; an empty slot gives no frame.
 void FillSlots(const TID3v2& fields, TagInfo& tag) {
   auto& slots = tag.Frames;
-  slots[kTitle] = fields.Title();
-  slots[kArtist] = fields.Artist();
-  slots[kAlbum] = fields.Album();
-  if (fields.Track() > 0) slots[kTrack] = std::to_string(fields.Track());
-  slots[kYear] = fields.Year();
-  slots[kGenre] = fields.Genre();
-  if (!fields.Comment().empty()) slots[kComment] = std::string("eng") + '\0' + fields.Comment();
-  slots[kComposer] = fields.Composer();
-  slots[kEncoder] = fields.Encoder();
-  slots[kCopyright] = fields.Copyright();
-  slots[kLanguage] = fields.Language();
-  if (!fields.Link().empty()) slots[kLink] = '\0' + fields.Link();
-  slots[kOrigArtist] = fields.OrigArtist();
-  slots[kEditorMark] = kEditorText;
+  slots[kTitle] = TextValue(fields.Title());
+  slots[kArtist] = TextValue(fields.Artist());
+  slots[kAlbum] = TextValue(fields.Album());
+  if (fields.Track() > 0) slots[kTrack] = TextValue(std::to_string(fields.Track()));
+  slots[kYear] = TextValue(fields.Year());
+  slots[kGenre] = TextValue(fields.Genre());
+  if (!fields.Comment().empty()) slots[kComment] = DescribedValue{kLatin1, "eng", "", fields.Comment()}.Compose();
+  slots[kComposer] = TextValue(fields.Composer());
+  slots[kEncoder] = TextValue(fields.Encoder());
+  slots[kCopyright] = TextValue(fields.Copyright());
+  slots[kLanguage] = TextValue(fields.Language());
+  if (!fields.Link().empty()) slots[kLink] = DescribedValue{kLatin1, "", "", fields.Link()}.Compose();
+  slots[kOrigArtist] = TextValue(fields.OrigArtist());
+  slots[kEditorMark] = TextValue(kEditorText);
 }
 
 int64_t NeededSize(const TagInfo& tag, const std::string& keptFrames) {
   int64_t size = kTagHeaderSize + static_cast<int64_t>(keptFrames.size());
-  for (const std::string& text : tag.Frames)
-    if (!text.empty()) size += kFrameHeaderSize + 1 + static_cast<int64_t>(text.size());
+  for (const std::string& value : tag.Frames)
+    if (!value.empty()) size += kFrameHeaderSize + static_cast<int64_t>(value.size());
   return size;
 }
 
@@ -133,7 +139,7 @@ std::string BuildTag(const TagInfo& tag, const std::string& keptFrames) {
   AppendHeader(bytes, tag);
   for (int slot = 0; slot < kFrameSlotCount; ++slot) {
     if (slot == kEditorMark) bytes += keptFrames;
-    if (!tag.Frames[slot].empty()) AppendTextFrame(bytes, FrameIDs23[slot], tag.Frames[slot]);
+    if (!tag.Frames[slot].empty()) AppendFrame(bytes, FrameIDs23[slot], tag.Frames[slot]);
   }
   if (tag.PaddingSize > 0) bytes.append(static_cast<size_t>(tag.PaddingSize), '\0');
   return bytes;

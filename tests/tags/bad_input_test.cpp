@@ -13,6 +13,7 @@
 #include "support/test_support.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2.h"
+#include "tags/id3v2_text.h"
 
 namespace sonivert {
 namespace {
@@ -99,10 +100,10 @@ TEST(BadInputTest, DecodingAnyBytes) {
   for (int i = 0; i < 20000; ++i) {
     std::string value(random() % 12, '\0');
     for (char& byte : value) byte = static_cast<char>(random() % 5 == 0 ? random() % 4 : random());
-    const std::string text = DecodeText(value);
+    const std::string text = id3v2::DecodeText(value);
     EXPECT_LE(text.size(), value.size());
-    DecodeDescribedText(value, true);
-    DecodeDescribedText(value, false);
+    id3v2::DecodeDescribedText(value, true);
+    id3v2::DecodeDescribedText(value, false);
   }
 }
 
