@@ -2,7 +2,7 @@
 
 #include "platform/codepage.h"
 
-namespace sonivert {
+namespace sonivert::ogg {
 
 std::u16string Utf8ToWideText(std::string_view bytes) {
   std::u16string text;
@@ -30,4 +30,4 @@ std::string DecodeToTagText(std::string_view bytes) { return platform::WideToAns
 
 std::string EncodeFromTagText(std::string_view text) { return WideTextToUtf8(platform::AnsiToWide(text)); }
 
-}  // namespace sonivert
+}  // namespace sonivert::ogg

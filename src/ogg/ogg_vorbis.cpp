@@ -1,16 +1,24 @@
 #include "ogg/ogg_vorbis.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
+#include "ogg/little_endian.h"
 #include "ogg/ogg_comment_writer.h"
 #include "ogg/ogg_reader.h"
+#include "ogg/vorbis_comment.h"
 #include "platform/buffered_reader.h"
 #include "platform/file.h"
 #include "platform/text.h"
 
 namespace sonivert {
 namespace {
+
+using namespace ogg;
+
+// Indexed by the channel count.
+constexpr std::array<std::string_view, 3> kChannelModeTexts = {"Unknown", "Mono", "Stereo"};
 
 // Rounds to the nearest whole number, halves to the even neighbour (the default
 // rounding mode), and keeps the low 16 bits.
@@ -92,7 +100,7 @@ bool TOggVorbis::Save(const std::string& fileName) const {
 }
 
 std::string TOggVorbis::ChannelMode() const {
-  return std::string(ChannelModeTexts[ChannelCount < ChannelModeTexts.size() ? ChannelCount : 0]);
+  return std::string(kChannelModeTexts[ChannelCount < kChannelModeTexts.size() ? ChannelCount : 0]);
 }
 
 double TOggVorbis::Duration() const {

@@ -9,11 +9,14 @@
 
 #include "ogg/ogg_reader.h"
 #include "ogg/ogg_vorbis.h"
+#include "ogg/vorbis_comment.h"
 #include "ogg_fixtures.h"
 #include "platform/codepage.h"
 
 namespace sonivert {
 namespace {
+
+using namespace ogg;
 
 using test::CommentPacket;
 using test::ReadFileBytes;
