@@ -74,30 +74,23 @@ bool RebuildSegmentTable(FileInfo& info, size_t packetLength) {
   return true;
 }
 
-bool RewriteWithComments(const std::string& fileName, platform::File& source, const std::string& packet,
+void RewriteWithComments(const std::string& fileName, platform::File& source, const std::string& packet,
                          FileInfo& info) {
-  try {
-    // A file that cannot be made writable is not replaced either, although its folder
-    // might let a new file take its place; a file that is gone fails here as well.
-    platform::ClearAttributes(fileName);
-    platform::ReplacementFile replacement(fileName);
-    platform::File& output = replacement.Output();
-    // The leading ID3v2 tag and the first page, then the second page with the new
-    // packet, then everything after the old packet's last entry: its framing byte, the
-    // rest of the second page and every later page.
-    source.Seek(0);
-    platform::CopyBytes(source, output, info.SecondPageOffset);
-    output.Write(&info.SecondPage, kPageHeaderFixedSize + info.SecondPage.SegmentCount);
-    output.Write(packet.data(), packet.size());
-    source.Seek(info.CommentEndOffset);
-    platform::CopyToEnd(source, output);
-    PatchSecondPageCrc(output, info);
-    source.Close();
-    replacement.Commit();
-    return true;
-  } catch (const platform::FileError&) {
-    return false;
-  }
+  platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::Refuse);
+  platform::ReplacementFile replacement(fileName);
+  platform::File& output = replacement.Output();
+  // The leading ID3v2 tag and the first page, then the second page with the new
+  // packet, then everything after the old packet's last entry: its framing byte, the
+  // rest of the second page and every later page.
+  source.Seek(0);
+  platform::CopyBytes(source, output, info.SecondPageOffset);
+  output.Write(&info.SecondPage, kPageHeaderFixedSize + info.SecondPage.SegmentCount);
+  output.Write(packet.data(), packet.size());
+  source.Seek(info.CommentEndOffset);
+  platform::CopyToEnd(source, output);
+  PatchSecondPageCrc(output, info);
+  source.Close();
+  replacement.Commit();
 }
 
 }  // namespace sonivert::ogg

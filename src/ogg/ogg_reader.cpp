@@ -23,7 +23,12 @@ constexpr int kGranuleWindowSize = 251;
 int32_t LeadingID3v2Size(platform::BufferedReader& reader) {
   // Read and sized exactly as the ID3v2 tag of an MPEG file.
   TagInfo tag;
-  id3v2::ReadHeader(reader, tag);
+  try {
+    id3v2::ReadHeader(reader, tag);
+  } catch (const platform::FileError&) {
+    // A header that cannot be read is no tag, and one that the file cuts short is sized
+    // as far as it goes: the stream's own reading, from the start, decides.
+  }
   return id3v2::HasTagID(tag) ? TotalTagSize(tag) : 0;
 }
 
@@ -50,47 +55,41 @@ int32_t FindLastGranule(platform::BufferedReader& reader) {
   return 0;
 }
 
-}  // namespace
-
-bool ReadStreamHeaders(const std::string& fileName, FileInfo& info) {
-  platform::File file = platform::File::Open(fileName, platform::Access::ReadOnly);
-  platform::BufferedReader reader(file);
-  return ReadStreamHeaders(reader, info);
+[[noreturn]] void Refuse(const platform::BufferedReader& reader, const char* why, platform::FailureReason reason) {
+  throw platform::FileError("\"" + reader.Name() + "\" " + why, reason);
 }
 
-bool ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info) {
-  try {
-    const int64_t size = reader.Size();
-    if (size > kLargestFileSize) return false;
-    info.FileSize = static_cast<int32_t>(size);
-    info.LeadingTagSize = LeadingID3v2Size(reader);
+}  // namespace
 
-    reader.Seek(info.LeadingTagSize);
-    reader.ReadUpTo(&info.FirstPage, sizeof info.FirstPage);
-    if (std::memcmp(info.FirstPage.CapturePattern, "OggS", 4) != 0) return false;
+void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info) {
+  const int64_t size = reader.Size();
+  if (size > kLargestFileSize) Refuse(reader, "is 2 GiB or more", platform::FailureReason::TooLarge);
+  info.FileSize = static_cast<int32_t>(size);
+  info.LeadingTagSize = LeadingID3v2Size(reader);
 
-    const int64_t identOffset = PageDataOffset(info.LeadingTagSize, info.FirstPage);
-    reader.Seek(identOffset);
-    reader.ReadUpTo(&info.IdentHeader, sizeof info.IdentHeader);
-    if (info.IdentHeader.PacketType != 1 || std::memcmp(info.IdentHeader.Signature, "vorbis", 6) != 0)
-      return false;
+  reader.Seek(info.LeadingTagSize);
+  reader.ReadUpTo(&info.FirstPage, sizeof info.FirstPage);
+  if (std::memcmp(info.FirstPage.CapturePattern, "OggS", 4) != 0)
+    Refuse(reader, "has no Ogg page where its stream begins", platform::FailureReason::NotRecognised);
 
-    // The second page is taken to begin right after the 30-byte identification packet;
-    // when the file ends before that, at the end of the file.
-    info.SecondPageOffset = static_cast<int32_t>(std::min<int64_t>(identOffset + sizeof info.IdentHeader, size));
-    reader.Seek(info.SecondPageOffset);
-    reader.ReadUpTo(&info.SecondPage, sizeof info.SecondPage);
+  const int64_t identOffset = PageDataOffset(info.LeadingTagSize, info.FirstPage);
+  reader.Seek(identOffset);
+  reader.ReadUpTo(&info.IdentHeader, sizeof info.IdentHeader);
+  if (info.IdentHeader.PacketType != 1 || std::memcmp(info.IdentHeader.Signature, "vorbis", 6) != 0)
+    Refuse(reader, "has no Vorbis identification header", platform::FailureReason::NotRecognised);
 
-    VorbisTag& tag = info.CommentHeader;
-    reader.Seek(PageDataOffset(info.SecondPageOffset, info.SecondPage));
-    reader.ReadUpTo(tag.HeaderId, sizeof tag.HeaderId);
-    if (std::memcmp(tag.HeaderId, "\x03vorbis", sizeof tag.HeaderId) == 0) ReadCommentHeader(reader, info);
+  // The second page is taken to begin right after the 30-byte identification packet;
+  // when the file ends before that, at the end of the file.
+  info.SecondPageOffset = static_cast<int32_t>(std::min<int64_t>(identOffset + sizeof info.IdentHeader, size));
+  reader.Seek(info.SecondPageOffset);
+  reader.ReadUpTo(&info.SecondPage, sizeof info.SecondPage);
 
-    info.SampleCount = FindLastGranule(reader);
-    return true;
-  } catch (const platform::FileError&) {
-    return false;
-  }
+  VorbisTag& tag = info.CommentHeader;
+  reader.Seek(PageDataOffset(info.SecondPageOffset, info.SecondPage));
+  reader.ReadUpTo(tag.HeaderId, sizeof tag.HeaderId);
+  if (std::memcmp(tag.HeaderId, "\x03vorbis", sizeof tag.HeaderId) == 0) ReadCommentHeader(reader, info);
+
+  info.SampleCount = FindLastGranule(reader);
 }
 
 }  // namespace sonivert::ogg

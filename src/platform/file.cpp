@@ -233,6 +233,14 @@ void ClearAttributes(const std::string& name) {
     Fail("Cannot change the attributes of", name);
 }
 
+void ClearAttributesBeforeSave(const std::string& name, UnclearedAttributes rule) {
+  try {
+    ClearAttributes(name);
+  } catch (const FileError&) {
+    if (rule == UnclearedAttributes::Refuse) throw;
+  }
+}
+
 void RemoveFile(const std::string& name) {
   fault_injection::Count(FileOperation::Delete);
   if (::unlink(name.c_str()) != 0) Fail("Cannot delete", name);

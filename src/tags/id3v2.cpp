@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/file.h"
+#include "platform/outcome.h"
 #include "platform/text.h"
 #include "tags/id3v2_frames.h"
 #include "tags/id3v2_header.h"
@@ -158,24 +159,26 @@ void TID3v2::Reset() {
 
 bool TID3v2::Load(const std::string& fileName) {
   Reset();
-  try {
+  return platform::Attempt(failure_, [&] {
     File file = File::Open(fileName, Access::ReadOnly);
     BufferedReader reader(file);
-    return LoadFrom(reader);
-  } catch (const FileError&) {
-    return false;
-  }
+    ReadTag(reader);
+  });
 }
 
-bool TID3v2::LoadFrom(BufferedReader& reader) {
+bool TID3v2::Load(BufferedReader& reader) {
+  return platform::Attempt(failure_, [&] { ReadTag(reader); });
+}
+
+void TID3v2::ReadTag(BufferedReader& reader) {
   Reset();
   TagInfo tag;
-  if (!id3v2::ReadHeader(reader, tag)) return false;
-  if (!HasTagID(tag)) return true;
+  id3v2::ReadHeader(reader, tag);
+  if (!HasTagID(tag)) return;
   exists_ = true;
   versionId_ = tag.MajorVersion;
   size_ = TotalTagSize(tag);
-  if (versionId_ < 2 || versionId_ > 4 || size_ == 0) return true;
+  if (versionId_ < 2 || versionId_ > 4 || size_ == 0) return;
 
   CaptureFrames(reader, tag);
   const auto text = [&](FrameSlot slot) { return DecodeText(tag.Frames[slot]); };
@@ -192,7 +195,6 @@ bool TID3v2::LoadFrom(BufferedReader& reader) {
   copyright_ = text(kCopyright);
   language_ = text(kLanguage);
   link_ = DecodeDescribedText(tag.Frames[kLink], false);
-  return true;
 }
 
 void TID3v2::SetTitle(std::string_view value) { title_ = Stripped(value); }

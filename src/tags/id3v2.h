@@ -45,6 +45,9 @@ class TID3v2 {
   void Reset();
   // True when the first 10 bytes could be read, tag or not.
   bool Load(const std::string& fileName);
+  // The same from a file that is open already (the MPEG analysis reads both tags
+  // through its one opening).
+  bool Load(platform::BufferedReader& reader);
   // Writes the held fields as a version 2.3 tag: in place when the old tag has room,
   // otherwise by rebuilding the file.
   bool Save(const std::string& fileName) const;
@@ -85,9 +88,8 @@ class TID3v2 {
   void SetLink(std::string_view value);
 
  private:
-  friend class TMPEGaudio;
-  // Load from a file that the MPEG analysis has open.
-  bool LoadFrom(platform::BufferedReader& reader);
+  // The body of both Loads; a failure throws.
+  void ReadTag(platform::BufferedReader& reader);
 
   bool exists_;
   uint8_t versionId_;

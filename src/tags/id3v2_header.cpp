@@ -14,7 +14,8 @@ bool ReadHeader(const std::string& fileName, TagInfo& tag) {
   try {
     platform::File file = platform::File::Open(fileName, platform::Access::ReadOnly);
     BufferedReader reader(file);
-    return id3v2::ReadHeader(reader, tag);
+    id3v2::ReadHeader(reader, tag);
+    return true;
   } catch (const platform::FileError&) {
     return false;
   }
@@ -30,24 +31,23 @@ namespace id3v2 {
 
 bool HasTagID(const TagInfo& tag) { return std::memcmp(tag.ID, "ID3", 3) == 0; }
 
-bool ReadHeader(BufferedReader& reader, TagInfo& tag) {
+void ReadHeader(BufferedReader& reader, TagInfo& tag) {
   unsigned char header[kTagHeaderSize] = {};
-  size_t count;
-  try {
-    reader.Seek(0);
-    count = reader.ReadUpTo(header, sizeof header);
-  } catch (const platform::FileError&) {
-    return false;
-  }
+  reader.Seek(0);
+  const size_t count = reader.ReadUpTo(header, sizeof header);
   std::copy_n(header, 3, tag.ID);
   tag.MajorVersion = header[3];
   tag.Revision = header[4];
   tag.Flags = header[5];
   std::copy_n(header + 6, 4, tag.SizeBytes);
   // A file of 2 GiB or more does not fit the record; its tag is neither read nor written.
-  if (reader.Size() > std::numeric_limits<int32_t>::max()) return false;
+  if (reader.Size() > std::numeric_limits<int32_t>::max())
+    throw platform::FileError("\"" + reader.Name() + "\" is 2 GiB or more", platform::FailureReason::TooLarge);
   tag.FileSize = static_cast<int32_t>(reader.Size());
-  return count == sizeof header;
+  if (count != sizeof header) {
+    throw platform::FileError("\"" + reader.Name() + "\" is shorter than an ID3v2 tag header",
+                              platform::FailureReason::NotRecognised);
+  }
 }
 
 void AppendHeader(std::string& bytes, const TagInfo& tag) {

@@ -29,8 +29,10 @@ inline constexpr uint8_t kFooter = 0x10;
 
 bool HasTagID(const TagInfo& tag);
 
-// ReadHeader from a file that is open already.
-bool ReadHeader(platform::BufferedReader& reader, TagInfo& tag);
+// ReadHeader from a file that is open already. A read that fails throws; a file
+// shorter than a tag header (NotRecognised) or of 2 GiB or more (TooLarge) is refused
+// with platform::FileError, the header fields filled as far as the file gives them.
+void ReadHeader(platform::BufferedReader& reader, TagInfo& tag);
 // The header bytes of `tag` in file order.
 void AppendHeader(std::string& bytes, const TagInfo& tag);
 

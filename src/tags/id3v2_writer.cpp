@@ -3,9 +3,9 @@
 // put in front of the audio in a rebuilt copy that replaces the file atomically.
 
 #include <algorithm>
-#include <new>
 
 #include "platform/file.h"
+#include "platform/outcome.h"
 #include "platform/replacement_file.h"
 #include "tags/id3v2.h"
 #include "tags/id3v2_frames.h"
@@ -146,25 +146,22 @@ std::string BuildTag(const TagInfo& tag, const std::string& keptFrames) {
 }
 
 // The new tag covers the old one byte for byte; the rest of the file is not touched.
-bool WriteInPlace(const std::string& fileName, const std::string& tagBytes) {
-  // Fails for a file that is gone or is not a regular file.
-  platform::ClearAttributes(fileName);
+void WriteInPlace(const std::string& fileName, const std::string& tagBytes) {
+  platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::Refuse);
   File file = File::Open(fileName, Access::ReadWrite);
   file.Write(tagBytes.data(), tagBytes.size());
   file.Close();
-  return true;
 }
 
 // The new tag followed by everything after the old one goes into "name~", which then
 // replaces the file in one step; until then the file is untouched.
-bool Rebuild(const std::string& fileName, const std::string& tagBytes) {
-  // Fails for a file that is gone or is not a regular file.
-  platform::ClearAttributes(fileName);
+void Rebuild(const std::string& fileName, const std::string& tagBytes) {
+  platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::Refuse);
   File original = File::Open(fileName, Access::ReadOnly);
   TagInfo current;
   {
     BufferedReader reader(original);
-    if (!id3v2::ReadHeader(reader, current)) return false;
+    id3v2::ReadHeader(reader, current);
   }
   platform::ReplacementFile replacement(fileName);
   original.Seek(HasTagID(current) ? TotalTagSize(current) : 0);
@@ -172,32 +169,34 @@ bool Rebuild(const std::string& fileName, const std::string& tagBytes) {
   platform::CopyToEnd(original, replacement.Output());
   original.Close();
   replacement.Commit();
-  return true;
 }
 
 }  // namespace
 
 bool TID3v2::Save(const std::string& fileName) const {
-  try {
+  return platform::Attempt(failure_, [&] {
     TagInfo tag;
     std::string keptFrames;
     {
       File file = File::Open(fileName, Access::ReadOnly);
       BufferedReader reader(file);
-      if (!id3v2::ReadHeader(reader, tag)) return false;
+      id3v2::ReadHeader(reader, tag);
       keptFrames = KeptFrames(reader, tag);
     }
     FillSlots(*this, tag);
     const int64_t needed = NeededSize(tag, keptFrames);
-    if (needed - kTagHeaderSize > kLargestTagBody) return false;
+    if (needed - kTagHeaderSize > kLargestTagBody) {
+      throw FileError("The tag for \"" + fileName + "\" is larger than an ID3v2 tag header can declare",
+                      platform::FailureReason::TooLarge);
+    }
     PlanTag(tag, needed);
     const std::string tagBytes = BuildTag(tag, keptFrames);
-    return tag.NeedRewrite ? Rebuild(fileName, tagBytes) : WriteInPlace(fileName, tagBytes);
-  } catch (const FileError&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+    if (tag.NeedRewrite) {
+      Rebuild(fileName, tagBytes);
+    } else {
+      WriteInPlace(fileName, tagBytes);
+    }
+  });
 }
 
 }  // namespace sonivert

@@ -387,8 +387,10 @@ TEST(FrameHeaderTest, DecodesByVersionAndSizeRule) {
     uint8_t statusFlags, formatFlags;
     bool syncsafeSize;
   } cases[] = {
-      {"2.3 plain", "TIT2" + Bytes({0, 0, 1, 0x80, 0x40, 0x80}), 3, FrameSizeRule::Plain, "TIT2", 0x180, 0x40, 0x80, true},
-      {"2.4 syncsafe", "TIT2" + Bytes({0, 0, 1, 0x7F, 0x20, 0x01}), 4, FrameSizeRule::Syncsafe, "TIT2", 255, 0x20, 0x01, true},
+      {"2.3 plain", "TIT2" + Bytes({0, 0, 1, 0x80, 0x40, 0x80}), 3, FrameSizeRule::Plain, "TIT2", 0x180, 0x40, 0x80,
+       true},
+      {"2.4 syncsafe", "TIT2" + Bytes({0, 0, 1, 0x7F, 0x20, 0x01}), 4, FrameSizeRule::Syncsafe, "TIT2", 255, 0x20,
+       0x01, true},
       {"2.4 syncsafe, a byte above 0x7F", "TIT2" + Bytes({0, 0, 1, 0x80, 0, 0}), 4, FrameSizeRule::Syncsafe, "TIT2",
        256, 0, 0, false},
       {"2.4 plain", "TIT2" + Bytes({0, 0, 1, 0x80, 0, 0}), 4, FrameSizeRule::Plain, "TIT2", 0x180, 0, 0, true},
