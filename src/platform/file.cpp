@@ -263,7 +263,9 @@ void RenameNoReplace(const std::string& from, const std::string& to) {
 
 void ReplaceFile(const std::string& replacement, const std::string& target) {
   fault_injection::Count(FileOperation::Rename);
-  if (::rename(replacement.c_str(), target.c_str()) != 0) Fail("Cannot replace", target, ReasonOfCreate);
+  // The folder took the replacement already, so a refusal now is the target's own: a
+  // file locked against change (immutable) or guarded by a sticky folder.
+  if (::rename(replacement.c_str(), target.c_str()) != 0) Fail("Cannot replace", target);
 }
 
 std::string ExtractFilePath(const std::string& fullName) {

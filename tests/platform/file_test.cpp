@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+
 #include "platform/fault_injection.h"
 #include "platform/replacement_file.h"
 #include "support/test_support.h"
@@ -171,6 +174,66 @@ TEST(FaultInjectionTest, AFailedOpenIsAnOpenError) {
   EXPECT_THROW(File::Create(dir.File("b")), FileOpenError);
   fault_injection::FailOperation(0);
   EXPECT_FALSE(FileExists(dir.File("b")));
+}
+
+TEST(FileErrorReasonTest, ErrorNumbersByWhatTheyMeanForTheFile) {
+  const struct {
+    int errorNumber;
+    FailureReason reason;
+  } cases[] = {
+      {ENOENT, FailureReason::Missing},      {ENOTDIR, FailureReason::Missing},
+      {EACCES, FailureReason::NotWritable},  {EPERM, FailureReason::NotWritable},
+      {EROFS, FailureReason::NotWritable},   {ETXTBSY, FailureReason::NotWritable},
+      {EEXIST, FailureReason::NameTaken},    {ENOSPC, FailureReason::NoSpace},
+      {EDQUOT, FailureReason::NoSpace},      {ENOMEM, FailureReason::OutOfMemory},
+      {EFBIG, FailureReason::TooLarge},      {EIO, FailureReason::IoError},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReasonOfErrorNumber(c.errorNumber), c.reason) << c.errorNumber;
+}
+
+// The reason that a failed operation carries, with a message that names the file.
+TEST(FileErrorReasonTest, FailedOperationsCarryTheirReason) {
+  TempDir dir;
+  const std::string name = dir.File("a");
+  WriteFileBytes(name, "A");
+  WriteFileBytes(dir.File("b"), "B");
+  const auto reasonOf = [](const std::function<void()>& operation) {
+    try {
+      operation();
+    } catch (const FileError& error) {
+      return error.AsFailure();
+    }
+    return Failure{};
+  };
+  const Failure missing = reasonOf([&] { File::Open(dir.File("gone"), Access::ReadOnly); });
+  EXPECT_EQ(missing.reason, FailureReason::Missing);
+  EXPECT_NE(missing.detail.find(dir.File("gone")), std::string::npos);
+  EXPECT_EQ(reasonOf([&] { RenameNoReplace(name, dir.File("b")); }).reason, FailureReason::NameTaken);
+  EXPECT_EQ(reasonOf([&] { ClearAttributes(dir.Path()); }).reason, FailureReason::Missing);
+
+  {
+    const test::ImmutablePath lock(name);
+    if (!lock.Made()) GTEST_SKIP() << "chattr +i is refused here";
+    EXPECT_EQ(reasonOf([&] { File::Open(name, Access::ReadWrite); }).reason, FailureReason::NotWritable);
+    // A locked file is not replaced, although its folder took the new one.
+    File::Create(dir.File("a~")).Close();
+    EXPECT_EQ(reasonOf([&] { ReplaceFile(dir.File("a~"), name); }).reason, FailureReason::NotWritable);
+  }
+  const test::ImmutablePath lock(dir.Path());
+  ASSERT_TRUE(lock.Made());
+  EXPECT_EQ(reasonOf([&] { File::Create(dir.File("new")); }).reason, FailureReason::FolderNotWritable);
+  EXPECT_EQ(reasonOf([&] { RenameNoReplace(name, dir.File("c")); }).reason, FailureReason::FolderNotWritable);
+}
+
+TEST(FileErrorReasonTest, ClearingAttributesBeforeASaveGoesOnOrRefusesByItsRule) {
+  TempDir dir;
+  EXPECT_NO_THROW(ClearAttributesBeforeSave(dir.File("gone"), UnclearedAttributes::GoOn));
+  EXPECT_THROW(ClearAttributesBeforeSave(dir.File("gone"), UnclearedAttributes::Refuse), FileError);
+  const std::string name = dir.File("ro");
+  WriteFileBytes(name, "x");
+  chmod(name.c_str(), 0444);
+  ClearAttributesBeforeSave(name, UnclearedAttributes::Refuse);
+  EXPECT_EQ(FileMode(name), 0644u);
 }
 
 TEST(FileNameTest, SplitsFullNames) {
