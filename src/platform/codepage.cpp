@@ -61,8 +61,6 @@ void SetAnsiCodePage(int codePage) {
   g_current = table;
 }
 
-int AnsiCodePage() { return g_current->number; }
-
 int CodePageForLocale(std::string_view locale) {
   const std::string_view language = locale.substr(0, locale.find_first_of("_.@"));
   for (std::string_view cyrillic : {"ru", "uk", "be", "bg", "sr", "mk"})

@@ -14,7 +14,6 @@ bool IsSupportedCodePage(int codePage);
 
 // Throws std::invalid_argument for a code page without a table.
 void SetAnsiCodePage(int codePage);
-int AnsiCodePage();
 
 // The code page Windows gives a locale name such as "ru_RU.UTF-8": 1251 for ru, uk,
 // be, bg, sr, mk; 1250 for cs, pl, hu, sk, sl, hr, ro; 1252 for anything else.

@@ -210,11 +210,6 @@ void CopyToEnd(File& from, File& to) {
   CopyBytes(from, to, std::max<int64_t>(0, from.Size() - from.Position()));
 }
 
-bool FileExists(const std::string& name) {
-  struct stat info;
-  return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 unsigned FileMode(const std::string& name) {
   struct stat info;
   if (::stat(name.c_str(), &info) != 0) Fail("Cannot read the attributes of", name);

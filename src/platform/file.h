@@ -61,7 +61,6 @@ class File {
   // Fails for a negative position; a position past the end is allowed.
   void Seek(int64_t position);
   int64_t Position() const { return position_; }
-  bool AtEnd() const { return position_ >= Size(); }
 
   // Fails when fewer than `count` bytes are left.
   void ReadExact(void* buffer, size_t count);
@@ -92,8 +91,6 @@ void CopyBytes(File& from, File& to, int64_t count);
 // Copies everything from the current position of `from` to its end.
 void CopyToEnd(File& from, File& to);
 
-// True when the name is an existing regular file.
-bool FileExists(const std::string& name);
 // Permission bits of an existing file (st_mode & 07777).
 unsigned FileMode(const std::string& name);
 // Gives the owner write permission, the POSIX form of clearing the read-only attribute.

@@ -29,7 +29,7 @@ TEST(FileTest, ReadsSeeksAndWrites) {
   file.Seek(6);
   EXPECT_EQ(file.ReadUpTo(buffer, 8), 4u);
   EXPECT_EQ(std::string(buffer, 4), "6789");
-  EXPECT_TRUE(file.AtEnd());
+  EXPECT_EQ(file.Position(), file.Size());
   file.Seek(8);
   EXPECT_THROW(file.ReadExact(buffer, 3), FileError);
   EXPECT_THROW(file.Seek(-1), FileError);
@@ -51,7 +51,7 @@ TEST(FileTest, OnlyRegularFilesOpen) {
   for (const std::string& name : {dir.Path(), dir.File("fifo"), std::string("/dev/null"), dir.File("missing")}) {
     EXPECT_THROW(File::Open(name, Access::ReadOnly), FileOpenError) << name;
     EXPECT_THROW(File::Open(name, Access::ReadWrite), FileOpenError) << name;
-    EXPECT_FALSE(FileExists(name)) << name;
+    EXPECT_FALSE(test::FileExists(name)) << name;
   }
 }
 
@@ -99,7 +99,7 @@ TEST(FileTest, RenameNeverReplaces) {
   EXPECT_EQ(ReadFileBytes(dir.File("a")), "A");
   EXPECT_EQ(ReadFileBytes(dir.File("b")), "B");
   RenameNoReplace(dir.File("a"), dir.File("c"));
-  EXPECT_FALSE(FileExists(dir.File("a")));
+  EXPECT_FALSE(test::FileExists(dir.File("a")));
   EXPECT_EQ(ReadFileBytes(dir.File("c")), "A");
   EXPECT_THROW(RenameNoReplace(dir.File("a"), dir.File("d")), FileError);
 }
@@ -122,13 +122,13 @@ TEST(ReplacementFileTest, CommitReplacesAtomicallyAndKeepsPermissions) {
   chmod(name.c_str(), 0440);
   {
     ReplacementFile replacement(name);
-    EXPECT_EQ(replacement.Name(), name + "~");
     replacement.Output().Write("new", 3);
+    EXPECT_TRUE(test::FileExists(name + "~"));
     replacement.Commit();
   }
   EXPECT_EQ(ReadFileBytes(name), "new");
   EXPECT_EQ(FileMode(name), 0640u);
-  EXPECT_FALSE(FileExists(name + "~"));
+  EXPECT_FALSE(test::FileExists(name + "~"));
 }
 
 TEST(ReplacementFileTest, WithoutCommitTheOriginalStaysAndNoTemporaryFileRemains) {
@@ -141,7 +141,7 @@ TEST(ReplacementFileTest, WithoutCommitTheOriginalStaysAndNoTemporaryFileRemains
     replacement.Output().Write("partial", 7);
   }
   EXPECT_EQ(ReadFileBytes(name), "old");
-  EXPECT_FALSE(FileExists(name + "~"));
+  EXPECT_FALSE(test::FileExists(name + "~"));
 }
 
 TEST(FaultInjectionTest, TheChosenOperationFails) {
@@ -173,7 +173,7 @@ TEST(FaultInjectionTest, AFailedOpenIsAnOpenError) {
   fault_injection::FailOperation(1);
   EXPECT_THROW(File::Create(dir.File("b")), FileOpenError);
   fault_injection::FailOperation(0);
-  EXPECT_FALSE(FileExists(dir.File("b")));
+  EXPECT_FALSE(test::FileExists(dir.File("b")));
 }
 
 TEST(FileErrorReasonTest, ErrorNumbersByWhatTheyMeanForTheFile) {

@@ -38,6 +38,11 @@ ImmutablePath::~ImmutablePath() {
   if (made_) RunCommand("chattr -i " + ShellQuote(path_));
 }
 
+bool FileExists(const std::string& name) {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(name, ignored);
+}
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

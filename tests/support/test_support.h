@@ -45,6 +45,8 @@ class ImmutablePath {
   bool made_;
 };
 
+// True when the name is an existing regular file.
+bool FileExists(const std::string& name);
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 

@@ -42,7 +42,7 @@ void CheckSave(const std::string& path, const std::string& what) {
   tag.SetComment("Comment");
   const bool saved = tag.Save(path);
   EXPECT_EQ(saved, loaded) << what;
-  EXPECT_FALSE(platform::FileExists(path + "~")) << what;
+  EXPECT_FALSE(test::FileExists(path + "~")) << what;
   if (!saved) {
     EXPECT_EQ(ReadFileBytes(path), old) << what;
     return;
@@ -165,7 +165,7 @@ TEST(BadInputTest, FileOf2GiBOrMore) {
   tag.SetTitle("New");
   EXPECT_FALSE(tag.Save(path));
   EXPECT_EQ(std::filesystem::file_size(path), size);
-  EXPECT_FALSE(platform::FileExists(path + "~"));
+  EXPECT_FALSE(test::FileExists(path + "~"));
   std::string start(head.size(), '\0');
   std::ifstream(path, std::ios::binary).read(start.data(), static_cast<std::streamsize>(start.size()));
   EXPECT_EQ(start, head);
