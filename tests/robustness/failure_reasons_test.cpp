@@ -43,47 +43,49 @@ struct Call {
   std::function<Outcome(const std::string& file)> run;
 };
 
+// The call that `action` makes on a fresh object.
 template <typename Object, typename Action>
-Outcome OutcomeOf(const Object& object, Action action) {
-  const Result result = test::ResultOf(action);
-  return {result, object.LastFailure().reason};
+Call CallOf(const char* name, Action action) {
+  return {name, [action](const std::string& file) {
+            Object object;
+            const Result result = test::ResultOf([&] { return action(object, file); });
+            return Outcome{result, object.LastFailure().reason};
+          }};
 }
 
-const Call kID3v1Load{"ID3v1 load", [](const std::string& file) {
-                        TID3v1 tag;
-                        return OutcomeOf(tag, [&] { return tag.Load(file); });
-                      }};
-const Call kID3v1Save{"ID3v1 save", [](const std::string& file) {
-                        TID3v1 tag;
-                        tag.SetTitle("New");
-                        return OutcomeOf(tag, [&] { return tag.Save(file); });
-                      }};
-const Call kID3v1Remove{"ID3v1 remove", [](const std::string& file) {
-                          TID3v1 tag;
-                          return OutcomeOf(tag, [&] { return tag.Remove(file); });
-                        }};
-const Call kID3v2Load{"ID3v2 load", [](const std::string& file) {
-                        TID3v2 tag;
-                        return OutcomeOf(tag, [&] { return tag.Load(file); });
-                      }};
-const Call kID3v2Save{"ID3v2 save", [](const std::string& file) {
-                        TID3v2 tag;
-                        tag.SetTitle("New");
-                        return OutcomeOf(tag, [&] { return tag.Save(file); });
-                      }};
-const Call kMpegLoad{"MPEG load", [](const std::string& file) {
-                       TMPEGaudio mpeg;
-                       return OutcomeOf(mpeg, [&] { return mpeg.Load(file); });
-                     }};
-const Call kOggLoad{"Ogg load", [](const std::string& file) {
-                      TOggVorbis ogg;
-                      return OutcomeOf(ogg, [&] { return ogg.Load(file); });
-                    }};
-const Call kOggSave{"Ogg save", [](const std::string& file) {
-                      TOggVorbis ogg;
-                      ogg.Title = "New";
-                      return OutcomeOf(ogg, [&] { return ogg.Save(file); });
-                    }};
+const Call kID3v1Load = CallOf<TID3v1>("ID3v1 load", [](TID3v1& tag, const std::string& file) {
+  return tag.Load(file);
+});
+const Call kID3v1Save = CallOf<TID3v1>("ID3v1 save", [](TID3v1& tag, const std::string& file) {
+  tag.SetTitle("New");
+  return tag.Save(file);
+});
+const Call kID3v1Remove = CallOf<TID3v1>("ID3v1 remove", [](TID3v1& tag, const std::string& file) {
+  return tag.Remove(file);
+});
+const Call kID3v2Load = CallOf<TID3v2>("ID3v2 load", [](TID3v2& tag, const std::string& file) {
+  return tag.Load(file);
+});
+const Call kID3v2Save = CallOf<TID3v2>("ID3v2 save", [](TID3v2& tag, const std::string& file) {
+  tag.SetTitle("New");
+  return tag.Save(file);
+});
+const Call kMpegLoad = CallOf<TMPEGaudio>("MPEG load", [](TMPEGaudio& mpeg, const std::string& file) {
+  return mpeg.Load(file);
+});
+const Call kOggLoad = CallOf<TOggVorbis>("Ogg load", [](TOggVorbis& ogg, const std::string& file) {
+  return ogg.Load(file);
+});
+const Call kOggSave = CallOf<TOggVorbis>("Ogg save", [](TOggVorbis& ogg, const std::string& file) {
+  ogg.Title = "New";
+  return ogg.Save(file);
+});
+// Comments that need more than the 255 lacing values of the second page.
+const Call kOggSaveTooLong = CallOf<TOggVorbis>("Ogg save of long comments", [](TOggVorbis& ogg,
+                                                                              const std::string& file) {
+  ogg.Title = std::string(70000, 't');
+  return ogg.Save(file);
+});
 
 constexpr Result F = Result::kFalse, T = Result::kTrue, R = Result::kRaised;
 
@@ -160,12 +162,7 @@ TEST_F(FailureReasonTest, OggCommentHeaderThatCannotBeRewritten) {
       {kOggLoad, {T, FailureReason::None}},
       {kOggSave, {F, FailureReason::Unrewritable}},
   });
-  // Comments that need more than the 255 lacing values of the second page.
-  TOggVorbis ogg;
-  ogg.Title = std::string(70000, 't');
-  const std::string file = dir_.File("long.ogg");
-  WriteFileBytes(file, kOgg);
-  EXPECT_EQ(OutcomeOf(ogg, [&] { return ogg.Save(file); }), (Outcome{F, FailureReason::Unrewritable}));
+  Expect("song.ogg", kOgg, {{kOggSaveTooLong, {F, FailureReason::Unrewritable}}});
 }
 
 TEST_F(FailureReasonTest, FilesOf2GiBOrMore) {
