@@ -11,11 +11,14 @@
 
 namespace sonivert {
 
+// "TOPE" fills two slots: the original artist, and the stand-in for an empty artist.
 const std::array<const char*, kFrameSlotCount> FrameIDs23 = {
     "TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "COMM", "TCOM", "TENC",
     "TCOP", "TLAN", "WXXX", "TDRC", "TOPE", "TIT1", "TOAL", "TOPE", "TEDT",
 };
 
+// The last two slots keep their four-character IDs, which no three-character ID of
+// version 2.2 matches: a version 2.2 tag fills neither.
 const std::array<const char*, kFrameSlotCount> FrameIDs22 = {
     "TT2", "TP1", "TAL", "TRK", "TYE", "TCO", "COM", "TCM", "TEN",
     "TCR", "TLA", "WXX", "TOR", "TOA", "TT1", "TOT", "TOPE", "TEDT",
