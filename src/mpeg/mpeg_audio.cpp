@@ -85,8 +85,8 @@ bool TMPEGaudio::Load(const std::string& fileName) {
     if (frame_.Detected && !vbr_.Present) {
       const int tail = kSearchWindowSize + (id3v1_.Exists() ? kID3v1Size : 0);
       if (fileLength_ < tail) {
-        throw platform::FileError("\"" + fileName + "\" ends before a search window for the encoder",
-                                  platform::FailureReason::NotRecognised);
+        platform::Refuse(fileName, "ends before the window searched for its encoder",
+                         platform::FailureReason::NotRecognised);
       }
       window.fill(0);
       reader.Seek(fileLength_ - tail);

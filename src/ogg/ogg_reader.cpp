@@ -6,6 +6,7 @@
 
 #include "ogg/little_endian.h"
 #include "ogg/vorbis_comment.h"
+#include "platform/outcome.h"
 #include "tags/id3v2_header.h"
 
 namespace sonivert::ogg {
@@ -55,28 +56,24 @@ int32_t FindLastGranule(platform::BufferedReader& reader) {
   return 0;
 }
 
-[[noreturn]] void Refuse(const platform::BufferedReader& reader, const char* why, platform::FailureReason reason) {
-  throw platform::FileError("\"" + reader.Name() + "\" " + why, reason);
-}
-
 }  // namespace
 
 void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info) {
   const int64_t size = reader.Size();
-  if (size > kLargestFileSize) Refuse(reader, "is 2 GiB or more", platform::FailureReason::TooLarge);
+  if (size > kLargestFileSize) platform::Refuse(reader.Name(), "is 2 GiB or more", platform::FailureReason::TooLarge);
   info.FileSize = static_cast<int32_t>(size);
   info.LeadingTagSize = LeadingID3v2Size(reader);
 
   reader.Seek(info.LeadingTagSize);
   reader.ReadUpTo(&info.FirstPage, sizeof info.FirstPage);
   if (std::memcmp(info.FirstPage.CapturePattern, "OggS", 4) != 0)
-    Refuse(reader, "has no Ogg page where its stream begins", platform::FailureReason::NotRecognised);
+    platform::Refuse(reader.Name(), "has no Ogg page where its stream begins", platform::FailureReason::NotRecognised);
 
   const int64_t identOffset = PageDataOffset(info.LeadingTagSize, info.FirstPage);
   reader.Seek(identOffset);
   reader.ReadUpTo(&info.IdentHeader, sizeof info.IdentHeader);
   if (info.IdentHeader.PacketType != 1 || std::memcmp(info.IdentHeader.Signature, "vorbis", 6) != 0)
-    Refuse(reader, "has no Vorbis identification header", platform::FailureReason::NotRecognised);
+    platform::Refuse(reader.Name(), "has no Vorbis identification header", platform::FailureReason::NotRecognised);
 
   // The second page is taken to begin right after the 30-byte identification packet;
   // when the file ends before that, at the end of the file.

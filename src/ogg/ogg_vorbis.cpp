@@ -41,8 +41,7 @@ platform::File OpenForReading(const std::string& fileName, platform::Failure& la
 }
 
 [[noreturn]] void RefuseRewrite(const std::string& fileName, const std::string& why) {
-  throw platform::FileError("The comments of \"" + fileName + "\" cannot be rewritten: " + why,
-                            platform::FailureReason::Unrewritable);
+  platform::Refuse(fileName, "cannot take new comments in place: " + why, platform::FailureReason::Unrewritable);
 }
 
 }  // namespace

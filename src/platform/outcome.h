@@ -6,11 +6,18 @@
 // refused file, std::bad_alloc when memory runs out.
 
 #include <new>
+#include <string>
+#include <string_view>
 
 #include "platform/failure.h"
 #include "platform/file.h"
 
 namespace sonivert::platform {
+
+// Refuses a file for what it holds, saying what of it: "<name>" <what>.
+[[noreturn]] inline void Refuse(const std::string& fileName, std::string_view what, FailureReason reason) {
+  throw FileError("\"" + fileName + "\" " + std::string(what), reason);
+}
 
 // Runs `body`: true when it returns, false when it throws a FileError or
 // std::bad_alloc. `last` holds why it gave false, reason None after true.

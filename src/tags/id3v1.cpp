@@ -36,7 +36,7 @@ TagBlock ReadTagBlock(platform::BufferedReader& reader) {
   TagBlock block;
   block.fileSize = reader.Size();
   if (block.fileSize < static_cast<int64_t>(kBlockSize))
-    throw FileError("\"" + reader.Name() + "\" is shorter than an ID3v1 tag", platform::FailureReason::NotRecognised);
+    platform::Refuse(reader.Name(), "is shorter than an ID3v1 tag", platform::FailureReason::NotRecognised);
   reader.Seek(block.fileSize - static_cast<int64_t>(kBlockSize));
   reader.ReadExact(block.bytes.data(), kBlockSize);
   return block;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/file.h"
+#include "platform/outcome.h"
 
 namespace sonivert {
 
@@ -42,12 +43,10 @@ void ReadHeader(BufferedReader& reader, TagInfo& tag) {
   std::copy_n(header + 6, 4, tag.SizeBytes);
   // A file of 2 GiB or more does not fit the record; its tag is neither read nor written.
   if (reader.Size() > std::numeric_limits<int32_t>::max())
-    throw platform::FileError("\"" + reader.Name() + "\" is 2 GiB or more", platform::FailureReason::TooLarge);
+    platform::Refuse(reader.Name(), "is 2 GiB or more", platform::FailureReason::TooLarge);
   tag.FileSize = static_cast<int32_t>(reader.Size());
-  if (count != sizeof header) {
-    throw platform::FileError("\"" + reader.Name() + "\" is shorter than an ID3v2 tag header",
-                              platform::FailureReason::NotRecognised);
-  }
+  if (count != sizeof header)
+    platform::Refuse(reader.Name(), "is shorter than an ID3v2 tag header", platform::FailureReason::NotRecognised);
 }
 
 void AppendHeader(std::string& bytes, const TagInfo& tag) {

@@ -186,8 +186,8 @@ bool TID3v2::Save(const std::string& fileName) const {
     FillSlots(*this, tag);
     const int64_t needed = NeededSize(tag, keptFrames);
     if (needed - kTagHeaderSize > kLargestTagBody) {
-      throw FileError("The tag for \"" + fileName + "\" is larger than an ID3v2 tag header can declare",
-                      platform::FailureReason::TooLarge);
+      platform::Refuse(fileName, "needs a larger ID3v2 tag than a tag header can declare",
+                       platform::FailureReason::TooLarge);
     }
     PlanTag(tag, needed);
     const std::string tagBytes = BuildTag(tag, keptFrames);
