@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cmath>
-#include <limits>
 
 #include "platform/buffered_reader.h"
 #include "platform/file.h"
+#include "platform/outcome.h"
 
 namespace sonivert {
 namespace {
@@ -41,6 +41,10 @@ void TMPEGaudio::Reset() {
   fileLength_ = 0;
   encoder_.clear();
   vbr_ = VBRData();
+  // Until a frame is found, the codes are the reserved or out-of-range ones that no
+  // frame header gives: the version reads "MPEG ?", the channel mode "Unknown", and
+  // the tables give a sample rate and bit rate of 0. (The layer code 0 is reserved too,
+  // and reads "Layer ?".)
   frame_ = FrameInfo();
   frame_.VersionCode = 1;
   frame_.SampleRateIndex = 3;
@@ -53,47 +57,46 @@ void TMPEGaudio::Reset() {
 
 bool TMPEGaudio::Load(const std::string& fileName) {
   Reset();
-  bool result = false;
-  try {
+  const bool loaded = platform::Attempt(failure_, [&] {
     // One opening serves both tags and the windows: the reads of the file's start (the
     // ID3v2 tag, the first window) and of its end (the ID3v1 tag, the tail window)
     // share a block each.
     platform::File file = platform::File::Open(fileName, platform::Access::ReadOnly);
     platform::BufferedReader reader(file);
-    if (id3v2_.LoadFrom(reader) && id3v1_.LoadFrom(reader)) {
-      const int64_t size = reader.Size();
-      // FileLength holds 32 bits: a larger file is not analysed, and ends as a file
-      // without MPEG audio.
-      if (size > std::numeric_limits<int32_t>::max()) throw platform::FileError("File too large: " + fileName);
-      fileLength_ = static_cast<int32_t>(size);
+    // A tag that cannot be read fails the analysis for the tag's reason. The ID3v2 tag's
+    // reading refuses a file of 2 GiB or more, so the size fits FileLength's 32 bits.
+    if (!id3v2_.Load(reader)) throw platform::FileError(id3v2_.LastFailure());
+    if (!id3v1_.Load(reader)) throw platform::FileError(id3v1_.LastFailure());
+    fileLength_ = static_cast<int32_t>(reader.Size());
 
-      WindowBytes window;
-      const int64_t audioStart = id3v2_.Size();
-      const size_t firstRead = ReadWindow(reader, audioStart, window);
-      FirstFrame found = FindFirstFrame(window);
+    WindowBytes window;
+    const int64_t audioStart = id3v2_.Size();
+    const size_t firstRead = ReadWindow(reader, audioStart, window);
+    FirstFrame found = FindFirstFrame(window);
 
-      // Failing that, a window in the middle of the audio.
-      if (!found.Frame.Detected && firstRead == window.size()) {
-        ReadWindow(reader, audioStart + (fileLength_ - audioStart) / 2, window);
-        found = FindFirstFrame(window);
-      }
-      frame_ = found.Frame;
-      if (frame_.Detected) vbr_ = found.VBR;
-
-      if (frame_.Detected && !vbr_.Present) {
-        const int tail = kSearchWindowSize + (id3v1_.Exists() ? kID3v1Size : 0);
-        window.fill(0);
-        reader.Seek(fileLength_ - tail);  // fails before the start of a short file
-        reader.ReadExact(window.data(), window.size());
-        encoder_ = FindEncoderTag(window, static_cast<uint16_t>(frame_.Length * kEncoderSearchFrames));
-      }
-      result = true;
+    // Failing that, a window in the middle of the audio.
+    if (!found.Frame.Detected && firstRead == window.size()) {
+      ReadWindow(reader, audioStart + (fileLength_ - audioStart) / 2, window);
+      found = FindFirstFrame(window);
     }
-  } catch (const platform::FileError&) {
-    // What was found before the failure stays.
-  }
+    frame_ = found.Frame;
+    if (frame_.Detected) vbr_ = found.VBR;
+
+    if (frame_.Detected && !vbr_.Present) {
+      const int tail = kSearchWindowSize + (id3v1_.Exists() ? kID3v1Size : 0);
+      if (fileLength_ < tail) {
+        platform::Refuse(fileName, "ends before the window searched for its encoder",
+                         platform::FailureReason::NotRecognised);
+      }
+      window.fill(0);
+      reader.Seek(fileLength_ - tail);
+      reader.ReadExact(window.data(), window.size());
+      encoder_ = FindEncoderTag(window, static_cast<uint16_t>(frame_.Length * kEncoderSearchFrames));
+    }
+  });
+  // What was found before a failure stays when it holds a frame.
   if (!frame_.Detected) Reset();
-  return result;
+  return loaded;
 }
 
 std::string TMPEGaudio::Version() const { return TableText(kVersionTexts, frame_.VersionCode); }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace sonivert {
+namespace sonivert::ogg {
 namespace {
 
 constexpr uint32_t kPolynomial = 0x04C11DB7;
@@ -29,4 +29,4 @@ uint32_t OggCrcUpdate(uint32_t checksum, const uint8_t* bytes, size_t count) {
   return checksum;
 }
 
-}  // namespace sonivert
+}  // namespace sonivert::ogg

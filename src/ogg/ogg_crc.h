@@ -7,9 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace sonivert {
+namespace sonivert::ogg {
 
 // Folds `count` bytes into a running checksum; a page starts from 0.
 uint32_t OggCrcUpdate(uint32_t checksum, const uint8_t* bytes, size_t count);
 
-}  // namespace sonivert
+}  // namespace sonivert::ogg

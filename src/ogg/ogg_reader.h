@@ -4,52 +4,17 @@
 // the identification header, the start of the second page the comment header, and the
 // last page near the end of the file the number of samples. Audio pages are never read.
 
-#include <cstdint>
-#include <string>
-#include <string_view>
-
 #include "ogg/ogg_records.h"
 #include "platform/buffered_reader.h"
 
-namespace sonivert {
+namespace sonivert::ogg {
 
-// Fills a fresh FileInfo from the named file. False when the file is 2 GiB or more,
-// has no Ogg page where the first is expected, no Vorbis identification header on it,
-// or a read fails. A missing comment header is no failure: its values stay empty.
-// Raises platform::FileOpenError when the file cannot be opened for reading.
-bool ReadStreamHeaders(const std::string& fileName, FileInfo& info);
-// The same from a file that is open already. The headers at the start share a block
-// read, and so do the last pages at the end.
-bool ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info);
+// Fills a fresh FileInfo from the file that `reader` reads. The headers at the start
+// share a block read, and so do the last pages at the end. A read that fails throws
+// platform::FileError, which also refuses a file of 2 GiB or more (TooLarge) and one
+// without an Ogg page where the first is expected or without a Vorbis identification
+// header on it (NotRecognised). A missing comment header is no failure: its values
+// stay empty.
+void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info);
 
-// The bytes of an ID3v2 tag at the start of the file, header and any footer included;
-// 0 when there is none or when it claims more than the file holds.
-int32_t LeadingID3v2Size(platform::BufferedReader& reader);
-
-// Reads the vendor string, the entry count and the entries from the file's position
-// (just after the comment header's first seven bytes) into info.CommentHeader, and
-// sets info.CommentEndOffset. Only the first 250 bytes of each string are read. The
-// reading stops at the end of the file, whatever the count and lengths claim; the
-// header then counts as not read to its end and CommentEndOffset stays 0.
-void ReadCommentHeader(platform::BufferedReader& reader, FileInfo& info);
-
-// The index in CommentFieldNames of an entry name, or kVendor for any other name.
-int CommentFieldIndex(std::string_view name);
-
-// Takes one trimmed string of the comment header: an entry NAME=value sets the value
-// of a known name (a later entry of the same name wins); a text without "=" becomes
-// the vendor string while that is still empty.
-void AssignCommentEntry(std::string_view text, VorbisTag& tag);
-
-// True for an entry (a text with "=") whose name is none of CommentFieldNames.
-bool IsUnmanagedEntry(std::string_view text);
-
-// The low 32 bits of the granule position of the last page that begins within the
-// last 12,060 bytes of the file; 0 when there is none.
-int32_t FindLastGranule(platform::BufferedReader& reader);
-
-// The track number of a TRACKNUMBER value such as "3/12": the decimal number before
-// any "/", in 16 bits; 0 when it is not a number.
-uint16_t ParseTrackNumber(std::string_view text);
-
-}  // namespace sonivert
+}  // namespace sonivert::ogg

@@ -1,8 +1,8 @@
 #pragma once
 
 // The byte layouts of an Ogg Vorbis file as the reader and the comment writer see
-// them, the working record of one reading, and the unit's constant tables.
-// Numbers in Ogg pages and Vorbis headers are little-endian.
+// them, the working record of one reading, and the comment names. Numbers in Ogg pages
+// and Vorbis headers are little-endian (ogg/little_endian.h).
 
 #include <array>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace sonivert {
+namespace sonivert::ogg {
 
 // The first 282 bytes of an Ogg page: the 27 fixed bytes and room for the largest
 // segment table. Bytes past the page's own segment table are page data.
@@ -76,9 +76,6 @@ enum CommentField {
 inline constexpr std::array<std::string_view, kCommentFieldSlots> CommentFieldNames = {
     "", "TITLE", "ARTIST", "ALBUM", "TRACKNUMBER", "DATE", "GENRE", "COMMENT", "PERFORMER", "DESCRIPTION"};
 
-// Indexed by the channel count.
-inline constexpr std::array<std::string_view, 3> ChannelModeTexts = {"Unknown", "Mono", "Stereo"};
-
 // The comment header as read.
 struct VorbisTag {
   char HeaderId[7] = {};  // the byte 3 followed by "vorbis"
@@ -111,18 +108,4 @@ struct FileInfo {
   std::vector<EntrySpan> KeptEntries;
 };
 
-inline uint32_t GetLittleEndian32(const uint8_t* bytes) {
-  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
-}
-
-inline void PutLittleEndian32(uint8_t* bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-inline std::string LittleEndianBytes(uint32_t value) {
-  uint8_t bytes[4];
-  PutLittleEndian32(bytes, value);
-  return std::string(reinterpret_cast<const char*>(bytes), 4);
-}
-
-}  // namespace sonivert
+}  // namespace sonivert::ogg

@@ -2,18 +2,13 @@
 
 #include "platform/codepage.h"
 
-namespace sonivert {
+namespace sonivert::ogg {
 
 std::u16string Utf8ToWideText(std::string_view bytes) {
   std::u16string text;
   text.reserve(bytes.size());
-  size_t pos = 0;
-  while (pos < bytes.size()) {
-    char32_t character;
-    if (!platform::DecodeUtf8Sequence(bytes, pos, character)) {
-      text.push_back(u'?');
-      ++pos;
-    } else if (character < 0x10000) {
+  for (char32_t character : platform::DecodeUtf8(bytes, u'?')) {
+    if (character < 0x10000) {
       text.push_back(static_cast<char16_t>(character));
     } else {
       character -= 0x10000;
@@ -35,4 +30,4 @@ std::string DecodeToTagText(std::string_view bytes) { return platform::WideToAns
 
 std::string EncodeFromTagText(std::string_view text) { return WideTextToUtf8(platform::AnsiToWide(text)); }
 
-}  // namespace sonivert
+}  // namespace sonivert::ogg

@@ -1,22 +1,47 @@
 #include "ogg/ogg_vorbis.h"
 
+#include <array>
 #include <cmath>
 #include <cstring>
 
+#include "ogg/little_endian.h"
 #include "ogg/ogg_comment_writer.h"
 #include "ogg/ogg_reader.h"
+#include "ogg/vorbis_comment.h"
 #include "platform/buffered_reader.h"
 #include "platform/file.h"
+#include "platform/outcome.h"
 #include "platform/text.h"
 
 namespace sonivert {
 namespace {
+
+using namespace ogg;
+
+// Indexed by the channel count.
+constexpr std::array<std::string_view, 3> kChannelModeTexts = {"Unknown", "Mono", "Stereo"};
 
 // Rounds to the nearest whole number, halves to the even neighbour (the default
 // rounding mode), and keeps the low 16 bits.
 uint16_t RoundToUint16(double value) {
   if (!(std::fabs(value) < 1e18)) return 0;
   return static_cast<uint16_t>(static_cast<int64_t>(std::nearbyint(value)));
+}
+
+// Opens the file for reading. A file that cannot be opened is the one failure that
+// leaves Load and Save as an exception, platform::FileOpenError, whose message the
+// editor shows; LastFailure tells it all the same.
+platform::File OpenForReading(const std::string& fileName, platform::Failure& last) {
+  try {
+    return platform::File::Open(fileName, platform::Access::ReadOnly);
+  } catch (const platform::FileOpenError& error) {
+    last = error.AsFailure();
+    throw;
+  }
+}
+
+[[noreturn]] void RefuseRewrite(const std::string& fileName, const std::string& why) {
+  platform::Refuse(fileName, "cannot take new comments in place: " + why, platform::FailureReason::Unrewritable);
 }
 
 }  // namespace
@@ -40,59 +65,66 @@ void TOggVorbis::Reset() {
 
 bool TOggVorbis::Load(const std::string& fileName) {
   Reset();
-  FileInfo info;
-  if (!ReadStreamHeaders(fileName, info)) return false;
+  platform::File file = OpenForReading(fileName, failure_);
+  return platform::Attempt(failure_, [&] {
+    platform::BufferedReader reader(file);
+    FileInfo info;
+    ReadStreamHeaders(reader, info);
 
-  FileSize = info.FileSize;
-  SampleCount = info.SampleCount;
-  LeadingTagSize = info.LeadingTagSize;
-  const VorbisIdentHeader& ident = info.IdentHeader;
-  ChannelCount = ident.Channels;
-  SampleRate = static_cast<uint16_t>(GetLittleEndian32(ident.SampleRate));
-  const auto nominal = static_cast<int32_t>(GetLittleEndian32(ident.BitRateNominal));
-  BitRateNominal = RoundToUint16(nominal / 1000.0);
+    FileSize = info.FileSize;
+    SampleCount = info.SampleCount;
+    LeadingTagSize = info.LeadingTagSize;
+    const VorbisIdentHeader& ident = info.IdentHeader;
+    ChannelCount = ident.Channels;
+    SampleRate = static_cast<uint16_t>(GetLittleEndian32(ident.SampleRate));
+    const auto nominal = static_cast<int32_t>(GetLittleEndian32(ident.BitRateNominal));
+    BitRateNominal = RoundToUint16(nominal / 1000.0);
 
-  const auto& values = info.CommentHeader.Values;
-  Title = values[kTitle];
-  Artist = values[kArtist].empty() ? values[kPerformer] : values[kArtist];
-  Album = values[kAlbum];
-  Track = ParseTrackNumber(values[kTrackNumber]);
-  Date = values[kDate];
-  Genre = values[kGenre];
-  Comment = values[kComment].empty() ? values[kDescription] : values[kComment];
-  VendorString = values[kVendor];
-  return true;
+    const auto& values = info.CommentHeader.Values;
+    Title = values[kTitle];
+    Artist = values[kArtist].empty() ? values[kPerformer] : values[kArtist];
+    Album = values[kAlbum];
+    Track = ParseTrackNumber(values[kTrackNumber]);
+    Date = values[kDate];
+    Genre = values[kGenre];
+    Comment = values[kComment].empty() ? values[kDescription] : values[kComment];
+    VendorString = values[kVendor];
+  });
 }
 
 bool TOggVorbis::Save(const std::string& fileName) const {
   // One opening serves the header reading, the kept entries and the copy.
-  platform::File source = platform::File::Open(fileName, platform::Access::ReadOnly);
-  platform::BufferedReader reader(source);
-  FileInfo info;
-  if (!ReadStreamHeaders(reader, info)) return false;
-  if (!CommentHeaderRewritable(info)) return false;
+  platform::File source = OpenForReading(fileName, failure_);
+  return platform::Attempt(failure_, [&] {
+    platform::BufferedReader reader(source);
+    FileInfo info;
+    ReadStreamHeaders(reader, info);
+    if (!CommentHeaderRewritable(info))
+      RefuseRewrite(fileName, "its comment header is not whole at the start of its second page");
 
-  auto& values = info.CommentHeader.Values;
-  values[kTitle] = platform::TrimBytes(Title);
-  values[kArtist] = platform::TrimBytes(Artist);
-  values[kAlbum] = platform::TrimBytes(Album);
-  values[kTrackNumber] = Track > 0 ? std::to_string(Track) : std::string();
-  values[kDate] = platform::TrimBytes(Date);
-  values[kGenre] = platform::TrimBytes(Genre);
-  values[kComment] = platform::TrimBytes(Comment);
-  values[kPerformer].clear();
-  values[kDescription].clear();
+    auto& values = info.CommentHeader.Values;
+    values[kTitle] = platform::TrimBytes(Title);
+    values[kArtist] = platform::TrimBytes(Artist);
+    values[kAlbum] = platform::TrimBytes(Album);
+    values[kTrackNumber] = Track > 0 ? std::to_string(Track) : std::string();
+    values[kDate] = platform::TrimBytes(Date);
+    values[kGenre] = platform::TrimBytes(Genre);
+    values[kComment] = platform::TrimBytes(Comment);
+    values[kPerformer].clear();
+    values[kDescription].clear();
 
-  const auto keptEntries = ReadKeptEntries(reader, info);
-  if (!keptEntries) return false;
-  const std::string packet = BuildCommentPacket(info, *keptEntries);
-  std::memset(info.SecondPage.Checksum, 0, sizeof info.SecondPage.Checksum);
-  if (!RebuildSegmentTable(info, packet.size())) return false;
-  return RewriteWithComments(fileName, source, packet, info);
+    const auto keptEntries = ReadKeptEntries(reader, info);
+    if (!keptEntries) RefuseRewrite(fileName, "the entries it keeps cannot be read");
+    const std::string packet = BuildCommentPacket(info, *keptEntries);
+    std::memset(info.SecondPage.Checksum, 0, sizeof info.SecondPage.Checksum);
+    if (!RebuildSegmentTable(info, packet.size()))
+      RefuseRewrite(fileName, "the new comments do not fit its second page");
+    RewriteWithComments(fileName, source, packet, info);
+  });
 }
 
 std::string TOggVorbis::ChannelMode() const {
-  return std::string(ChannelModeTexts[ChannelCount < ChannelModeTexts.size() ? ChannelCount : 0]);
+  return std::string(kChannelModeTexts[ChannelCount < kChannelModeTexts.size() ? ChannelCount : 0]);
 }
 
 double TOggVorbis::Duration() const {

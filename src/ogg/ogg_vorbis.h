@@ -16,10 +16,12 @@ class TOggVorbis {
 
   void Reset();
   // True when the file has an Ogg first page with a Vorbis identification header.
-  // Raises platform::FileOpenError when the file cannot be opened for reading.
+  // Raises platform::FileOpenError when the file cannot be opened for reading (and
+  // LastFailure tells it too).
   bool Load(const std::string& fileName);
-  // Writes the seven comment fields into the file. Raises platform::FileOpenError
-  // when the file cannot be opened for reading; every other failure gives false.
+  // Writes the seven comment fields into the file. Raises platform::FileOpenError, as
+  // Load does, when the file cannot be opened for reading; every other failure gives
+  // false.
   bool Save(const std::string& fileName) const;
 
   // Why the last Load, Save or Remove gave false; reason None after one that gave true.

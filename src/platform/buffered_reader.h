@@ -29,6 +29,7 @@ class BufferedReader {
   // own position is not kept up to date.
   explicit BufferedReader(File& file);
 
+  const std::string& Name() const { return file_.Name(); }
   // The file's size when the reader was made.
   int64_t Size() const { return size_; }
   int64_t Position() const { return position_; }

@@ -61,8 +61,6 @@ void SetAnsiCodePage(int codePage) {
   g_current = table;
 }
 
-int AnsiCodePage() { return g_current->number; }
-
 int CodePageForLocale(std::string_view locale) {
   const std::string_view language = locale.substr(0, locale.find_first_of("_.@"));
   for (std::string_view cyrillic : {"ru", "uk", "be", "bg", "sr", "mk"})
@@ -180,19 +178,26 @@ std::string AnsiToUtf8(std::string_view text) {
   return utf8;
 }
 
-std::string Utf8ToAnsi(std::string_view text) {
-  std::string ansi;
-  ansi.reserve(text.size());
+std::u32string DecodeUtf8(std::string_view bytes, char32_t replacement) {
+  std::u32string characters;
+  characters.reserve(bytes.size());
   size_t pos = 0;
-  while (pos < text.size()) {
+  while (pos < bytes.size()) {
     char32_t character;
-    if (DecodeUtf8Sequence(text, pos, character)) {
-      ansi.push_back(WideCharToAnsi(character));
+    if (DecodeUtf8Sequence(bytes, pos, character)) {
+      characters.push_back(character);
     } else {
-      ansi.push_back(kUnmappedChar);
+      characters.push_back(replacement);
       ++pos;
     }
   }
+  return characters;
+}
+
+std::string Utf8ToAnsi(std::string_view text) {
+  std::string ansi;
+  ansi.reserve(text.size());
+  for (char32_t character : DecodeUtf8(text, kUnmappedChar)) ansi.push_back(WideCharToAnsi(character));
   return ansi;
 }
 

@@ -14,7 +14,6 @@ bool IsSupportedCodePage(int codePage);
 
 // Throws std::invalid_argument for a code page without a table.
 void SetAnsiCodePage(int codePage);
-int AnsiCodePage();
 
 // The code page Windows gives a locale name such as "ru_RU.UTF-8": 1251 for ru, uk,
 // be, bg, sr, mk; 1250 for cs, pl, hu, sk, sl, hr, ro; 1252 for anything else.
@@ -34,7 +33,8 @@ std::u16string AnsiToWide(std::string_view text);
 // character, an unpaired surrogate one '?' of its own.
 std::string WideToAnsi(std::u16string_view text);
 
-// Tag text to and from UTF-8, for file names and the user interface.
+// Tag text to and from UTF-8, for file names and the user interface. A byte that
+// starts no well-formed UTF-8 sequence gives one '?'.
 std::string AnsiToUtf8(std::string_view text);
 std::string Utf8ToAnsi(std::string_view text);
 
@@ -46,5 +46,9 @@ void AppendUtf8(std::string& out, char32_t character);
 // point, advances `pos` past the sequence and returns true; otherwise leaves `pos`
 // alone and returns false.
 bool DecodeUtf8Sequence(std::string_view bytes, size_t& pos, char32_t& character);
+
+// The code points of UTF-8 text: each well-formed sequence gives its character, and each
+// byte that starts none gives `replacement`, decoding going on with the next byte.
+std::u32string DecodeUtf8(std::string_view bytes, char32_t replacement);
 
 }  // namespace sonivert::platform

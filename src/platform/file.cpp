@@ -210,11 +210,6 @@ void CopyToEnd(File& from, File& to) {
   CopyBytes(from, to, std::max<int64_t>(0, from.Size() - from.Position()));
 }
 
-bool FileExists(const std::string& name) {
-  struct stat info;
-  return ::stat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
 unsigned FileMode(const std::string& name) {
   struct stat info;
   if (::stat(name.c_str(), &info) != 0) Fail("Cannot read the attributes of", name);
@@ -231,6 +226,14 @@ void ClearAttributes(const std::string& name) {
   }
   if ((info.st_mode & S_IWUSR) == 0 && ::chmod(name.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0)
     Fail("Cannot change the attributes of", name);
+}
+
+void ClearAttributesBeforeSave(const std::string& name, UnclearedAttributes rule) {
+  try {
+    ClearAttributes(name);
+  } catch (const FileError&) {
+    if (rule == UnclearedAttributes::Refuse) throw;
+  }
 }
 
 void RemoveFile(const std::string& name) {
@@ -255,7 +258,9 @@ void RenameNoReplace(const std::string& from, const std::string& to) {
 
 void ReplaceFile(const std::string& replacement, const std::string& target) {
   fault_injection::Count(FileOperation::Rename);
-  if (::rename(replacement.c_str(), target.c_str()) != 0) Fail("Cannot replace", target, ReasonOfCreate);
+  // The folder took the replacement already, so a refusal now is the target's own: a
+  // file locked against change (immutable) or guarded by a sticky folder.
+  if (::rename(replacement.c_str(), target.c_str()) != 0) Fail("Cannot replace", target);
 }
 
 std::string ExtractFilePath(const std::string& fullName) {

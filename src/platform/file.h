@@ -1,7 +1,8 @@
 #pragma once
 
 // The file layer: the file operations that the format classes use, on POSIX.
-// A failing step raises FileError; the format classes catch it where they must.
+// A failing step raises FileError; the format classes turn it into their results
+// (platform/outcome.h).
 
 #include <cstdint>
 #include <stdexcept>
@@ -11,11 +12,15 @@
 
 namespace sonivert::platform {
 
-// A failed file operation, with what it means for the user's file.
+// A failed file operation, with what it means for the user's file. The format classes
+// raise it too where they refuse a file for what it holds (not the kind of file they
+// read, too large, a tag that cannot be rewritten).
 class FileError : public std::runtime_error {
  public:
   explicit FileError(const std::string& message, FailureReason reason = FailureReason::IoError)
       : std::runtime_error(message), reason_(reason) {}
+  // Raises again a failure that a nested call recorded.
+  explicit FileError(const Failure& failure) : FileError(failure.detail, failure.reason) {}
   FailureReason Reason() const { return reason_; }
   Failure AsFailure() const { return {reason_, what()}; }
 
@@ -56,7 +61,6 @@ class File {
   // Fails for a negative position; a position past the end is allowed.
   void Seek(int64_t position);
   int64_t Position() const { return position_; }
-  bool AtEnd() const { return position_ >= Size(); }
 
   // Fails when fewer than `count` bytes are left.
   void ReadExact(void* buffer, size_t count);
@@ -87,12 +91,23 @@ void CopyBytes(File& from, File& to, int64_t count);
 // Copies everything from the current position of `from` to its end.
 void CopyToEnd(File& from, File& to);
 
-// True when the name is an existing regular file.
-bool FileExists(const std::string& name);
 // Permission bits of an existing file (st_mode & 07777).
 unsigned FileMode(const std::string& name);
 // Gives the owner write permission, the POSIX form of clearing the read-only attribute.
 void ClearAttributes(const std::string& name);
+
+// What a save does when the attributes of its file cannot be cleared.
+enum class UnclearedAttributes {
+  // Goes on: the save writes in place through an opening for writing, which tells by
+  // itself whether the file can be written (the ID3v1 tag).
+  GoOn,
+  // Refuses the file: a save that may put a rebuilt file in the file's place must not
+  // replace a file that the user cannot change, although its folder might let it (the
+  // ID3v2 tag, in place or rebuilt alike, and the Ogg comments).
+  Refuse,
+};
+// ClearAttributes before a save, failing or going on as the rule says.
+void ClearAttributesBeforeSave(const std::string& name, UnclearedAttributes rule);
 void RemoveFile(const std::string& name);
 // Renames within the file system; fails, and replaces nothing, when `to` exists,
 // also when another program creates it at the same moment.

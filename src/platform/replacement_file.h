@@ -20,7 +20,6 @@ class ReplacementFile {
   ~ReplacementFile();
 
   File& Output() { return output_; }
-  const std::string& Name() const { return name_; }
 
   // Flushes the new content to disk, closes it and renames it over the target.
   void Commit();

@@ -42,6 +42,12 @@ std::string UpperCaseAscii(std::string_view text) {
   return upper;
 }
 
+bool AllDecimalDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+std::string_view BeforeFirstSlash(std::string_view text) { return text.substr(0, text.find('/')); }
+
 ConvertError::ConvertError(std::string_view text) : std::runtime_error(ConvertMessage(text)) {}
 
 bool TryStrToInt(std::string_view text, int32_t& value) {

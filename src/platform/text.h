@@ -16,6 +16,12 @@ std::string_view TrimRightBytes(std::string_view text);  // at the end only
 // Upper-cases the letters a to z; every other byte stays.
 std::string UpperCaseAscii(std::string_view text);
 
+// True when the text is not empty and each of its bytes is one of the digits 0 to 9.
+bool AllDecimalDigits(std::string_view text);
+// The number part of a track text such as "3/12": the text before the first "/", all
+// of it when there is none.
+std::string_view BeforeFirstSlash(std::string_view text);
+
 // The error of a text that is not an integer; its message is
 // "'<text>' is not a valid integer value".
 class ConvertError : public std::runtime_error {

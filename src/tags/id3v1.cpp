@@ -5,6 +5,7 @@
 
 #include "platform/buffered_reader.h"
 #include "platform/file.h"
+#include "platform/outcome.h"
 #include "platform/text.h"
 #include "tags/genres.h"
 
@@ -29,10 +30,13 @@ struct TagBlock {
   bool HasTag() const { return std::memcmp(bytes.data(), "TAG", 3) == 0; }
 };
 
-// The last 128 bytes of the file. Fails when the file cannot be read or is shorter.
+// The last 128 bytes of the file. Fails when the file cannot be read, and refuses a
+// file that is shorter.
 TagBlock ReadTagBlock(platform::BufferedReader& reader) {
   TagBlock block;
   block.fileSize = reader.Size();
+  if (block.fileSize < static_cast<int64_t>(kBlockSize))
+    platform::Refuse(reader.Name(), "is shorter than an ID3v1 tag", platform::FailureReason::NotRecognised);
   reader.Seek(block.fileSize - static_cast<int64_t>(kBlockSize));
   reader.ReadExact(block.bytes.data(), kBlockSize);
   return block;
@@ -82,24 +86,21 @@ void TID3v1::Reset() {
 
 bool TID3v1::Load(const std::string& fileName) {
   Reset();
-  try {
+  return platform::Attempt(failure_, [&] {
     File file = File::Open(fileName, Access::ReadOnly);
     platform::BufferedReader reader(file);
-    return LoadFrom(reader);
-  } catch (const FileError&) {
-    return false;
-  }
+    ReadTag(reader);
+  });
 }
 
-bool TID3v1::LoadFrom(platform::BufferedReader& reader) {
+bool TID3v1::Load(platform::BufferedReader& reader) {
+  return platform::Attempt(failure_, [&] { ReadTag(reader); });
+}
+
+void TID3v1::ReadTag(platform::BufferedReader& reader) {
   Reset();
-  TagBlock block;
-  try {
-    block = ReadTagBlock(reader);
-  } catch (const FileError&) {
-    return false;
-  }
-  if (!block.HasTag()) return true;
+  const TagBlock block = ReadTagBlock(reader);
+  if (!block.HasTag()) return;
 
   const Block& bytes = block.bytes;
   exists_ = true;
@@ -115,7 +116,6 @@ bool TID3v1::LoadFrom(platform::BufferedReader& reader) {
     comment_ = FieldText(bytes, kCommentAt, kTextWidth);
   }
   genreId_ = static_cast<uint8_t>(bytes[kGenreAt]);
-  return true;
 }
 
 bool TID3v1::Save(const std::string& fileName) const {
@@ -132,14 +132,10 @@ bool TID3v1::Save(const std::string& fileName) const {
   }
   block[kGenreAt] = static_cast<char>(genreId_);
 
-  try {
+  return platform::Attempt(failure_, [&] {
     // Refuses a file shorter than a tag block before anything is changed.
     const TagBlock old = ReadTagBlock(fileName);
-    try {
-      platform::ClearAttributes(fileName);
-    } catch (const FileError&) {
-      // Opening for writing below tells whether the file can be written.
-    }
+    platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::GoOn);
     File file = File::Open(fileName, Access::ReadWrite);
     // An old tag is overwritten where it stands; a new one is appended, and an append
     // that fails is cut back, so that the file never lacks the bytes it had.
@@ -155,29 +151,19 @@ bool TID3v1::Save(const std::string& fileName) const {
       throw;
     }
     file.Close();
-    return true;
-  } catch (const FileError&) {
-    return false;
-  }
+  });
 }
 
 bool TID3v1::Remove(const std::string& fileName) const {
-  try {
+  return platform::Attempt(failure_, [&] {
     const TagBlock old = ReadTagBlock(fileName);
-    if (!old.HasTag()) return true;
-    try {
-      platform::ClearAttributes(fileName);
-    } catch (const FileError&) {
-      // Opening for writing below tells whether the file can be written.
-    }
+    if (!old.HasTag()) return;
+    platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::GoOn);
     File file = File::Open(fileName, Access::ReadWrite);
     file.Seek(old.fileSize - static_cast<int64_t>(kBlockSize));
     file.Truncate();
     file.Close();
-    return true;
-  } catch (const FileError&) {
-    return false;
-  }
+  });
 }
 
 std::string TID3v1::Genre() const { return genreId_ < GenreCount ? GenreNames[genreId_] : std::string(); }

@@ -25,6 +25,9 @@ class TID3v1 {
   void Reset();
   // True when the last 128 bytes of the file could be read, tag or not.
   bool Load(const std::string& fileName);
+  // The same from a file that is open already (the MPEG analysis reads both tags
+  // through its one opening).
+  bool Load(platform::BufferedReader& reader);
   // Writes the held tag as the last 128 bytes of the file: over a tag that is there,
   // or appended.
   bool Save(const std::string& fileName) const;
@@ -57,9 +60,8 @@ class TID3v1 {
   void SetGenreID(uint8_t value) { genreId_ = value; }
 
  private:
-  friend class TMPEGaudio;
-  // Load from a file that the MPEG analysis has open.
-  bool LoadFrom(platform::BufferedReader& reader);
+  // The body of both Loads; a failure throws.
+  void ReadTag(platform::BufferedReader& reader);
 
   bool exists_;
   uint8_t versionId_;

@@ -1,19 +1,24 @@
 #include "tags/id3v2.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "platform/file.h"
+#include "platform/outcome.h"
 #include "platform/text.h"
 #include "tags/id3v2_frames.h"
+#include "tags/id3v2_header.h"
+#include "tags/id3v2_text.h"
 
 namespace sonivert {
 
+// "TOPE" fills two slots: the original artist, and the stand-in for an empty artist.
 const std::array<const char*, kFrameSlotCount> FrameIDs23 = {
     "TIT2", "TPE1", "TALB", "TRCK", "TYER", "TCON", "COMM", "TCOM", "TENC",
     "TCOP", "TLAN", "WXXX", "TDRC", "TOPE", "TIT1", "TOAL", "TOPE", "TEDT",
 };
 
+// The last two slots keep their four-character IDs, which no three-character ID of
+// version 2.2 matches: a version 2.2 tag fills neither.
 const std::array<const char*, kFrameSlotCount> FrameIDs22 = {
     "TT2", "TP1", "TAL", "TRK", "TYE", "TCO", "COM", "TCM", "TEN",
     "TCR", "TLA", "WXX", "TOR", "TOA", "TT1", "TOT", "TOPE", "TEDT",
@@ -29,8 +34,8 @@ using namespace id3v2;
 
 // Of a frame's data, this many bytes make the value that the slots hold.
 constexpr size_t kFrameValueSize = 500;
-// The highest text encoding byte: 3, UTF-8.
-constexpr unsigned char kLastEncoding = 3;
+// The highest text encoding byte.
+constexpr unsigned char kLastEncoding = kUtf8;
 
 // Where a frame's data starts and how it is stored, from its format flags. Version 2.4
 // puts a group byte and a data-length indicator before the data and may unsynchronise
@@ -79,18 +84,19 @@ void OfferToSlots(TagInfo& tag, uint64_t idKey, const std::string& value) {
 // Reads the frame's value (the first 500 bytes of its data, filled up with zero bytes)
 // into the slots, using `value` as working room. A frame that no slot takes is passed
 // over unread. False when the file ends before the bytes to be read.
-bool CaptureFrame(BufferedReader& reader, TagInfo& tag, const FrameHeader& frame, std::string& value) {
+bool CaptureFrame(BufferedReader& reader, TagInfo& tag, const FrameHeader& frame, int64_t dataPosition,
+                  std::string& value) {
   const DataLayout layout = LayoutOf(tag.MajorVersion, frame.formatFlags);
   if (!layout.usable || frame.dataSize < layout.prefix) return true;
   // Unsynchronised data may need two raw bytes for each byte of the value.
   const size_t wanted = layout.prefix + (layout.unsynchronised ? 2 : 1) * kFrameValueSize;
   const size_t count = std::min<size_t>(frame.dataSize, wanted);
-  if (frame.dataPosition + static_cast<int64_t>(count) > reader.Size()) return false;
+  if (dataPosition + static_cast<int64_t>(count) > reader.Size()) return false;
   const uint64_t idKey = FrameIdKey(frame.id);
   if (!TakenByASlot(tag, idKey)) return true;
 
   value.resize(count);
-  reader.Seek(frame.dataPosition);
+  reader.Seek(dataPosition);
   reader.ReadExact(value.data(), count);
   value.erase(0, layout.prefix);
   if (layout.unsynchronised) Resynchronise(value);
@@ -104,16 +110,20 @@ bool CaptureFrame(BufferedReader& reader, TagInfo& tag, const FrameHeader& frame
 void CaptureFrames(BufferedReader& reader, TagInfo& tag) {
   try {
     std::string value;
-    WalkFrames(reader, tag, [&](const FrameHeader& frame) { return CaptureFrame(reader, tag, frame, value); });
+    WalkFrames(reader, tag, [&](const FrameHeader& frame, int64_t dataPosition) {
+      return CaptureFrame(reader, tag, frame, dataPosition, value);
+    });
   } catch (const FileError&) {
     // The fields come from the frames captured before the failure.
   }
 }
 
-// The text before the first "/" as a number; 0 when it is none.
-uint16_t TrackNumber(const std::string& text) {
+// The "TRCK" rule: the integer conversion (decimal, or hexadecimal after "$" or "0x",
+// blanks before it allowed) of the text before the first "/", in its low 16 bits; 0
+// when the conversion fails.
+uint16_t TrckTrackNumber(std::string_view text) {
   int32_t value;
-  if (!platform::TryStrToInt(std::string_view(text).substr(0, text.find('/')), value)) return 0;
+  if (!platform::TryStrToInt(platform::BeforeFirstSlash(text), value)) return 0;
   return static_cast<uint16_t>(value);
 }
 
@@ -130,46 +140,6 @@ std::string FirstNonEmpty(const std::string& first, const std::string& second) {
 std::string Stripped(std::string_view value) { return std::string(platform::TrimBytes(value)); }
 
 }  // namespace
-
-bool ReadHeader(const std::string& fileName, TagInfo& tag) {
-  try {
-    File file = File::Open(fileName, Access::ReadOnly);
-    BufferedReader reader(file);
-    return id3v2::ReadHeader(reader, tag);
-  } catch (const FileError&) {
-    return false;
-  }
-}
-
-namespace id3v2 {
-
-bool ReadHeader(BufferedReader& reader, TagInfo& tag) {
-  unsigned char header[kTagHeaderSize] = {};
-  size_t count;
-  try {
-    reader.Seek(0);
-    count = reader.ReadUpTo(header, sizeof header);
-  } catch (const FileError&) {
-    return false;
-  }
-  std::copy_n(header, 3, tag.ID);
-  tag.MajorVersion = header[3];
-  tag.Revision = header[4];
-  tag.Flags = header[5];
-  std::copy_n(header + 6, 4, tag.SizeBytes);
-  // A file of 2 GiB or more does not fit the record; its tag is neither read nor written.
-  if (reader.Size() > std::numeric_limits<int32_t>::max()) return false;
-  tag.FileSize = static_cast<int32_t>(reader.Size());
-  return count == sizeof header;
-}
-
-}  // namespace id3v2
-
-int32_t TotalTagSize(const TagInfo& tag) {
-  int64_t total = int64_t{SyncsafeValue(tag.SizeBytes)} + 10;
-  if (tag.Flags & kFooter) total += 10;
-  return total > tag.FileSize ? 0 : static_cast<int32_t>(total);
-}
 
 void TID3v2::Reset() {
   exists_ = false;
@@ -192,24 +162,26 @@ void TID3v2::Reset() {
 
 bool TID3v2::Load(const std::string& fileName) {
   Reset();
-  try {
+  return platform::Attempt(failure_, [&] {
     File file = File::Open(fileName, Access::ReadOnly);
     BufferedReader reader(file);
-    return LoadFrom(reader);
-  } catch (const FileError&) {
-    return false;
-  }
+    ReadTag(reader);
+  });
 }
 
-bool TID3v2::LoadFrom(BufferedReader& reader) {
+bool TID3v2::Load(BufferedReader& reader) {
+  return platform::Attempt(failure_, [&] { ReadTag(reader); });
+}
+
+void TID3v2::ReadTag(BufferedReader& reader) {
   Reset();
   TagInfo tag;
-  if (!id3v2::ReadHeader(reader, tag)) return false;
-  if (!HasTagID(tag)) return true;
+  id3v2::ReadHeader(reader, tag);
+  if (!HasTagID(tag)) return;
   exists_ = true;
   versionId_ = tag.MajorVersion;
   size_ = TotalTagSize(tag);
-  if (versionId_ < 2 || versionId_ > 4 || size_ == 0) return true;
+  if (versionId_ < 2 || versionId_ > 4 || size_ == 0) return;
 
   CaptureFrames(reader, tag);
   const auto text = [&](FrameSlot slot) { return DecodeText(tag.Frames[slot]); };
@@ -217,7 +189,7 @@ bool TID3v2::LoadFrom(BufferedReader& reader) {
   artist_ = FirstNonEmpty(text(kArtist), text(kArtistFallback));
   origArtist_ = text(kOrigArtist);
   album_ = FirstNonEmpty(text(kAlbum), text(kAlbumFallback));
-  track_ = TrackNumber(text(kTrack));
+  track_ = TrckTrackNumber(text(kTrack));
   year_ = FirstNonEmpty(text(kYear), text(kYearFallback).substr(0, 4));
   genre_ = GenreName(text(kGenre));
   comment_ = DecodeDescribedText(tag.Frames[kComment], true);
@@ -226,7 +198,6 @@ bool TID3v2::LoadFrom(BufferedReader& reader) {
   copyright_ = text(kCopyright);
   language_ = text(kLanguage);
   link_ = DecodeDescribedText(tag.Frames[kLink], false);
-  return true;
 }
 
 void TID3v2::SetTitle(std::string_view value) { title_ = Stripped(value); }

@@ -30,22 +30,13 @@ struct TagInfo {
   uint8_t Flags = 0;
   uint8_t SizeBytes[4] = {};
   int32_t FileSize = 0;
+  // The value of each slot's frame, encoding byte first: on reading the first 500 bytes
+  // of its data, on writing all of it. Empty for no frame.
   std::array<std::string, kFrameSlotCount> Frames;
   bool NeedRewrite = false;
   int32_t PaddingSize = 0;
 };
 
-// Reads the first 10 bytes of the file and its size; true when 10 bytes were read.
-// False also for a file of 2 GiB or more, whose size does not fit FileSize: such a
-// file's tag is neither read nor written.
-bool ReadHeader(const std::string& fileName, TagInfo& tag);
-// The tag's total size (header, frames, padding, footer), or 0 when it exceeds the file.
-int32_t TotalTagSize(const TagInfo& tag);
-// The text of a captured 500-byte frame value, converted to the ANSI code page and stripped.
-std::string DecodeText(std::string_view value);
-// The text after the description of a "COMM" value (with its language code), or the
-// URL after the description of a "WXXX" value, which is taken byte for byte.
-std::string DecodeDescribedText(std::string_view value, bool hasLanguage);
 
 class TID3v2 {
  public:
@@ -54,6 +45,9 @@ class TID3v2 {
   void Reset();
   // True when the first 10 bytes could be read, tag or not.
   bool Load(const std::string& fileName);
+  // The same from a file that is open already (the MPEG analysis reads both tags
+  // through its one opening).
+  bool Load(platform::BufferedReader& reader);
   // Writes the held fields as a version 2.3 tag: in place when the old tag has room,
   // otherwise by rebuilding the file.
   bool Save(const std::string& fileName) const;
@@ -94,9 +88,8 @@ class TID3v2 {
   void SetLink(std::string_view value);
 
  private:
-  friend class TMPEGaudio;
-  // Load from a file that the MPEG analysis has open.
-  bool LoadFrom(platform::BufferedReader& reader);
+  // The body of both Loads; a failure throws.
+  void ReadTag(platform::BufferedReader& reader);
 
   bool exists_;
   uint8_t versionId_;

@@ -1,7 +1,5 @@
 #include "tags/id3v2_frames.h"
 
-#include <cstring>
-
 namespace sonivert::id3v2 {
 namespace {
 
@@ -29,7 +27,36 @@ int64_t FirstFramePosition(platform::BufferedReader& reader, const TagInfo& tag,
 
 }  // namespace
 
-bool HasTagID(const TagInfo& tag) { return std::memcmp(tag.ID, "ID3", 3) == 0; }
+int64_t FrameHeaderSize(uint8_t majorVersion) { return majorVersion == 2 ? kFrameHeaderSize22 : kFrameHeaderSize; }
+
+FrameHeader ParseFrameHeader(std::span<const unsigned char> bytes, uint8_t majorVersion, FrameSizeRule sizeRule) {
+  FrameHeader frame;
+  if (majorVersion == 2) {
+    frame.id.assign(reinterpret_cast<const char*>(bytes.data()), 3);
+    frame.dataSize = BigEndian(bytes.data() + 3, 3);
+    return frame;
+  }
+  frame.id.assign(reinterpret_cast<const char*>(bytes.data()), 4);
+  if (sizeRule == FrameSizeRule::Syncsafe) {
+    frame.dataSize = SyncsafeValue(bytes.data() + 4);
+    frame.syncsafeSize = (bytes[4] | bytes[5] | bytes[6] | bytes[7]) < 0x80;
+  } else {
+    frame.dataSize = BigEndian(bytes.data() + 4, 4);
+  }
+  frame.statusFlags = bytes[8];
+  frame.formatFlags = bytes[9];
+  return frame;
+}
+
+void AppendFrameHeader(std::string& bytes, const FrameHeader& header) {
+  const std::string_view id = header.id;
+  const uint32_t size = header.dataSize;
+  const char encoded[kFrameHeaderSize] = {
+      id[0], id[1], id[2], id[3],
+      static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
+      static_cast<char>(size), static_cast<char>(header.statusFlags), static_cast<char>(header.formatFlags)};
+  bytes.append(encoded, sizeof encoded);
+}
 
 uint64_t FrameIdKey(std::string_view id) {
   uint64_t key = id.size();
@@ -48,15 +75,10 @@ const std::array<uint64_t, kFrameSlotCount>& SlotIdKeys(uint8_t majorVersion) {
   return majorVersion > 2 ? keys23 : keys22;
 }
 
-uint32_t SyncsafeValue(const unsigned char bytes[4]) {
-  // A sum, not a bitwise or: a byte with bit 7 set overlaps its more significant neighbour.
-  return (uint32_t{bytes[0]} << 21) + (uint32_t{bytes[1]} << 14) + (uint32_t{bytes[2]} << 7) + bytes[3];
-}
-
 void WalkFrames(platform::BufferedReader& reader, const TagInfo& tag,
-                const std::function<bool(const FrameHeader&)>& visit) {
-  const bool shortHeaders = tag.MajorVersion == 2;
-  const int64_t headerSize = shortHeaders ? 6 : kFrameHeaderSize;
+                const std::function<bool(const FrameHeader& frame, int64_t dataPosition)>& visit) {
+  const int64_t headerSize = FrameHeaderSize(tag.MajorVersion);
+  const FrameSizeRule sizeRule = tag.MajorVersion == 4 ? FrameSizeRule::Syncsafe : FrameSizeRule::Plain;
   const int64_t tagSize = TotalTagSize(tag);
   const int64_t fileSize = reader.Size();
 
@@ -68,25 +90,11 @@ void WalkFrames(platform::BufferedReader& reader, const TagInfo& tag,
     reader.ReadExact(header, static_cast<size_t>(headerSize));
     if (header[0] < 'A' || header[0] > 'Z') return;
 
-    FrameHeader frame;
-    frame.dataPosition = position + headerSize;
-    if (shortHeaders) {
-      frame.id.assign(reinterpret_cast<const char*>(header), 3);
-      frame.dataSize = BigEndian(header + 3, 3);
-    } else {
-      frame.id.assign(reinterpret_cast<const char*>(header), 4);
-      if (tag.MajorVersion == 4) {
-        frame.dataSize = SyncsafeValue(header + 4);
-        frame.syncsafeSize = (header[4] | header[5] | header[6] | header[7]) < 0x80;
-      } else {
-        frame.dataSize = BigEndian(header + 4, 4);
-      }
-      frame.statusFlags = header[8];
-      frame.formatFlags = header[9];
-    }
+    const FrameHeader frame = ParseFrameHeader(header, tag.MajorVersion, sizeRule);
     if (frame.dataSize > kLargestFrameSize) return;
-    if (!visit(frame)) return;
-    position = frame.dataPosition + frame.dataSize;
+    const int64_t dataPosition = position + headerSize;
+    if (!visit(frame, dataPosition)) return;
+    position = dataPosition + frame.dataSize;
   }
 }
 

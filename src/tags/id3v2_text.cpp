@@ -1,15 +1,15 @@
-// Decoding of ID3v2 frame text into tag text (the ANSI code page).
+// Decoding of ID3v2 frame text into tag text (the ANSI code page), and the layout of
+// described values.
+
+#include "tags/id3v2_text.h"
 
 #include <algorithm>
 
 #include "platform/codepage.h"
 #include "platform/text.h"
-#include "tags/id3v2.h"
 
-namespace sonivert {
+namespace sonivert::id3v2 {
 namespace {
-
-enum TextEncoding : unsigned char { kLatin1 = 0, kUtf16 = 1, kUtf16BigEndian = 2, kUtf8 = 3 };
 
 // UTF-16 text up to its first 0x0000 unit, in the code page. Encoding 1 (`honourMark`)
 // takes its byte order from a leading byte-order mark, which is dropped, and is
@@ -39,20 +39,49 @@ std::string Utf16ToAnsi(std::string_view bytes, bool honourMark) {
 
 bool IsUtf16(unsigned char encoding) { return encoding == kUtf16 || encoding == kUtf16BigEndian; }
 
-// What follows the description: its terminator is one zero byte, or a 0x0000 unit at
-// an even offset in UTF-16. Without a terminator, the one-byte form keeps everything
-// and the UTF-16 form drops the first byte.
-std::string_view AfterDescription(std::string_view rest, unsigned char encoding) {
+// Where the description of `rest` (a described value after its encoding byte and
+// language) ends, and where the text after its terminator starts.
+struct DescriptionEnd {
+  size_t descriptionLength;
+  size_t textStart;
+};
+
+DescriptionEnd FindDescriptionEnd(std::string_view rest, unsigned char encoding) {
   if (IsUtf16(encoding)) {
     for (size_t i = 0; i + 1 < rest.size(); i += 2)
-      if (rest[i] == 0 && rest[i + 1] == 0) return rest.substr(i + 2);
-    return rest.substr(std::min<size_t>(1, rest.size()));
+      if (rest[i] == 0 && rest[i + 1] == 0) return {i, i + 2};
+    const size_t first = std::min<size_t>(1, rest.size());
+    return {first, first};
   }
   const size_t end = rest.find('\0');
-  return end == std::string_view::npos ? rest : rest.substr(end + 1);
+  return end == std::string_view::npos ? DescriptionEnd{0, 0} : DescriptionEnd{end, end + 1};
 }
 
 }  // namespace
+
+DescribedValue DescribedValue::Parse(std::string_view value, bool hasLanguage) {
+  DescribedValue parts;
+  if (value.empty()) return parts;
+  parts.encoding = static_cast<unsigned char>(value[0]);
+  std::string_view rest = value.substr(1);
+  if (hasLanguage) {
+    parts.language = rest.substr(0, 3);
+    rest.remove_prefix(parts.language.size());
+  }
+  const DescriptionEnd end = FindDescriptionEnd(rest, parts.encoding);
+  parts.description = rest.substr(0, end.descriptionLength);
+  parts.text = rest.substr(end.textStart);
+  return parts;
+}
+
+std::string DescribedValue::Compose() const {
+  std::string value(1, static_cast<char>(encoding));
+  value += language;
+  value += description;
+  value.append(IsUtf16(encoding) ? 2 : 1, '\0');
+  value += text;
+  return value;
+}
 
 std::string DecodeText(std::string_view value) {
   if (value.empty()) return {};
@@ -68,15 +97,10 @@ std::string DecodeText(std::string_view value) {
 
 std::string DecodeDescribedText(std::string_view value, bool hasLanguage) {
   if (value.empty()) return {};
-  const auto encoding = static_cast<unsigned char>(value[0]);
-  std::string_view rest = value.substr(1);
-  if (hasLanguage) rest.remove_prefix(std::min<size_t>(3, rest.size()));
-  rest = AfterDescription(rest, encoding);
+  const DescribedValue parts = DescribedValue::Parse(value, hasLanguage);
   // A link is ISO-8859-1 whatever the encoding byte says.
-  if (!hasLanguage) return std::string(platform::TrimBytes(rest));
-  std::string text(1, static_cast<char>(encoding));
-  text += rest;
-  return DecodeText(text);
+  if (!hasLanguage) return std::string(platform::TrimBytes(parts.text));
+  return DecodeText(static_cast<char>(parts.encoding) + parts.text);
 }
 
-}  // namespace sonivert
+}  // namespace sonivert::id3v2

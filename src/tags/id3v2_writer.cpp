@@ -3,12 +3,13 @@
 // put in front of the audio in a rebuilt copy that replaces the file atomically.
 
 #include <algorithm>
-#include <new>
 
 #include "platform/file.h"
+#include "platform/outcome.h"
 #include "platform/replacement_file.h"
 #include "tags/id3v2.h"
 #include "tags/id3v2_frames.h"
+#include "tags/id3v2_text.h"
 
 namespace sonivert {
 namespace {
@@ -26,21 +27,15 @@ constexpr int64_t kRebuiltTagSize = 4096;
 constexpr int64_t kLargestTagBody = 0x0FFFFFFF;
 constexpr char kEditorText[] = "Zelvora editor 00001";
 
-// A version 2.3 frame header: the four-character ID, the data size, the two flag bytes.
-void AppendFrameHeader(std::string& bytes, std::string_view id, uint32_t dataSize, uint8_t statusFlags,
-                       uint8_t formatFlags) {
-  const char header[kFrameHeaderSize] = {
-      id[0], id[1], id[2], id[3],
-      static_cast<char>(dataSize >> 24), static_cast<char>(dataSize >> 16), static_cast<char>(dataSize >> 8),
-      static_cast<char>(dataSize), static_cast<char>(statusFlags), static_cast<char>(formatFlags)};
-  bytes.append(header, sizeof header);
+// The value of a text frame of the written tag: encoding byte 0 (ISO-8859-1), then the
+// text as held; none for an empty text.
+std::string TextValue(const std::string& text) {
+  return text.empty() ? std::string() : static_cast<char>(kLatin1) + text;
 }
 
-// A text frame of the written tag: encoding byte 0, then the text as held.
-void AppendTextFrame(std::string& bytes, std::string_view id, const std::string& text) {
-  AppendFrameHeader(bytes, id, static_cast<uint32_t>(text.size() + 1), 0, 0);
-  bytes.push_back('\0');
-  bytes += text;
+void AppendFrame(std::string& bytes, std::string_view id, const std::string& value) {
+  AppendFrameHeader(bytes, {std::string(id), static_cast<uint32_t>(value.size())});
+  bytes += value;
 }
 
 bool IsManaged(const std::string& id) {
@@ -48,9 +43,19 @@ bool IsManaged(const std::string& id) {
   return std::find(managed.begin(), managed.end(), FrameIdKey(id)) != managed.end();
 }
 
-// Version 2.4 keeps the status flags one bit lower than version 2.3.
+// The status flags of a version 2.4 frame in their version 2.3 places.
 uint8_t StatusFlags23(uint8_t flags24) {
-  return static_cast<uint8_t>((flags24 & 0x40) << 1 | (flags24 & 0x20) << 1 | (flags24 & 0x10) << 1);
+  constexpr struct {
+    uint8_t bit24, bit23;
+  } kPlaces[] = {
+      {kTagAlterPreservation, kTagAlterPreservation23},
+      {kFileAlterPreservation, kFileAlterPreservation23},
+      {kReadOnlyFrame, kReadOnlyFrame23},
+  };
+  uint8_t flags23 = 0;
+  for (const auto& place : kPlaces)
+    if (flags24 & place.bit24) flags23 |= place.bit23;
+  return flags23;
 }
 
 // The frames of the file's old tag that the fields do not cover (pictures, lyrics,
@@ -66,46 +71,47 @@ std::string KeptFrames(BufferedReader& reader, const TagInfo& old) {
     return {};
 
   std::string kept;
-  WalkFrames(reader, old, [&](const FrameHeader& frame) {
-    if (frame.dataPosition + frame.dataSize > oldSize) return false;
+  WalkFrames(reader, old, [&](const FrameHeader& frame, int64_t dataPosition) {
+    if (dataPosition + frame.dataSize > oldSize) return false;
     if (IsManaged(frame.id)) return true;
-    uint8_t statusFlags = frame.statusFlags;
+    FrameHeader header = frame;
     if (old.MajorVersion == 4) {
       if (frame.formatFlags != 0 || !frame.syncsafeSize) return true;
-      statusFlags = StatusFlags23(frame.statusFlags);
+      header.statusFlags = StatusFlags23(frame.statusFlags);
     }
-    AppendFrameHeader(kept, frame.id, frame.dataSize, statusFlags, frame.formatFlags);
+    AppendFrameHeader(kept, header);
     const size_t dataStart = kept.size();
     kept.resize(dataStart + frame.dataSize);
-    reader.Seek(frame.dataPosition);
+    reader.Seek(dataPosition);
     reader.ReadExact(kept.data() + dataStart, frame.dataSize);
     return true;
   });
   return kept;
 }
 
+// Puts the value of each frame to be written into its slot; an empty slot gives no frame.
 void FillSlots(const TID3v2& fields, TagInfo& tag) {
   auto& slots = tag.Frames;
-  slots[kTitle] = fields.Title();
-  slots[kArtist] = fields.Artist();
-  slots[kAlbum] = fields.Album();
-  if (fields.Track() > 0) slots[kTrack] = std::to_string(fields.Track());
-  slots[kYear] = fields.Year();
-  slots[kGenre] = fields.Genre();
-  if (!fields.Comment().empty()) slots[kComment] = std::string("eng") + '\0' + fields.Comment();
-  slots[kComposer] = fields.Composer();
-  slots[kEncoder] = fields.Encoder();
-  slots[kCopyright] = fields.Copyright();
-  slots[kLanguage] = fields.Language();
-  if (!fields.Link().empty()) slots[kLink] = '\0' + fields.Link();
-  slots[kOrigArtist] = fields.OrigArtist();
-  slots[kEditorMark] = kEditorText;
+  slots[kTitle] = TextValue(fields.Title());
+  slots[kArtist] = TextValue(fields.Artist());
+  slots[kAlbum] = TextValue(fields.Album());
+  if (fields.Track() > 0) slots[kTrack] = TextValue(std::to_string(fields.Track()));
+  slots[kYear] = TextValue(fields.Year());
+  slots[kGenre] = TextValue(fields.Genre());
+  if (!fields.Comment().empty()) slots[kComment] = DescribedValue{kLatin1, "eng", "", fields.Comment()}.Compose();
+  slots[kComposer] = TextValue(fields.Composer());
+  slots[kEncoder] = TextValue(fields.Encoder());
+  slots[kCopyright] = TextValue(fields.Copyright());
+  slots[kLanguage] = TextValue(fields.Language());
+  if (!fields.Link().empty()) slots[kLink] = DescribedValue{kLatin1, "", "", fields.Link()}.Compose();
+  slots[kOrigArtist] = TextValue(fields.OrigArtist());
+  slots[kEditorMark] = TextValue(kEditorText);
 }
 
 int64_t NeededSize(const TagInfo& tag, const std::string& keptFrames) {
   int64_t size = kTagHeaderSize + static_cast<int64_t>(keptFrames.size());
-  for (const std::string& text : tag.Frames)
-    if (!text.empty()) size += kFrameHeaderSize + 1 + static_cast<int64_t>(text.size());
+  for (const std::string& value : tag.Frames)
+    if (!value.empty()) size += kFrameHeaderSize + static_cast<int64_t>(value.size());
   return size;
 }
 
@@ -123,43 +129,39 @@ void PlanTag(TagInfo& tag, int64_t needed) {
   tag.MajorVersion = 3;
   tag.Revision = 0;
   tag.Flags = 0;
-  for (int i = 0; i < 4; ++i) tag.SizeBytes[i] = static_cast<uint8_t>(body >> (7 * (3 - i)) & 0x7F);
+  PutSyncsafeValue(static_cast<uint32_t>(body), tag.SizeBytes);
 }
 
 // The header, the managed frames in slot order with the kept frames before the last
 // one ("TEDT"), then the padding.
 std::string BuildTag(const TagInfo& tag, const std::string& keptFrames) {
-  std::string bytes(tag.ID, 3);
-  for (uint8_t byte : {tag.MajorVersion, tag.Revision, tag.Flags}) bytes.push_back(static_cast<char>(byte));
-  bytes.append(reinterpret_cast<const char*>(tag.SizeBytes), 4);
+  std::string bytes;
+  AppendHeader(bytes, tag);
   for (int slot = 0; slot < kFrameSlotCount; ++slot) {
     if (slot == kEditorMark) bytes += keptFrames;
-    if (!tag.Frames[slot].empty()) AppendTextFrame(bytes, FrameIDs23[slot], tag.Frames[slot]);
+    if (!tag.Frames[slot].empty()) AppendFrame(bytes, FrameIDs23[slot], tag.Frames[slot]);
   }
   if (tag.PaddingSize > 0) bytes.append(static_cast<size_t>(tag.PaddingSize), '\0');
   return bytes;
 }
 
 // The new tag covers the old one byte for byte; the rest of the file is not touched.
-bool WriteInPlace(const std::string& fileName, const std::string& tagBytes) {
-  // Fails for a file that is gone or is not a regular file.
-  platform::ClearAttributes(fileName);
+void WriteInPlace(const std::string& fileName, const std::string& tagBytes) {
+  platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::Refuse);
   File file = File::Open(fileName, Access::ReadWrite);
   file.Write(tagBytes.data(), tagBytes.size());
   file.Close();
-  return true;
 }
 
 // The new tag followed by everything after the old one goes into "name~", which then
 // replaces the file in one step; until then the file is untouched.
-bool Rebuild(const std::string& fileName, const std::string& tagBytes) {
-  // Fails for a file that is gone or is not a regular file.
-  platform::ClearAttributes(fileName);
+void Rebuild(const std::string& fileName, const std::string& tagBytes) {
+  platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::Refuse);
   File original = File::Open(fileName, Access::ReadOnly);
   TagInfo current;
   {
     BufferedReader reader(original);
-    if (!id3v2::ReadHeader(reader, current)) return false;
+    id3v2::ReadHeader(reader, current);
   }
   platform::ReplacementFile replacement(fileName);
   original.Seek(HasTagID(current) ? TotalTagSize(current) : 0);
@@ -167,32 +169,34 @@ bool Rebuild(const std::string& fileName, const std::string& tagBytes) {
   platform::CopyToEnd(original, replacement.Output());
   original.Close();
   replacement.Commit();
-  return true;
 }
 
 }  // namespace
 
 bool TID3v2::Save(const std::string& fileName) const {
-  try {
+  return platform::Attempt(failure_, [&] {
     TagInfo tag;
     std::string keptFrames;
     {
       File file = File::Open(fileName, Access::ReadOnly);
       BufferedReader reader(file);
-      if (!id3v2::ReadHeader(reader, tag)) return false;
+      id3v2::ReadHeader(reader, tag);
       keptFrames = KeptFrames(reader, tag);
     }
     FillSlots(*this, tag);
     const int64_t needed = NeededSize(tag, keptFrames);
-    if (needed - kTagHeaderSize > kLargestTagBody) return false;
+    if (needed - kTagHeaderSize > kLargestTagBody) {
+      platform::Refuse(fileName, "needs a larger ID3v2 tag than a tag header can declare",
+                       platform::FailureReason::TooLarge);
+    }
     PlanTag(tag, needed);
     const std::string tagBytes = BuildTag(tag, keptFrames);
-    return tag.NeedRewrite ? Rebuild(fileName, tagBytes) : WriteInPlace(fileName, tagBytes);
-  } catch (const FileError&) {
-    return false;
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
+    if (tag.NeedRewrite) {
+      Rebuild(fileName, tagBytes);
+    } else {
+      WriteInPlace(fileName, tagBytes);
+    }
+  });
 }
 
 }  // namespace sonivert

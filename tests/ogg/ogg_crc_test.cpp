@@ -6,7 +6,7 @@
 
 #include "ogg_fixtures.h"
 
-namespace sonivert {
+namespace sonivert::ogg {
 namespace {
 
 uint32_t Checksum(const std::string& bytes) {
@@ -36,4 +36,4 @@ TEST(OggCrcTest, MatchesTheChecksumOfAPage) {
 }
 
 }  // namespace
-}  // namespace sonivert
+}  // namespace sonivert::ogg

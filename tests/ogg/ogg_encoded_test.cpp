@@ -32,7 +32,7 @@ class OggEncodedTest : public ::testing::Test {
 
     ASSERT_TRUE(ogg.Save(file));
     const std::string after = ReadFileBytes(file);
-    EXPECT_FALSE(platform::FileExists(file + "~"));
+    EXPECT_FALSE(test::FileExists(file + "~"));
     test::ExpectOnlySecondPageChanged(before, after, start);
     WriteFileBytes(stream, after.substr(start));
     EXPECT_EQ(test::OgginfoProblems(stream), "");
@@ -47,7 +47,7 @@ class OggEncodedTest : public ::testing::Test {
     ogg.Title = "T";
     EXPECT_FALSE(ogg.Save(file));
     EXPECT_EQ(ReadFileBytes(file), before);
-    EXPECT_FALSE(platform::FileExists(file + "~"));
+    EXPECT_FALSE(test::FileExists(file + "~"));
   }
 
   TempDir dir_;

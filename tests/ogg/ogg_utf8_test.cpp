@@ -4,7 +4,7 @@
 
 #include "platform/codepage.h"
 
-namespace sonivert {
+namespace sonivert::ogg {
 namespace {
 
 class OggUtf8Test : public ::testing::Test {
@@ -63,4 +63,4 @@ TEST_F(OggUtf8Test, EveryCodePageTextComesBackThroughUtf8) {
 }
 
 }  // namespace
-}  // namespace sonivert
+}  // namespace sonivert::ogg

@@ -9,11 +9,14 @@
 
 #include "ogg/ogg_reader.h"
 #include "ogg/ogg_vorbis.h"
+#include "ogg/vorbis_comment.h"
 #include "ogg_fixtures.h"
 #include "platform/codepage.h"
 
 namespace sonivert {
 namespace {
+
+using namespace ogg;
 
 using test::CommentPacket;
 using test::ReadFileBytes;
@@ -119,7 +122,7 @@ class OggSaveTest : public ::testing::Test {
     EXPECT_TRUE(ogg.Save(name_));
     const std::string after = ReadFileBytes(name_);
     test::ExpectOnlySecondPageChanged(bytes, after, start);
-    EXPECT_FALSE(platform::FileExists(name_ + "~"));
+    EXPECT_FALSE(test::FileExists(name_ + "~"));
     return after;
   }
   std::vector<std::string> SavedEntries(const std::vector<std::string>& entries, std::string vendor = "Enc") {
@@ -135,7 +138,7 @@ class OggSaveTest : public ::testing::Test {
     WriteFileBytes(name_, bytes);
     EXPECT_FALSE(ogg.Save(name_)) << what;
     EXPECT_EQ(ReadFileBytes(name_), bytes) << what;
-    EXPECT_FALSE(platform::FileExists(name_ + "~")) << what;
+    EXPECT_FALSE(test::FileExists(name_ + "~")) << what;
   }
 
   TempDir dir_;
@@ -237,7 +240,7 @@ TEST_F(OggSaveTest, PermissionsAreKeptWithOwnerWriteAdded) {
 TEST_F(OggSaveTest, AnOldTemporaryFileIsReplacedAndGone) {
   WriteFileBytes(name_ + "~", "stale");
   LoadChangeSave(VorbisFile({}), [](TOggVorbis& ogg) { ogg.Title = "T"; });
-  EXPECT_FALSE(platform::FileExists(name_ + "~"));
+  EXPECT_FALSE(test::FileExists(name_ + "~"));
 }
 
 TEST_F(OggSaveTest, UnsoundRewritesGiveFalseAndLeaveTheFile) {
@@ -288,7 +291,7 @@ TEST_F(OggSaveTest, UnsoundRewritesGiveFalseAndLeaveTheFile) {
 TEST_F(OggSaveTest, AMissingFileRaisesTheOpenError) {
   TOggVorbis ogg;
   EXPECT_THROW(ogg.Save(dir_.File("gone.ogg")), platform::FileOpenError);
-  EXPECT_FALSE(platform::FileExists(dir_.File("gone.ogg~")));
+  EXPECT_FALSE(test::FileExists(dir_.File("gone.ogg~")));
 }
 
 TEST_F(OggSaveTest, AFileOf2GiBOrMoreIsLeftAlone) {
@@ -303,7 +306,7 @@ TEST_F(OggSaveTest, AFileOf2GiBOrMoreIsLeftAlone) {
   struct stat info;
   ASSERT_EQ(stat(name_.c_str(), &info), 0);
   EXPECT_EQ(info.st_size, int64_t{1} << 31);
-  EXPECT_FALSE(platform::FileExists(name_ + "~"));
+  EXPECT_FALSE(test::FileExists(name_ + "~"));
   platform::File file = platform::File::Open(name_, platform::Access::ReadOnly);
   std::string head(start.size(), '\0');
   file.ReadExact(head.data(), head.size());
@@ -327,7 +330,7 @@ TEST_F(OggSaveTest, AnyDamageGivesAResultAndAFalseSaveLeavesTheFile) {
       if (!ogg.Save(name_)) {
         EXPECT_EQ(ReadFileBytes(name_), damaged) << at;
       }
-      EXPECT_FALSE(platform::FileExists(name_ + "~")) << at;
+      EXPECT_FALSE(test::FileExists(name_ + "~")) << at;
     }
   }
 }

@@ -93,5 +93,20 @@ TEST_F(CodePageTest, Utf8DecodingFollowsRfc3629) {
   EXPECT_EQ(Utf8ToAnsi("A\xE2\x82" "A"), "A??A");
 }
 
+TEST_F(CodePageTest, Utf8DecodingReplacesEachByteThatStartsNoSequence) {
+  const struct {
+    std::string bytes;
+    std::u32string characters;
+  } cases[] = {
+      {"", U""},
+      {"A\xC3\xA9\xF0\x9F\x98\x80", U"A\u00E9\U0001F600"},
+      {"A\xE2\x82" "A", U"A**A"},
+      {"\xC0\x80\xFF", U"***"},
+      {std::string("a\0b", 3), std::u32string(U"a\0b", 3)},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeUtf8(c.bytes, U'*'), c.characters) << testing::PrintToString(c.bytes);
+  EXPECT_EQ(DecodeUtf8("\xE2\x82", 0xFFFD), U"\uFFFD\uFFFD");
+}
+
 }  // namespace
 }  // namespace sonivert::platform

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
+
 #include "platform/fault_injection.h"
 #include "platform/replacement_file.h"
 #include "support/test_support.h"
@@ -26,7 +29,7 @@ TEST(FileTest, ReadsSeeksAndWrites) {
   file.Seek(6);
   EXPECT_EQ(file.ReadUpTo(buffer, 8), 4u);
   EXPECT_EQ(std::string(buffer, 4), "6789");
-  EXPECT_TRUE(file.AtEnd());
+  EXPECT_EQ(file.Position(), file.Size());
   file.Seek(8);
   EXPECT_THROW(file.ReadExact(buffer, 3), FileError);
   EXPECT_THROW(file.Seek(-1), FileError);
@@ -48,7 +51,7 @@ TEST(FileTest, OnlyRegularFilesOpen) {
   for (const std::string& name : {dir.Path(), dir.File("fifo"), std::string("/dev/null"), dir.File("missing")}) {
     EXPECT_THROW(File::Open(name, Access::ReadOnly), FileOpenError) << name;
     EXPECT_THROW(File::Open(name, Access::ReadWrite), FileOpenError) << name;
-    EXPECT_FALSE(FileExists(name)) << name;
+    EXPECT_FALSE(test::FileExists(name)) << name;
   }
 }
 
@@ -96,7 +99,7 @@ TEST(FileTest, RenameNeverReplaces) {
   EXPECT_EQ(ReadFileBytes(dir.File("a")), "A");
   EXPECT_EQ(ReadFileBytes(dir.File("b")), "B");
   RenameNoReplace(dir.File("a"), dir.File("c"));
-  EXPECT_FALSE(FileExists(dir.File("a")));
+  EXPECT_FALSE(test::FileExists(dir.File("a")));
   EXPECT_EQ(ReadFileBytes(dir.File("c")), "A");
   EXPECT_THROW(RenameNoReplace(dir.File("a"), dir.File("d")), FileError);
 }
@@ -119,13 +122,13 @@ TEST(ReplacementFileTest, CommitReplacesAtomicallyAndKeepsPermissions) {
   chmod(name.c_str(), 0440);
   {
     ReplacementFile replacement(name);
-    EXPECT_EQ(replacement.Name(), name + "~");
     replacement.Output().Write("new", 3);
+    EXPECT_TRUE(test::FileExists(name + "~"));
     replacement.Commit();
   }
   EXPECT_EQ(ReadFileBytes(name), "new");
   EXPECT_EQ(FileMode(name), 0640u);
-  EXPECT_FALSE(FileExists(name + "~"));
+  EXPECT_FALSE(test::FileExists(name + "~"));
 }
 
 TEST(ReplacementFileTest, WithoutCommitTheOriginalStaysAndNoTemporaryFileRemains) {
@@ -138,7 +141,7 @@ TEST(ReplacementFileTest, WithoutCommitTheOriginalStaysAndNoTemporaryFileRemains
     replacement.Output().Write("partial", 7);
   }
   EXPECT_EQ(ReadFileBytes(name), "old");
-  EXPECT_FALSE(FileExists(name + "~"));
+  EXPECT_FALSE(test::FileExists(name + "~"));
 }
 
 TEST(FaultInjectionTest, TheChosenOperationFails) {
@@ -170,7 +173,67 @@ TEST(FaultInjectionTest, AFailedOpenIsAnOpenError) {
   fault_injection::FailOperation(1);
   EXPECT_THROW(File::Create(dir.File("b")), FileOpenError);
   fault_injection::FailOperation(0);
-  EXPECT_FALSE(FileExists(dir.File("b")));
+  EXPECT_FALSE(test::FileExists(dir.File("b")));
+}
+
+TEST(FileErrorReasonTest, ErrorNumbersByWhatTheyMeanForTheFile) {
+  const struct {
+    int errorNumber;
+    FailureReason reason;
+  } cases[] = {
+      {ENOENT, FailureReason::Missing},      {ENOTDIR, FailureReason::Missing},
+      {EACCES, FailureReason::NotWritable},  {EPERM, FailureReason::NotWritable},
+      {EROFS, FailureReason::NotWritable},   {ETXTBSY, FailureReason::NotWritable},
+      {EEXIST, FailureReason::NameTaken},    {ENOSPC, FailureReason::NoSpace},
+      {EDQUOT, FailureReason::NoSpace},      {ENOMEM, FailureReason::OutOfMemory},
+      {EFBIG, FailureReason::TooLarge},      {EIO, FailureReason::IoError},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReasonOfErrorNumber(c.errorNumber), c.reason) << c.errorNumber;
+}
+
+// The reason that a failed operation carries, with a message that names the file.
+TEST(FileErrorReasonTest, FailedOperationsCarryTheirReason) {
+  TempDir dir;
+  const std::string name = dir.File("a");
+  WriteFileBytes(name, "A");
+  WriteFileBytes(dir.File("b"), "B");
+  const auto reasonOf = [](const std::function<void()>& operation) {
+    try {
+      operation();
+    } catch (const FileError& error) {
+      return error.AsFailure();
+    }
+    return Failure{};
+  };
+  const Failure missing = reasonOf([&] { File::Open(dir.File("gone"), Access::ReadOnly); });
+  EXPECT_EQ(missing.reason, FailureReason::Missing);
+  EXPECT_NE(missing.detail.find(dir.File("gone")), std::string::npos);
+  EXPECT_EQ(reasonOf([&] { RenameNoReplace(name, dir.File("b")); }).reason, FailureReason::NameTaken);
+  EXPECT_EQ(reasonOf([&] { ClearAttributes(dir.Path()); }).reason, FailureReason::Missing);
+
+  {
+    const test::ImmutablePath lock(name);
+    if (!lock.Made()) GTEST_SKIP() << "chattr +i is refused here";
+    EXPECT_EQ(reasonOf([&] { File::Open(name, Access::ReadWrite); }).reason, FailureReason::NotWritable);
+    // A locked file is not replaced, although its folder took the new one.
+    File::Create(dir.File("a~")).Close();
+    EXPECT_EQ(reasonOf([&] { ReplaceFile(dir.File("a~"), name); }).reason, FailureReason::NotWritable);
+  }
+  const test::ImmutablePath lock(dir.Path());
+  ASSERT_TRUE(lock.Made());
+  EXPECT_EQ(reasonOf([&] { File::Create(dir.File("new")); }).reason, FailureReason::FolderNotWritable);
+  EXPECT_EQ(reasonOf([&] { RenameNoReplace(name, dir.File("c")); }).reason, FailureReason::FolderNotWritable);
+}
+
+TEST(FileErrorReasonTest, ClearingAttributesBeforeASaveGoesOnOrRefusesByItsRule) {
+  TempDir dir;
+  EXPECT_NO_THROW(ClearAttributesBeforeSave(dir.File("gone"), UnclearedAttributes::GoOn));
+  EXPECT_THROW(ClearAttributesBeforeSave(dir.File("gone"), UnclearedAttributes::Refuse), FileError);
+  const std::string name = dir.File("ro");
+  WriteFileBytes(name, "x");
+  chmod(name.c_str(), 0444);
+  ClearAttributesBeforeSave(name, UnclearedAttributes::Refuse);
+  EXPECT_EQ(FileMode(name), 0644u);
 }
 
 TEST(FileNameTest, SplitsFullNames) {

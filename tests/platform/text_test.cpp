@@ -17,6 +17,21 @@ TEST(TextTest, UpperCaseTouchesOnlyAsciiLetters) {
   EXPECT_EQ(UpperCaseAscii("title=\xE9z"), "TITLE=\xE9Z");
 }
 
+TEST(TextTest, TrackTextPieces) {
+  const struct {
+    const char* text;
+    bool digits;
+    const char* beforeSlash;
+  } cases[] = {
+      {"0123456789", true, "0123456789"}, {"", false, ""},   {"3/12", false, "3"},  {"/5", false, ""},
+      {"+5", false, "+5"},                {" 3", false, " 3"}, {"3a", false, "3a"}, {"1/2/3", false, "1"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(AllDecimalDigits(c.text), c.digits) << c.text;
+    EXPECT_EQ(BeforeFirstSlash(c.text), c.beforeSlash) << c.text;
+  }
+}
+
 TEST(TextTest, IntegerConversion) {
   const struct {
     const char* text;

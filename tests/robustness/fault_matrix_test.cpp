@@ -94,7 +94,7 @@ class FaultMatrixTest : public ::testing::Test {
       FileOperation failed;
       const Result result = SaveFailingAt(path, file, k, triggered, failed);
       EXPECT_EQ(ReadFileBytes(file), result == Result::kTrue ? path.expected : path.original) << "k = " << k;
-      EXPECT_FALSE(platform::FileExists(file + "~")) << "k = " << k;
+      EXPECT_FALSE(test::FileExists(file + "~")) << "k = " << k;
       if (!triggered) {
         // The save has fewer than k operations: it ran without a failure.
         EXPECT_EQ(result, Result::kTrue);

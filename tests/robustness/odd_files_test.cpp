@@ -43,6 +43,7 @@ constexpr uint64_t kGiB = uint64_t{1} << 30;
 using test::ID3v1Block;
 using test::Result;
 using test::ResultOf;
+using test::WriteSparse;
 
 std::string ID3v2Tag(std::string_view title, size_t padding) {
   return test::Tag(3, Frame23("TIT2", Latin1(title)), padding);
@@ -52,16 +53,6 @@ std::string OggFile(const std::string& commentPacket) {
   test::VorbisFileLayout layout;
   layout.commentPacket = commentPacket;
   return test::VorbisFile(layout);
-}
-
-// A sparse file of `size` bytes that begins with `head` and ends with `tail`.
-void WriteSparse(const std::string& name, const std::string& head, uint64_t size, const std::string& tail = "") {
-  WriteFileBytes(name, head);
-  fs::resize_file(name, size);
-  std::fstream file(name, std::ios::in | std::ios::out | std::ios::binary);
-  file.seekp(static_cast<std::streamoff>(size - tail.size()));
-  file.write(tail.data(), static_cast<std::streamsize>(tail.size()));
-  ASSERT_TRUE(file.good());
 }
 
 // What a save may have changed: the kind of the named thing, and for a regular file

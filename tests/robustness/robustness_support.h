@@ -1,14 +1,19 @@
 #pragma once
 
 // What the robustness tests share: the outcome of a save (or a load) as they record
-// it, and the ID3v1 block of their MP3 files.
+// it, the ID3v1 block of their MP3 files, and sparse files.
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
 
 #include "platform/file.h"
+#include "support/test_support.h"
 
 namespace sonivert::test {
 
@@ -37,6 +42,17 @@ inline std::string ID3v1Block(std::string_view title, uint8_t track = 0) {
   block += static_cast<char>(track);
   block += '\xFF';
   return block;
+}
+
+// A sparse file of `size` bytes that begins with `head` and ends with `tail`.
+inline void WriteSparse(const std::string& name, const std::string& head, uint64_t size,
+                        const std::string& tail = "") {
+  WriteFileBytes(name, head);
+  std::filesystem::resize_file(name, size);
+  std::fstream file(name, std::ios::in | std::ios::out | std::ios::binary);
+  file.seekp(static_cast<std::streamoff>(size - tail.size()));
+  file.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+  ASSERT_TRUE(file.good());
 }
 
 }  // namespace sonivert::test

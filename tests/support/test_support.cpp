@@ -31,6 +31,18 @@ TempDir::~TempDir() {
 
 std::string TempDir::File(std::string_view name) const { return path_ + "/" + std::string(name); }
 
+ImmutablePath::ImmutablePath(std::string path)
+    : path_(std::move(path)), made_(RunCommand("chattr +i " + ShellQuote(path_) + " 2>/dev/null").exitCode == 0) {}
+
+ImmutablePath::~ImmutablePath() {
+  if (made_) RunCommand("chattr -i " + ShellQuote(path_));
+}
+
+bool FileExists(const std::string& name) {
+  std::error_code ignored;
+  return std::filesystem::is_regular_file(name, ignored);
+}
+
 std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   if (!in) throw std::runtime_error("cannot read " + path);

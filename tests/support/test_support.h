@@ -28,6 +28,25 @@ class TempDir {
   std::string path_;
 };
 
+// A file or folder that nobody can change, root included (chattr +i), while the object
+// lives: a folder then takes no new file, and a file stands for one that another
+// program holds locked. Made() is false where the file system or the process's rights
+// do not allow it.
+class ImmutablePath {
+ public:
+  explicit ImmutablePath(std::string path);
+  ~ImmutablePath();
+  ImmutablePath(const ImmutablePath&) = delete;
+  ImmutablePath& operator=(const ImmutablePath&) = delete;
+  bool Made() const { return made_; }
+
+ private:
+  std::string path_;
+  bool made_;
+};
+
+// True when the name is an existing regular file.
+bool FileExists(const std::string& name);
 std::string ReadFileBytes(const std::string& path);
 void WriteFileBytes(const std::string& path, std::string_view bytes);
 

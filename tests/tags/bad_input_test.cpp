@@ -13,6 +13,7 @@
 #include "support/test_support.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2.h"
+#include "tags/id3v2_text.h"
 
 namespace sonivert {
 namespace {
@@ -41,7 +42,7 @@ void CheckSave(const std::string& path, const std::string& what) {
   tag.SetComment("Comment");
   const bool saved = tag.Save(path);
   EXPECT_EQ(saved, loaded) << what;
-  EXPECT_FALSE(platform::FileExists(path + "~")) << what;
+  EXPECT_FALSE(test::FileExists(path + "~")) << what;
   if (!saved) {
     EXPECT_EQ(ReadFileBytes(path), old) << what;
     return;
@@ -99,10 +100,10 @@ TEST(BadInputTest, DecodingAnyBytes) {
   for (int i = 0; i < 20000; ++i) {
     std::string value(random() % 12, '\0');
     for (char& byte : value) byte = static_cast<char>(random() % 5 == 0 ? random() % 4 : random());
-    const std::string text = DecodeText(value);
+    const std::string text = id3v2::DecodeText(value);
     EXPECT_LE(text.size(), value.size());
-    DecodeDescribedText(value, true);
-    DecodeDescribedText(value, false);
+    id3v2::DecodeDescribedText(value, true);
+    id3v2::DecodeDescribedText(value, false);
   }
 }
 
@@ -164,7 +165,7 @@ TEST(BadInputTest, FileOf2GiBOrMore) {
   tag.SetTitle("New");
   EXPECT_FALSE(tag.Save(path));
   EXPECT_EQ(std::filesystem::file_size(path), size);
-  EXPECT_FALSE(platform::FileExists(path + "~"));
+  EXPECT_FALSE(test::FileExists(path + "~"));
   std::string start(head.size(), '\0');
   std::ifstream(path, std::ios::binary).read(start.data(), static_cast<std::streamsize>(start.size()));
   EXPECT_EQ(start, head);

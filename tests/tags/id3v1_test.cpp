@@ -217,7 +217,7 @@ TEST(ID3v1SaveTest, ShortOrMissingFileIsLeftAlone) {
   EXPECT_FALSE(tag.Save(path));
   EXPECT_EQ(ReadFileBytes(path), std::string(127, 'x'));
   EXPECT_FALSE(tag.Save(dir.File("missing.mp3")));
-  EXPECT_FALSE(platform::FileExists(dir.File("missing.mp3")));
+  EXPECT_FALSE(test::FileExists(dir.File("missing.mp3")));
 }
 
 TEST(ID3v1SaveTest, ReadOnlyFileBecomesWritable) {

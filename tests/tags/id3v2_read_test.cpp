@@ -3,6 +3,8 @@
 #include "id3_fixtures.h"
 #include "support/test_support.h"
 #include "tags/id3v2.h"
+#include "tags/id3v2_frames.h"
+#include "tags/id3v2_header.h"
 
 namespace sonivert {
 namespace {
@@ -370,6 +372,52 @@ TEST_F(ID3v2LoadTest, Version22Frames) {
   EXPECT_EQ(tag.Language(), "eng");
   EXPECT_EQ(tag.Link(), "http://a.b/");
   EXPECT_EQ(tag.OrigArtist(), "");  // "TOA" stands in for the artist only
+}
+
+// The frame header alone: the caller's size rule decides how the four size bytes read.
+TEST(FrameHeaderTest, DecodesByVersionAndSizeRule) {
+  using id3v2::FrameSizeRule;
+  const struct {
+    const char* what;
+    std::string bytes;
+    uint8_t version;
+    FrameSizeRule rule;
+    std::string id;
+    uint32_t size;
+    uint8_t statusFlags, formatFlags;
+    bool syncsafeSize;
+  } cases[] = {
+      {"2.3 plain", "TIT2" + Bytes({0, 0, 1, 0x80, 0x40, 0x80}), 3, FrameSizeRule::Plain, "TIT2", 0x180, 0x40, 0x80,
+       true},
+      {"2.4 syncsafe", "TIT2" + Bytes({0, 0, 1, 0x7F, 0x20, 0x01}), 4, FrameSizeRule::Syncsafe, "TIT2", 255, 0x20,
+       0x01, true},
+      {"2.4 syncsafe, a byte above 0x7F", "TIT2" + Bytes({0, 0, 1, 0x80, 0, 0}), 4, FrameSizeRule::Syncsafe, "TIT2",
+       256, 0, 0, false},
+      {"2.4 plain", "TIT2" + Bytes({0, 0, 1, 0x80, 0, 0}), 4, FrameSizeRule::Plain, "TIT2", 0x180, 0, 0, true},
+      {"2.2, either rule", "TT2" + Bytes({0, 1, 0, 0xFF, 0xFF, 0xFF, 0xFF}), 2, FrameSizeRule::Syncsafe, "TT2", 256, 0,
+       0, true},
+  };
+  for (const auto& c : cases) {
+    const auto bytes = reinterpret_cast<const unsigned char*>(c.bytes.data());
+    const id3v2::FrameHeader frame = id3v2::ParseFrameHeader({bytes, c.bytes.size()}, c.version, c.rule);
+    EXPECT_EQ(frame.id, c.id) << c.what;
+    EXPECT_EQ(frame.dataSize, c.size) << c.what;
+    EXPECT_EQ(frame.statusFlags, c.statusFlags) << c.what;
+    EXPECT_EQ(frame.formatFlags, c.formatFlags) << c.what;
+    EXPECT_EQ(frame.syncsafeSize, c.syncsafeSize) << c.what;
+    EXPECT_EQ(id3v2::FrameHeaderSize(c.version), c.version == 2 ? 6 : 10) << c.what;
+  }
+}
+
+TEST(FrameHeaderTest, WritesTheVersion23Layout) {
+  std::string bytes;
+  id3v2::AppendFrameHeader(bytes, {"APIC", 0x01020304, 0x80, 0x40});
+  EXPECT_EQ(bytes, "APIC" + Bytes({1, 2, 3, 4, 0x80, 0x40}));
+  const auto encoded = reinterpret_cast<const unsigned char*>(bytes.data());
+  const id3v2::FrameHeader read = id3v2::ParseFrameHeader({encoded, bytes.size()}, 3, id3v2::FrameSizeRule::Plain);
+  EXPECT_EQ(read.dataSize, 0x01020304u);
+  EXPECT_EQ(read.statusFlags, 0x80);
+  EXPECT_EQ(read.formatFlags, 0x40);
 }
 
 }  // namespace

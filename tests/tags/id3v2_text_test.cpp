@@ -3,6 +3,7 @@
 #include "platform/codepage.h"
 #include "support/test_support.h"
 #include "tags/id3v2.h"
+#include "tags/id3v2_text.h"
 
 namespace sonivert {
 namespace {
@@ -52,19 +53,19 @@ TEST(DecodeTextTest, EncodingsAndCodePage) {
       {"UTF-8 stray continuation", Bytes({3, 0x80, 'x'}), "?x"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DecodeText(c.data), c.text) << c.what;
+    EXPECT_EQ(id3v2::DecodeText(c.data), c.text) << c.what;
     if (!c.data.empty()) {
-      EXPECT_EQ(DecodeText(Value(c.data)), c.text) << c.what << " (500 bytes)";
+      EXPECT_EQ(id3v2::DecodeText(Value(c.data)), c.text) << c.what << " (500 bytes)";
     }
   }
   // A last byte without its pair is no unit.
-  EXPECT_EQ(DecodeText(Bytes({1, 0xFF, 0xFE, 'H', 0, 'i'})), "H");
+  EXPECT_EQ(id3v2::DecodeText(Bytes({1, 0xFF, 0xFE, 'H', 0, 'i'})), "H");
 }
 
 TEST(DecodeTextTest, OtherCodePage) {
   platform::SetAnsiCodePage(1251);
-  EXPECT_EQ(DecodeText(Bytes({1, 0xFF, 0xFE, 0x1A, 0x04, 0xE9, 0})), Bytes({0xCA, '?'}));
-  EXPECT_EQ(DecodeText(Bytes({3, 0xD0, 0x9A})), Bytes({0xCA}));
+  EXPECT_EQ(id3v2::DecodeText(Bytes({1, 0xFF, 0xFE, 0x1A, 0x04, 0xE9, 0})), Bytes({0xCA, '?'}));
+  EXPECT_EQ(id3v2::DecodeText(Bytes({3, 0xD0, 0x9A})), Bytes({0xCA}));
   platform::SetAnsiCodePage(1252);
 }
 
@@ -96,9 +97,9 @@ TEST(DecodeDescribedTextTest, CommentsAndLinks) {
        false, "http://" + Bytes({0xC3, 0xA9})},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(DecodeDescribedText(c.data, c.hasLanguage), c.text) << c.what;
+    EXPECT_EQ(id3v2::DecodeDescribedText(c.data, c.hasLanguage), c.text) << c.what;
     if (!c.data.empty()) {
-      EXPECT_EQ(DecodeDescribedText(Value(c.data), c.hasLanguage), c.text) << c.what << " (500 bytes)";
+      EXPECT_EQ(id3v2::DecodeDescribedText(Value(c.data), c.hasLanguage), c.text) << c.what << " (500 bytes)";
     }
   }
 }
@@ -107,8 +108,36 @@ TEST(DecodeDescribedTextTest, CommentsAndLinks) {
 // zero bytes that fill it up to 500 end a description that has no terminator.
 TEST(DecodeDescribedTextTest, DescriptionWithoutTerminator) {
   const std::string data = Bytes({0}) + "eng" + "Nice";
-  EXPECT_EQ(DecodeDescribedText(data, true), "Nice");
-  EXPECT_EQ(DecodeDescribedText(Value(data), true), "");
+  EXPECT_EQ(id3v2::DecodeDescribedText(data, true), "Nice");
+  EXPECT_EQ(id3v2::DecodeDescribedText(Value(data), true), "");
+}
+
+// The parts of a described value, split as the reader splits them and put together as
+// the writer writes them.
+TEST(DescribedValueTest, PartsReadAndWritten) {
+  using id3v2::DescribedValue;
+  const struct {
+    const char* what;
+    std::string bytes;
+    bool hasLanguage;
+    DescribedValue parts;
+  } cases[] = {
+      {"comment as written", Bytes({0}) + "eng" + Bytes({0}) + "Text", true, {0, "eng", "", "Text"}},
+      {"link as written", Bytes({0, 0}) + "http://a.b/", false, {0, "", "", "http://a.b/"}},
+      {"comment with description", Bytes({0}) + "deu" + "Desc" + Bytes({0}) + "T", true, {0, "deu", "Desc", "T"}},
+      {"UTF-16 description", Bytes({1, 'd', 0, 0, 0}) + "T", false, {1, "", Bytes({'d', 0}), "T"}},
+  };
+  for (const auto& c : cases) {
+    const DescribedValue parsed = DescribedValue::Parse(c.bytes, c.hasLanguage);
+    EXPECT_EQ(parsed.encoding, c.parts.encoding) << c.what;
+    EXPECT_EQ(parsed.language, c.parts.language) << c.what;
+    EXPECT_EQ(parsed.description, c.parts.description) << c.what;
+    EXPECT_EQ(parsed.text, c.parts.text) << c.what;
+    EXPECT_EQ(c.parts.Compose(), c.bytes) << c.what;
+  }
+  // Without a terminator a one-byte value is all text, a UTF-16 one text after its first byte.
+  EXPECT_EQ(DescribedValue::Parse(Bytes({0}) + "eng" + "Nice", true).text, "Nice");
+  EXPECT_EQ(DescribedValue::Parse(Bytes({1, 'x', 'N', 0}), false).text, Bytes({'N', 0}));
 }
 
 }  // namespace

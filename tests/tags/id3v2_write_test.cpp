@@ -149,7 +149,7 @@ TEST_F(ID3v2SaveTest, RebuildCases) {
     WriteFileBytes(path_, c.old);
     ASSERT_TRUE(WithTitle("AB").Save(path_)) << c.what;
     EXPECT_EQ(ReadFileBytes(path_), Written(frames, 4096) + c.after) << c.what;
-    EXPECT_FALSE(platform::FileExists(path_ + "~")) << c.what;
+    EXPECT_FALSE(test::FileExists(path_ + "~")) << c.what;
   }
 }
 
@@ -172,8 +172,8 @@ TEST_F(ID3v2SaveTest, FilesThatCannotBeSaved) {
   EXPECT_FALSE(WithTitle("AB").Save(path_));
   EXPECT_EQ(ReadFileBytes(path_), shortFile);
   EXPECT_FALSE(WithTitle("AB").Save(dir_.File("missing.mp3")));
-  EXPECT_FALSE(platform::FileExists(dir_.File("missing.mp3")));
-  EXPECT_FALSE(platform::FileExists(dir_.File("missing.mp3~")));
+  EXPECT_FALSE(test::FileExists(dir_.File("missing.mp3")));
+  EXPECT_FALSE(test::FileExists(dir_.File("missing.mp3~")));
   EXPECT_FALSE(WithTitle("AB").Save(dir_.Path()));
 }
 
@@ -204,7 +204,7 @@ TEST_F(ID3v2SaveTest, StaleTemporaryFileIsReplaced) {
   WriteFileBytes(path_, AudioBytes(100));
   WriteFileBytes(path_ + "~", "stale");
   ASSERT_TRUE(WithTitle("AB").Save(path_));
-  EXPECT_FALSE(platform::FileExists(path_ + "~"));
+  EXPECT_FALSE(test::FileExists(path_ + "~"));
   EXPECT_EQ(ReadFileBytes(path_).size(), 4196u);
 }
 

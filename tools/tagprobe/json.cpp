@@ -58,15 +58,7 @@ JsonObject& JsonObject::AddText(std::string_view key, std::string_view tagText) 
 JsonObject& JsonObject::AddUtf8(std::string_view key, std::string_view utf8) {
   // Bytes that are not UTF-8 (a file name made on another system) become U+FFFD.
   std::string valid;
-  size_t pos = 0;
-  while (pos < utf8.size()) {
-    char32_t character;
-    if (!platform::DecodeUtf8Sequence(utf8, pos, character)) {
-      character = 0xFFFD;
-      ++pos;
-    }
-    platform::AppendUtf8(valid, character);
-  }
+  for (char32_t character : platform::DecodeUtf8(utf8, 0xFFFD)) platform::AppendUtf8(valid, character);
   return AddRaw(key, Quote(valid));
 }
 

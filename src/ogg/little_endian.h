@@ -1,0 +1,34 @@
+#pragma once
+
+// The 32-bit little-endian numbers of Ogg pages and Vorbis headers, read and written.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/buffered_reader.h"
+
+namespace sonivert::ogg {
+
+inline uint32_t GetLittleEndian32(const uint8_t* bytes) {
+  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+}
+
+inline void PutLittleEndian32(uint8_t* bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+inline std::string LittleEndianBytes(uint32_t value) {
+  uint8_t bytes[4];
+  PutLittleEndian32(bytes, value);
+  return std::string(reinterpret_cast<const char*>(bytes), 4);
+}
+
+// Reads a number at the reader's position; false when the file ends before its four bytes.
+inline bool ReadLittleEndian32(platform::BufferedReader& reader, uint32_t& value) {
+  uint8_t bytes[4];
+  if (reader.ReadUpTo(bytes, sizeof bytes) != sizeof bytes) return false;
+  value = GetLittleEndian32(bytes);
+  return true;
+}
+
+}  // namespace sonivert::ogg

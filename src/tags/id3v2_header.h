@@ -1,0 +1,46 @@
+#pragma once
+
+// The ID3v2 tag header: the 10 bytes that begin a tag ("ID3", version, revision, flags
+// and a syncsafe size), read into TagInfo and written from it, and the sizes it gives.
+
+#include <cstdint>
+#include <string>
+
+#include "platform/buffered_reader.h"
+#include "tags/id3v2.h"
+
+namespace sonivert {
+
+// Reads the first 10 bytes of the file and its size; true when 10 bytes were read.
+// False also for a file of 2 GiB or more, whose size does not fit FileSize: such a
+// file's tag is neither read nor written.
+bool ReadHeader(const std::string& fileName, TagInfo& tag);
+// The tag's total size (header, frames, padding, footer), or 0 when it exceeds the file.
+int32_t TotalTagSize(const TagInfo& tag);
+
+namespace id3v2 {
+
+inline constexpr int64_t kTagHeaderSize = 10;
+
+// Header flags of the tag.
+inline constexpr uint8_t kUnsynchronisedTag = 0x80;
+inline constexpr uint8_t kExtendedHeader = 0x40;
+inline constexpr uint8_t kFooter = 0x10;
+
+bool HasTagID(const TagInfo& tag);
+
+// ReadHeader from a file that is open already. A read that fails throws; a file
+// shorter than a tag header (NotRecognised) or of 2 GiB or more (TooLarge) is refused
+// with platform::FileError, the header fields filled as far as the file gives them.
+void ReadHeader(platform::BufferedReader& reader, TagInfo& tag);
+// The header bytes of `tag` in file order.
+void AppendHeader(std::string& bytes, const TagInfo& tag);
+
+// The four size bytes as four 7-bit groups, most significant first. Each byte enters
+// the sum whole, as the tag header's size does.
+uint32_t SyncsafeValue(const unsigned char bytes[4]);
+// The four size bytes of a value below 2^28.
+void PutSyncsafeValue(uint32_t value, unsigned char bytes[4]);
+
+}  // namespace id3v2
+}  // namespace sonivert

@@ -1,0 +1,37 @@
+#pragma once
+
+// The values of ID3v2 frames: text decoded into tag text (the ANSI code page), and the
+// parts of a "COMM" or "WXXX" value, split on reading and put together on writing.
+
+#include <string>
+#include <string_view>
+
+namespace sonivert::id3v2 {
+
+// The encoding byte that begins the value of a text frame.
+enum TextEncoding : unsigned char { kLatin1 = 0, kUtf16 = 1, kUtf16BigEndian = 2, kUtf8 = 3 };
+
+// The parts of a "COMM" value (encoding byte, language, description, text) and of a
+// "WXXX" value, which has no language and whose text is the link. The description
+// ends with a terminator: one zero byte, or a 0x0000 unit at an even offset in UTF-16.
+struct DescribedValue {
+  unsigned char encoding = kLatin1;
+  std::string language;  // three bytes in a "COMM" value; empty in a "WXXX" value
+  std::string description;
+  std::string text;
+
+  // Splits a value; `hasLanguage` for a "COMM" value. Without a terminator, a one-byte
+  // encoding makes everything text and UTF-16 everything after the first byte.
+  static DescribedValue Parse(std::string_view value, bool hasLanguage);
+  // The value's bytes: the encoding byte, the language, the description, its
+  // terminator, then the text.
+  std::string Compose() const;
+};
+
+// The text of a captured 500-byte frame value, converted to the ANSI code page and stripped.
+std::string DecodeText(std::string_view value);
+// The text of a captured "COMM" value (`hasLanguage`), converted as DecodeText does,
+// or the link of a "WXXX" value, which is taken byte for byte; stripped.
+std::string DecodeDescribedText(std::string_view value, bool hasLanguage);
+
+}  // namespace sonivert::id3v2

@@ -1,0 +1,247 @@
+// Why a Load, Save or Remove of each format class gave false, as LastFailure tells it:
+// for a missing file, a locked file, a folder that takes no new file where a save
+// rebuilds the file, files that are not what the class reads, files of 2 GiB or more,
+// and an Ogg comment header that cannot be rewritten in place.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "mpeg/mpeg_audio.h"
+#include "ogg/ogg_fixtures.h"
+#include "ogg/ogg_vorbis.h"
+#include "platform/failure.h"
+#include "robustness/robustness_support.h"
+#include "support/test_support.h"
+#include "tags/id3_fixtures.h"
+#include "tags/id3v1.h"
+#include "tags/id3v2.h"
+
+namespace sonivert {
+namespace {
+
+using platform::FailureReason;
+using test::Result;
+using test::TempDir;
+using test::WriteFileBytes;
+
+struct Outcome {
+  Result result;
+  FailureReason reason;
+  bool operator==(const Outcome&) const = default;
+  friend std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+    return out << outcome.result << " (reason " << static_cast<int>(outcome.reason) << ")";
+  }
+};
+
+// A call of a format class on a named file: what it returned and LastFailure's reason.
+struct Call {
+  const char* name;
+  std::function<Outcome(const std::string& file)> run;
+};
+
+// The call that `action` makes on a fresh object.
+template <typename Object, typename Action>
+Call CallOf(const char* name, Action action) {
+  return {name, [action](const std::string& file) {
+            Object object;
+            const Result result = test::ResultOf([&] { return action(object, file); });
+            return Outcome{result, object.LastFailure().reason};
+          }};
+}
+
+const Call kID3v1Load = CallOf<TID3v1>("ID3v1 load", [](TID3v1& tag, const std::string& file) {
+  return tag.Load(file);
+});
+const Call kID3v1Save = CallOf<TID3v1>("ID3v1 save", [](TID3v1& tag, const std::string& file) {
+  tag.SetTitle("New");
+  return tag.Save(file);
+});
+const Call kID3v1Remove = CallOf<TID3v1>("ID3v1 remove", [](TID3v1& tag, const std::string& file) {
+  return tag.Remove(file);
+});
+const Call kID3v2Load = CallOf<TID3v2>("ID3v2 load", [](TID3v2& tag, const std::string& file) {
+  return tag.Load(file);
+});
+const Call kID3v2Save = CallOf<TID3v2>("ID3v2 save", [](TID3v2& tag, const std::string& file) {
+  tag.SetTitle("New");
+  return tag.Save(file);
+});
+const Call kMpegLoad = CallOf<TMPEGaudio>("MPEG load", [](TMPEGaudio& mpeg, const std::string& file) {
+  return mpeg.Load(file);
+});
+const Call kOggLoad = CallOf<TOggVorbis>("Ogg load", [](TOggVorbis& ogg, const std::string& file) {
+  return ogg.Load(file);
+});
+const Call kOggSave = CallOf<TOggVorbis>("Ogg save", [](TOggVorbis& ogg, const std::string& file) {
+  ogg.Title = "New";
+  return ogg.Save(file);
+});
+// Comments that need more than the 255 lacing values of the second page.
+const Call kOggSaveTooLong = CallOf<TOggVorbis>("Ogg save of long comments", [](TOggVorbis& ogg,
+                                                                              const std::string& file) {
+  ogg.Title = std::string(70000, 't');
+  return ogg.Save(file);
+});
+
+constexpr Result F = Result::kFalse, T = Result::kTrue, R = Result::kRaised;
+
+struct Expectation {
+  const Call& call;
+  Outcome outcome;
+};
+
+// An MP3 file whose ID3v2 tag has room for an in-place save, one without a tag (a save
+// rebuilds it), and an Ogg Vorbis file.
+const std::string kMp3InPlace =
+    test::Tag(3, test::Frame23("TIT2", test::Latin1("Old")), 600) + test::CbrFrames(30) + test::ID3v1Block("Old");
+const std::string kMp3Rebuilt = test::CbrFrames(30);
+const std::string kOgg = test::VorbisFile({});
+
+class FailureReasonTest : public ::testing::Test {
+ protected:
+  // Runs each call on a fresh copy of `bytes` under `name`, made by `make` when given.
+  void Expect(const std::string& name, const std::string& bytes, const std::vector<Expectation>& expectations,
+              const std::function<void(const std::string&)>& make = {}) {
+    const std::string file = dir_.File(name);
+    for (const Expectation& expected : expectations) {
+      if (make) {
+        make(file);
+      } else {
+        WriteFileBytes(file, bytes);
+      }
+      EXPECT_EQ(expected.call.run(file), expected.outcome) << expected.call.name << " on " << name;
+    }
+  }
+
+  TempDir dir_;
+};
+
+TEST_F(FailureReasonTest, MissingFile) {
+  const std::string missing = dir_.File("gone.mp3");
+  for (const Call* call : {&kID3v1Load, &kID3v1Save, &kID3v1Remove, &kID3v2Load, &kID3v2Save, &kMpegLoad})
+    EXPECT_EQ(call->run(missing), (Outcome{F, FailureReason::Missing})) << call->name;
+  // The Ogg class raises its open error, and records it first.
+  for (const Call* call : {&kOggLoad, &kOggSave})
+    EXPECT_EQ(call->run(missing), (Outcome{R, FailureReason::Missing})) << call->name;
+}
+
+TEST_F(FailureReasonTest, FilesThatAreNotWhatTheClassReads) {
+  // Shorter than an ID3v2 tag header, an ID3v1 tag and the MPEG search windows.
+  Expect("short.txt", "notes", {
+      {kID3v1Load, {F, FailureReason::NotRecognised}},
+      {kID3v1Save, {F, FailureReason::NotRecognised}},
+      {kID3v1Remove, {F, FailureReason::NotRecognised}},
+      {kID3v2Load, {F, FailureReason::NotRecognised}},
+      {kID3v2Save, {F, FailureReason::NotRecognised}},
+      {kMpegLoad, {F, FailureReason::NotRecognised}},
+      {kOggLoad, {F, FailureReason::NotRecognised}},
+      {kOggSave, {F, FailureReason::NotRecognised}},
+  });
+  // A text file that holds an ID3v1 tag's worth: an ID3v2 tag goes in front of it.
+  Expect("notes.txt", std::string(200, 'n'), {
+      {kID3v1Save, {T, FailureReason::None}},
+      {kID3v2Save, {T, FailureReason::None}},
+      {kOggLoad, {F, FailureReason::NotRecognised}},
+      {kOggSave, {F, FailureReason::NotRecognised}},
+  });
+  // Ogg pages without a Vorbis stream.
+  std::string notVorbis = kOgg;
+  notVorbis[28] = 0x7F;  // the first packet's type byte
+  Expect("other.ogg", notVorbis, {{kOggLoad, {F, FailureReason::NotRecognised}}});
+}
+
+TEST_F(FailureReasonTest, OggCommentHeaderThatCannotBeRewritten) {
+  test::VorbisFileLayout layout;
+  // A negative entry count: only the vendor string is read.
+  layout.commentPacket = test::CommentPacket("Enc", {"TITLE=T"}, 0x80000000u);
+  Expect("negative.ogg", test::VorbisFile(layout), {
+      {kOggLoad, {T, FailureReason::None}},
+      {kOggSave, {F, FailureReason::Unrewritable}},
+  });
+  Expect("song.ogg", kOgg, {{kOggSaveTooLong, {F, FailureReason::Unrewritable}}});
+}
+
+TEST_F(FailureReasonTest, FilesOf2GiBOrMore) {
+  const uint64_t size = (uint64_t{1} << 31) + 5000;
+  const auto sparse = [&](const std::string& head) {
+    return [head, size](const std::string& file) { test::WriteSparse(file, head, size, test::ID3v1Block("Tail")); };
+  };
+  Expect("huge.mp3", "", {
+      {kID3v1Load, {T, FailureReason::None}},
+      {kID3v2Load, {F, FailureReason::TooLarge}},
+      {kID3v2Save, {F, FailureReason::TooLarge}},
+      {kMpegLoad, {F, FailureReason::TooLarge}},
+  }, sparse(kMp3InPlace));
+  Expect("huge.ogg", "", {
+      {kOggLoad, {F, FailureReason::TooLarge}},
+      {kOggSave, {F, FailureReason::TooLarge}},
+  }, sparse(kOgg));
+}
+
+// A file that nobody may change: every save refuses it for the file's sake, the
+// rebuilding ones too, although the folder would take the new file.
+TEST_F(FailureReasonTest, LockedFile) {
+  const std::string probe = dir_.File("probe");
+  WriteFileBytes(probe, "x");
+  if (!test::ImmutablePath(probe).Made()) GTEST_SKIP() << "chattr +i is refused here";
+  std::unique_ptr<test::ImmutablePath> lock;
+  const auto locked = [&](const std::string& bytes) {
+    return [&lock, bytes](const std::string& file) {
+      lock.reset();
+      WriteFileBytes(file, bytes);
+      lock = std::make_unique<test::ImmutablePath>(file);
+    };
+  };
+  Expect("in-place.mp3", "", {
+      {kID3v1Save, {F, FailureReason::NotWritable}},
+      {kID3v1Remove, {F, FailureReason::NotWritable}},
+      {kID3v2Save, {F, FailureReason::NotWritable}},
+      {kMpegLoad, {T, FailureReason::None}},
+  }, locked(kMp3InPlace));
+  Expect("rebuilt.mp3", "", {{kID3v2Save, {F, FailureReason::NotWritable}}}, locked(kMp3Rebuilt));
+  Expect("song.ogg", "", {
+      {kOggLoad, {T, FailureReason::None}},
+      {kOggSave, {F, FailureReason::NotWritable}},
+  }, locked(kOgg));
+}
+
+// A folder that takes no new file: the saves that rebuild the file through "name~"
+// refuse for the folder's sake; those that write in place still work.
+TEST_F(FailureReasonTest, FolderThatTakesNoNewFile) {
+  const std::string inPlace = dir_.File("in-place.mp3"), rebuilt = dir_.File("rebuilt.mp3");
+  const std::string ogg = dir_.File("song.ogg");
+  WriteFileBytes(inPlace, kMp3InPlace);
+  WriteFileBytes(rebuilt, kMp3Rebuilt);
+  WriteFileBytes(ogg, kOgg);
+  const test::ImmutablePath lock(dir_.Path());
+  if (!lock.Made()) GTEST_SKIP() << "chattr +i is refused here";
+  EXPECT_EQ(kID3v1Save.run(inPlace), (Outcome{T, FailureReason::None}));
+  EXPECT_EQ(kID3v2Save.run(inPlace), (Outcome{T, FailureReason::None}));
+  EXPECT_EQ(kID3v2Save.run(rebuilt), (Outcome{F, FailureReason::FolderNotWritable}));
+  EXPECT_EQ(kOggSave.run(ogg), (Outcome{F, FailureReason::FolderNotWritable}));
+}
+
+// Each call tells the reason of its own result: one that succeeds after one that failed
+// resets it, and the message names the file.
+TEST_F(FailureReasonTest, EachCallSetsTheReasonAfresh) {
+  const std::string good = dir_.File("good.mp3"), missing = dir_.File("missing.mp3");
+  WriteFileBytes(good, kMp3InPlace);
+  TID3v2 tag;
+  EXPECT_FALSE(tag.Load(missing));
+  EXPECT_EQ(tag.LastFailure().reason, FailureReason::Missing);
+  EXPECT_NE(tag.LastFailure().detail.find(missing), std::string::npos);
+  EXPECT_TRUE(tag.Load(good));
+  EXPECT_EQ(tag.LastFailure().reason, FailureReason::None);
+  EXPECT_EQ(tag.LastFailure().detail, "");
+  EXPECT_FALSE(tag.Save(missing));
+  EXPECT_EQ(tag.LastFailure().reason, FailureReason::Missing);
+  EXPECT_TRUE(tag.Save(good));
+  EXPECT_EQ(tag.LastFailure().reason, FailureReason::None);
+}
+
+}  // namespace
+}  // namespace sonivert
