@@ -72,11 +72,11 @@ NewName PlanNewName(const std::string& path, std::string_view name) {
   return {platform::ExtractFilePath(path) + fileName + platform::ExtractFileExt(path), fileName};
 }
 
-NewName PlanRename(const std::string& path, std::string_view mask, TMPEGaudio& mpeg, TOggVorbis& ogg) {
+NewName PlanRename(const std::string& path, std::string_view mask, TMPEGaudio& mpeg,
+                   TOggVorbis& ogg) {
   const FileKind kind = LoadFile(path, mpeg, ogg);
-  return PlanNewName(path, NameFromMask(mask, [&](Field field) {
-                       return FieldText(kind, mpeg, ogg, field);
-                     }));
+  const auto text = [&](Field field) { return FieldText(kind, mpeg, ogg, field); };
+  return PlanNewName(path, NameFromMask(mask, text));
 }
 
 RenameOutcome RenameFile(const std::string& from, const std::string& to) {

@@ -47,7 +47,8 @@ NewName PlanNewName(const std::string& path, std::string_view name);
 // The first pass for one file: loads it the editor's way and plans its new name from
 // the ID3v2 tag of an MP3 file or the comments of an Ogg file; a file of neither kind
 // keeps its name. A file that cannot be opened raises platform::FileOpenError.
-NewName PlanRename(const std::string& path, std::string_view mask, TMPEGaudio& mpeg, TOggVorbis& ogg);
+NewName PlanRename(const std::string& path, std::string_view mask, TMPEGaudio& mpeg,
+                   TOggVorbis& ogg);
 
 enum class RenameResult {
   Renamed,

@@ -6,21 +6,36 @@
 namespace sonivert::editor {
 
 const std::array<TagField, kFieldCount> kTagFields = {{
-    {Field::OrigArtist, "OrigArtist", "", false, &TID3v2::OrigArtist, &TID3v2::SetOrigArtist, nullptr},
-    {Field::Title, "Title", "Title", true, &TID3v2::Title, &TID3v2::SetTitle, &TOggVorbis::Title},
-    {Field::Artist, "Artist", "Artist", true, &TID3v2::Artist, &TID3v2::SetArtist, &TOggVorbis::Artist},
-    {Field::Album, "Album", "Album", true, &TID3v2::Album, &TID3v2::SetAlbum, &TOggVorbis::Album},
+    // Field, name, Ogg name, governed by select-all;
+    //   ID3v2 getter and setter, TOggVorbis member.
+    {Field::OrigArtist, "OrigArtist", "", false,
+     &TID3v2::OrigArtist, &TID3v2::SetOrigArtist, nullptr},
+    {Field::Title, "Title", "Title", true,
+     &TID3v2::Title, &TID3v2::SetTitle, &TOggVorbis::Title},
+    {Field::Artist, "Artist", "Artist", true,
+     &TID3v2::Artist, &TID3v2::SetArtist, &TOggVorbis::Artist},
+    {Field::Album, "Album", "Album", true,
+     &TID3v2::Album, &TID3v2::SetAlbum, &TOggVorbis::Album},
     // Vorbis comments call the year the date.
-    {Field::Year, "Year", "Date", true, &TID3v2::Year, &TID3v2::SetYear, &TOggVorbis::Date},
-    {Field::Comment, "Comment", "Comment", true, &TID3v2::Comment, &TID3v2::SetComment,
-     &TOggVorbis::Comment},
-    {Field::Genre, "Genre", "Genre", true, &TID3v2::Genre, &TID3v2::SetGenre, &TOggVorbis::Genre},
-    {Field::Composer, "Composer", "", true, &TID3v2::Composer, &TID3v2::SetComposer, nullptr},
-    {Field::Encoder, "Encoder", "", true, &TID3v2::Encoder, &TID3v2::SetEncoder, nullptr},
-    {Field::Copyright, "Copyright", "", true, &TID3v2::Copyright, &TID3v2::SetCopyright, nullptr},
-    {Field::Link, "Link", "", true, &TID3v2::Link, &TID3v2::SetLink, nullptr},
-    {Field::Language, "Language", "", true, &TID3v2::Language, &TID3v2::SetLanguage, nullptr},
-    {Field::Track, "Track", "Track", false, nullptr, nullptr, nullptr},
+    {Field::Year, "Year", "Date", true,
+     &TID3v2::Year, &TID3v2::SetYear, &TOggVorbis::Date},
+    {Field::Comment, "Comment", "Comment", true,
+     &TID3v2::Comment, &TID3v2::SetComment, &TOggVorbis::Comment},
+    {Field::Genre, "Genre", "Genre", true,
+     &TID3v2::Genre, &TID3v2::SetGenre, &TOggVorbis::Genre},
+    {Field::Composer, "Composer", "", true,
+     &TID3v2::Composer, &TID3v2::SetComposer, nullptr},
+    {Field::Encoder, "Encoder", "", true,
+     &TID3v2::Encoder, &TID3v2::SetEncoder, nullptr},
+    {Field::Copyright, "Copyright", "", true,
+     &TID3v2::Copyright, &TID3v2::SetCopyright, nullptr},
+    {Field::Link, "Link", "", true,
+     &TID3v2::Link, &TID3v2::SetLink, nullptr},
+    {Field::Language, "Language", "", true,
+     &TID3v2::Language, &TID3v2::SetLanguage, nullptr},
+    // A 16-bit number in both formats.
+    {Field::Track, "Track", "Track", false,
+     nullptr, nullptr, nullptr},
 }};
 
 const TagField& RowOf(Field field) { return kTagFields[static_cast<size_t>(field)]; }

@@ -71,7 +71,9 @@ std::string FieldText(FileKind kind, const TMPEGaudio& mpeg, const TOggVorbis& o
 struct FieldTexts {
   std::array<std::optional<std::string>, kFieldCount> byField;
 
-  std::optional<std::string>& operator[](Field field) { return byField[static_cast<size_t>(field)]; }
+  std::optional<std::string>& operator[](Field field) {
+    return byField[static_cast<size_t>(field)];
+  }
   const std::optional<std::string>& operator[](Field field) const {
     return byField[static_cast<size_t>(field)];
   }

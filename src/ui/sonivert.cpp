@@ -424,7 +424,8 @@ void TSonivert::ShowMPEGInfo() {
 void TSonivert::ShowMP3Tags() {
   const TID3v2& v2 = MPEGAnalyser->ID3v2();
   if (v2.Exists())
-    for (const FieldRow& row : fieldRows_) row.control->SetTagText(editor::FieldText(v2, row.field));
+    for (const FieldRow& row : fieldRows_)
+      row.control->SetTagText(editor::FieldText(v2, row.field));
 
   const TID3v1& v1 = MPEGAnalyser->ID3v1();
   if (!v1.Exists()) return;

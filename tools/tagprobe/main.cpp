@@ -98,7 +98,9 @@ int main(int argc, char** argv) {
     object.Add("mpeg", probe::ProbeMpeg(args[i], mpegValid));
     object.Add("ogg", probe::ProbeOgg(args[i], oggValid));
     // What the editor would take the file for.
-    object.AddUtf8("kind", KindName(editor::DecideKind([&] { return mpegValid; }, [&] { return oggValid; })));
+    const editor::FileKind kind =
+        editor::DecideKind([&] { return mpegValid; }, [&] { return oggValid; });
+    object.AddUtf8("kind", KindName(kind));
     std::printf("%s\n", object.Str().c_str());
   }
   return 0;

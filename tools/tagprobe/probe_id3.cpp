@@ -62,8 +62,8 @@ editor::FieldTexts Id3v2Fields(const FieldValues& fields) {
   for (const auto& [name, utf8] : fields) {
     const editor::TagField* field = editor::FindField(name);
     if (!field) UnknownField(name);
-    texts[field->field] =
-        field->IsTrack() ? std::to_string(NumberValue(name, utf8, 65535)) : platform::Utf8ToAnsi(utf8);
+    texts[field->field] = field->IsTrack() ? std::to_string(NumberValue(name, utf8, 65535))
+                                           : platform::Utf8ToAnsi(utf8);
   }
   return texts;
 }

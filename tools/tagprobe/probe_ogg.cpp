@@ -69,7 +69,8 @@ JsonObject SaveOgg(const std::string& fileName, const std::vector<std::string>& 
   try {
     if (!ogg.Load(fileName) || !ogg.Valid()) return result.Add("saved", false);
     const editor::FieldTexts fields = OggFields(assignments);
-    return result.Add("saved", editor::SaveFields(fileName, fields, ogg).result == editor::WriteResult::Written);
+    const editor::WriteOutcome outcome = editor::SaveFields(fileName, fields, ogg);
+    return result.Add("saved", outcome.result == editor::WriteResult::Written);
   } catch (const platform::ConvertError& error) {
     return result.AddText("error", error.what());
   } catch (const std::exception& error) {
