@@ -75,6 +75,8 @@ NewName PlanNewName(const std::string& path, std::string_view name) {
 NewName PlanRename(const std::string& path, std::string_view mask, TMPEGaudio& mpeg,
                    TOggVorbis& ogg) {
   const FileKind kind = LoadFile(path, mpeg, ogg);
+  // A file of neither kind builds no name, not even the "_" of each letter.
+  if (kind == FileKind::None) return PlanNewName(path, "");
   const auto text = [&](Field field) { return FieldText(kind, mpeg, ogg, field); };
   return PlanNewName(path, NameFromMask(mask, text));
 }
