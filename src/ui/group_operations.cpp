@@ -8,8 +8,8 @@
 #include <QString>
 #include <vector>
 
-#include "editor/group_write.h"
 #include "editor/rename.h"
+#include "editor/write_fields.h"
 #include "ui/progress_window.h"
 #include "ui/sonivert.h"
 

@@ -5,8 +5,8 @@
 
 #include <string_view>
 
-#include "editor/group_write.h"
 #include "editor/track_rule.h"
+#include "editor/write_fields.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_vorbis.h"
 #include "platform/text.h"

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/group_write.h"
 #include "editor/tag_fields.h"
 #include "editor/track_rule.h"
+#include "editor/write_fields.h"
 #include "mpeg/mpeg_audio.h"
 #include "platform/text.h"
 #include "support/audio_files.h"

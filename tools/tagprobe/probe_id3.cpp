@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "editor/file_kind.h"
-#include "editor/group_write.h"
+#include "editor/write_fields.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_vorbis.h"
 #include "platform/codepage.h"

@@ -1,6 +1,6 @@
 #include <stdexcept>
 
-#include "editor/group_write.h"
+#include "editor/write_fields.h"
 #include "ogg/ogg_vorbis.h"
 #include "platform/codepage.h"
 #include "platform/file.h"

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "editor/group_write.h"
+#include "editor/write_fields.h"
 #include "mpeg/mpeg_audio.h"
 #include "platform/file.h"
 #include "platform/text.h"

@@ -1,7 +1,8 @@
 #pragma once
 
-// The step of the group write for one file: the fields to write set on the file's
-// loaded tag and saved, and what came of it for that file.
+// Writing fields into a file: the fields set on the file's loaded tag and saved, and
+// what came of it for that file; the group write's step for one file, which loads it
+// first.
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "editor/group_write.h"
+#include "editor/write_fields.h"
 
 #include "mpeg/mpeg_audio.h"
 
