@@ -56,9 +56,6 @@ class TPlaylistZelvora : public ui::ListBox {
   // Raised for a double click anywhere in the list.
   std::function<void()> OnDblClick;
 
-  // The settings of the add-files dialog; it remembers the last file and filter.
-  const ui::OpenDialogOptions& AddDialog() const { return addDialog_; }
-
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -70,6 +67,7 @@ class TPlaylistZelvora : public ui::ListBox {
   void Pick();
 
   ui::Dialogs& dialogs_;
+  // The settings of the add-files dialog; it remembers the last file and filter.
   ui::OpenDialogOptions addDialog_;
   // Parallel to the visible lines.
   std::vector<std::string> paths_;

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QMenuBar>
 
+#include "editor/file_kind.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_vorbis.h"
 #include "tags/genres.h"
@@ -157,6 +158,36 @@ void TSonivert::CreateTagGrid(QWidget* client) {
   call = ui::MakeCheckBox(client, "call", CheckBoxAt(312, 368));
   call->setToolTip(QStringLiteral("выделить все - для груповых операций"));
   ui::OnClick(call, dialogs_, [this] { callClick(); });
+
+  using editor::Field;
+  fieldRows_ = {{
+      {Field::OrigArtist, eorart, corart},
+      {Field::Title, etitle, ctitle},
+      {Field::Artist, eartist, cartist},
+      {Field::Album, ealbum, calbum},
+      {Field::Year, eyear, cyear},
+      {Field::Comment, ecomment, ccomment},
+      {Field::Genre, cgenre, chgenre},
+      {Field::Composer, ecomposer, ccomposer},
+      {Field::Encoder, eencoder, cencoder},
+      {Field::Copyright, ecopyright, ccopyr},
+      {Field::Link, elink, clink},
+      {Field::Language, elanguage, clang},
+      {Field::Track, track2, ctrack2},
+  }};
+}
+
+editor::FieldTexts TSonivert::FieldTextsOnScreen() const {
+  editor::FieldTexts texts;
+  for (const FieldRow& row : fieldRows_) texts[row.field] = row.control->TagText();
+  return texts;
+}
+
+editor::FieldTexts TSonivert::TickedFieldTexts() const {
+  editor::FieldTexts texts;
+  for (const FieldRow& row : fieldRows_)
+    if (row.box->isChecked()) texts[row.field] = row.control->TagText();
+  return texts;
 }
 
 void TSonivert::CreateStreamFacts(QWidget* client) {
@@ -293,33 +324,32 @@ void TSonivert::Button1Click() {
 void TSonivert::Button5Click() { clearinfo(); }
 
 void TSonivert::clearinfo() {
-  for (ui::Edit* field : {eorart, etitle, eartist, ealbum, eyear, cgenre, etitle1, eartist1,
-                          ealbum1, eyear1, ecomment1, ecomposer, eencoder, ecopyright, elink,
-                          elanguage, track1})
-    field->clear();
-  ecomment->clear();
-  cgenre1->ClearAll();
+  for (const FieldRow& row : fieldRows_) row.control->ClearTagText();
+  // The track field reads 0, the number of no track.
   track2->setText(QStringLiteral("0"));
+  for (ui::Edit* field : {etitle1, eartist1, ealbum1, eyear1, ecomment1, track1}) field->clear();
+  cgenre1->ClearAll();
 }
 
 void TSonivert::LoadFile(const std::string& FileName) {
   CurrentFile.clear();
-  MPEGAnalyser->Load(FileName);
-  if (MPEGAnalyser->Valid()) {
-    SetMP3Mode();
-    ShowMPEGInfo();
-    ShowMP3Tags();
-    CurrentFile = FileName;
-    return;
-  }
   // A file that cannot be opened raises the file-open error here; the guard shows it.
-  OggReader->Load(FileName);
-  if (OggReader->Valid()) {
-    SetOggMode();
-    ShowOggInfo();
-    ShowOggTags();
-    CurrentFile = FileName;
+  switch (editor::LoadFile(FileName, *MPEGAnalyser, *OggReader)) {
+    case editor::FileKind::Mp3:
+      SetMP3Mode();
+      ShowMPEGInfo();
+      ShowMP3Tags();
+      break;
+    case editor::FileKind::Ogg:
+      SetOggMode();
+      ShowOggInfo();
+      ShowOggTags();
+      break;
+    case editor::FileKind::None:
+      // The mode and the stream facts of the file shown before stay on screen.
+      return;
   }
+  CurrentFile = FileName;
 }
 
 void TSonivert::Button6Click() {
@@ -362,6 +392,7 @@ void TSonivert::ShowMP3OnlyControls(bool Visible) {
 void TSonivert::SetMP3Mode() {
   ShowMP3OnlyControls(true);
   Label19->SetCaption(QStringLiteral("Теги V2"));
+  // One word, unlike the caption "MPEG info" the box has at start.
   GroupBox1->setTitle(QStringLiteral("MPEGinfo"));
   Label3->SetCaption(QStringLiteral("Layer"));
   Label3->SetLeft(55);
@@ -373,6 +404,8 @@ void TSonivert::SetOggMode() {
   ShowMP3OnlyControls(false);
   Label19->SetCaption(QStringLiteral("Теги OGG"));
   GroupBox1->setTitle(QStringLiteral("OGGinfo"));
+  // The layer's row holds the nominal bit rate in this mode (ShowOggInfo). Label1
+  // keeps "Version": it is hidden.
   Label3->SetCaption(QStringLiteral("BitRateNominal"));
   Label3->SetLeft(7);
 }
@@ -390,21 +423,9 @@ void TSonivert::ShowMPEGInfo() {
 
 void TSonivert::ShowMP3Tags() {
   const TID3v2& v2 = MPEGAnalyser->ID3v2();
-  if (v2.Exists()) {
-    eorart->SetTagText(v2.OrigArtist());
-    etitle->SetTagText(v2.Title());
-    eartist->SetTagText(v2.Artist());
-    ealbum->SetTagText(v2.Album());
-    eyear->SetTagText(v2.Year());
-    ecomment->SetTagText(v2.Comment());
-    cgenre->SetTagText(v2.Genre());
-    ecomposer->SetTagText(v2.Composer());
-    eencoder->SetTagText(v2.Encoder());
-    ecopyright->SetTagText(v2.Copyright());
-    elink->SetTagText(v2.Link());
-    elanguage->SetTagText(v2.Language());
-    track2->setText(ui::FormatInteger(v2.Track()));
-  }
+  if (v2.Exists())
+    for (const FieldRow& row : fieldRows_)
+      row.control->SetTagText(editor::FieldText(v2, row.field));
 
   const TID3v1& v1 = MPEGAnalyser->ID3v1();
   if (!v1.Exists()) return;
@@ -426,6 +447,8 @@ void TSonivert::ShowMP3Tags() {
 void TSonivert::ShowOggInfo() {
   const TOggVorbis& ogg = *OggReader;
   filelength->SetCaption(ui::FormatInteger(ogg.FileSize));
+  // Ogg Vorbis has no layer: the layer's value label shows the nominal bit rate.
+  // `version` is hidden and keeps its value.
   layer->SetCaption(ui::FormatInteger(ogg.BitRateNominal));
   channelmode->SetCaption(ui::TagTextToScreen(ogg.ChannelMode()));
   samplerate->SetCaption(ui::FormatInteger(ogg.SampleRate));
@@ -434,14 +457,10 @@ void TSonivert::ShowOggInfo() {
 }
 
 void TSonivert::ShowOggTags() {
-  const TOggVorbis& ogg = *OggReader;
-  etitle->SetTagText(ogg.Title);
-  eartist->SetTagText(ogg.Artist);
-  ealbum->SetTagText(ogg.Album);
-  eyear->SetTagText(ogg.Date);
-  ecomment->SetTagText(ogg.Comment);
-  cgenre->SetTagText(ogg.Genre);
-  track2->setText(ui::FormatInteger(ogg.Track));
+  // The MP3-only fields stay as clearinfo left them, and hidden.
+  for (const FieldRow& row : fieldRows_)
+    if (!editor::RowOf(row.field).Mp3Only())
+      row.control->SetTagText(editor::FieldText(*OggReader, row.field));
 }
 
 }  // namespace sonivert

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/tag_fields.h"
 #include "ui/dialogs.h"
 #include "ui/number_format.h"
 #include "ui/playlist_zelvora.h"
@@ -74,8 +75,6 @@ class TSonivert : public QMainWindow {
   void Button8Click();
   void callClick();
   void WriteGroupTags();
-  // Kind 1: the ID3v2 tag of MPEGAnalyser; Kind 2: OggReader.
-  void FillTickedFields(int Kind);
   void RenameGroup();
 
   // How long a group operation runs before its progress window shows.
@@ -204,9 +203,21 @@ class TSonivert : public QMainWindow {
   void CreateFileListArea(QWidget* client);
   void CreateCommandButtons(QWidget* client);
   void CreateMenu();
+  // The tag text of every field of the left column, or of the ticked ones.
+  editor::FieldTexts FieldTextsOnScreen() const;
+  editor::FieldTexts TickedFieldTexts() const;
   // The genre number that "save tag v1" writes: the chosen entry of cgenre1, or else
   // the number whose name is the text shown, or else 255.
   uint8_t ChosenGenreID() const;
+
+  // A row of the left column: a field of the editor's table, the control that shows
+  // it and its group check box.
+  struct FieldRow {
+    editor::Field field;
+    ui::TagTextControl* control;
+    QCheckBox* box;
+  };
+  std::array<FieldRow, editor::kFieldCount> fieldRows_;
 
   ui::Dialogs& dialogs_;
   ui::NumericSeparators separators_;

@@ -5,12 +5,13 @@
 
 #include <string_view>
 
+#include "editor/track_rule.h"
+#include "editor/write_fields.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_vorbis.h"
 #include "platform/text.h"
 #include "tags/genres.h"
 #include "ui/sonivert.h"
-#include "ui/track_rule.h"
 
 namespace sonivert {
 
@@ -34,39 +35,23 @@ void TSonivert::Button2Click() {
   v1.SetYear(eyear1->TagText());
   v1.SetComment(ecomment1->TagText());
   v1.SetGenreID(ChosenGenreID());
-  if (const auto track = ui::TrackRuleValue(track1->TagText()))
+  if (const auto track = editor::TrackRuleValue(track1->TagText()))
     v1.SetTrack(static_cast<uint8_t>(*track));
   v1.Save(CurrentFile);
 }
 
 void TSonivert::Button3Click() {
   if (CurrentFile.empty()) return;
-  TID3v2& v2 = MPEGAnalyser->ID3v2();
-  v2.SetOrigArtist(eorart->TagText());
-  v2.SetTitle(etitle->TagText());
-  v2.SetArtist(eartist->TagText());
-  v2.SetAlbum(ealbum->TagText());
-  v2.SetYear(eyear->TagText());
-  v2.SetComment(ecomment->TagText());
-  v2.SetGenre(cgenre->TagText());
-  v2.SetComposer(ecomposer->TagText());
-  v2.SetEncoder(eencoder->TagText());
-  v2.SetCopyright(ecopyright->TagText());
-  v2.SetLink(elink->TagText());
-  v2.SetLanguage(elanguage->TagText());
-  if (const auto track = ui::TrackRuleValue(track2->TagText()))
-    v2.SetTrack(static_cast<uint16_t>(*track));
-  v2.Save(CurrentFile);
+  editor::SaveFields(CurrentFile, FieldTextsOnScreen(), MPEGAnalyser->ID3v2());
 }
 
 void TSonivert::Button9Click() {
   TOggVorbis& ogg = *OggReader;
-  ogg.Title = etitle->TagText();
-  ogg.Artist = eartist->TagText();
-  ogg.Album = ealbum->TagText();
-  ogg.Date = eyear->TagText();
-  ogg.Comment = ecomment->TagText();
-  ogg.Genre = cgenre->TagText();
+  editor::FieldTexts fields = FieldTextsOnScreen();
+  fields[editor::Field::Track].reset();
+  editor::SetFields(fields, ogg);
+  // Unlike the other commands, this one takes the track through the integer conversion,
+  // not the track rule: an empty text raises the conversion error, and "-1" gives 65535.
   ogg.Track = static_cast<uint16_t>(platform::StrToInt(track2->TagText()));
   // Also with no file loaded: the writer's open then fails with the file-open error.
   ogg.Save(CurrentFile);

@@ -62,22 +62,33 @@ class Label : public QLabel {
   void SetLeft(int left);
 };
 
+// A control that edits the tag text of one field: an edit field or a memo.
+class TagTextControl {
+ public:
+  virtual ~TagTextControl() = default;
+  virtual std::string TagText() const = 0;
+  virtual void SetTagText(std::string_view tagText) = 0;
+  virtual void ClearTagText() = 0;
+};
+
 // A single-line edit field that holds tag text.
-class Edit : public QLineEdit {
+class Edit : public QLineEdit, public TagTextControl {
  public:
   Edit(QWidget* parent, const char* name, const QRect& bounds);
-  std::string TagText() const;
-  void SetTagText(std::string_view tagText);
+  std::string TagText() const override;
+  void SetTagText(std::string_view tagText) override;
+  void ClearTagText() override { clear(); }
 };
 
 // A multi-line edit field with both scroll bars. Its tag text is its lines joined by
 // CR LF; tag text is split into lines at CR LF, CR or LF.
-class Memo : public QPlainTextEdit {
+class Memo : public QPlainTextEdit, public TagTextControl {
  public:
   Memo(QWidget* parent, const char* name, const QRect& bounds);
   QStringList Lines() const;
-  std::string TagText() const;
-  void SetTagText(std::string_view tagText);
+  std::string TagText() const override;
+  void SetTagText(std::string_view tagText) override;
+  void ClearTagText() override { clear(); }
 };
 
 // An editable combo box: a text, an entry list and a chosen entry (-1 for none).

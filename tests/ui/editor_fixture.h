@@ -1,14 +1,12 @@
 #pragma once
 
 // The editor as the tests drive it: Qt's application object, dialogs that the tests
-// answer, the windows made in the program's start-up order, and audio fixtures made
-// by the Debian encoders and tagged by mutagen.
+// answer, and the windows made in the program's start-up order. The audio fixtures are
+// in support/audio_files.h.
 
 #include <QString>
 #include <QStringList>
 #include <deque>
-#include <map>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -16,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/audio_files.h"
 #include "support/test_support.h"
 #include "ui/about.h"
 #include "ui/dialogs.h"
@@ -118,22 +117,6 @@ class ProgressWatcher : public QObject {
   std::vector<Seen> windows_;
 };
 
-// A file that nobody can change, root included (chattr +i), while the object lives:
-// the stand-in for a file another program holds locked. Made() is false where the
-// file system or the process's rights do not allow it.
-class LockedFile {
- public:
-  explicit LockedFile(std::string path);
-  ~LockedFile();
-  LockedFile(const LockedFile&) = delete;
-  LockedFile& operator=(const LockedFile&) = delete;
-  bool Made() const { return made_; }
-
- private:
-  std::string path_;
-  bool made_;
-};
-
 // The full paths and the visible lines of the file list, entry by entry.
 std::vector<std::string> ListPaths(const TPlaylistZelvora& list);
 QStringList ListLines(const TPlaylistZelvora& list);
@@ -145,45 +128,5 @@ W* Control(const QWidget& window, const char* name) {
   EXPECT_NE(control, nullptr) << name;
   return control;
 }
-
-// The 128 bytes of an ID3v1.1 tag; text fields are cut or zero-padded to their size.
-struct Id3v1Fields {
-  std::string title, artist, album, year, comment;
-  int track = 0;
-  int genre = 255;
-};
-std::string Id3v1Block(const Id3v1Fields& fields);
-
-// An MP3 file of a one-second stereo tone at 44100 Hz, CBR 128 kbit/s, made by lame.
-std::string MakeMp3(const TempDir& dir, const std::string& name);
-// Writes an ID3v2.3 tag with mutagen. Frames are pairs of ID and UTF-8 text; text
-// frames and COMM are written in UTF-16, WXXX as its URL.
-void WriteId3v2(const std::string& path,
-                const std::vector<std::pair<std::string, std::string>>& frames);
-// Appends an ID3v1 tag.
-void AppendId3v1(const std::string& path, const Id3v1Fields& fields);
-// An Ogg Vorbis file of a one-second stereo tone at 44100 Hz, nominal 128 kbit/s, made
-// by oggenc with the given comments (pairs of name and UTF-8 value).
-std::string MakeOgg(const TempDir& dir, const std::string& name,
-                    const std::vector<std::pair<std::string, std::string>>& comments);
-
-// What independent tools read from written files.
-struct Id3v2Read {
-  int majorVersion = 0;
-  // Frame ID to its text in UTF-8 (a list of strings joined by "/"); WXXX to its URL.
-  // The first frame of each ID.
-  std::map<std::string, std::string> frames;
-};
-// The ID3v2 tag as mutagen reads it; nothing when the file has none.
-std::optional<Id3v2Read> ReadId3v2WithMutagen(const std::string& path);
-// The ID3v1 tag of the last 128 bytes, read from the bytes; nothing when there is none.
-std::optional<Id3v1Fields> ReadId3v1(const std::string& path);
-// The comments as vorbiscomment lists them (names and UTF-8 values, in file order).
-std::vector<std::pair<std::string, std::string>> ReadVorbisComments(const std::string& path);
-// The value of the first comment of that name in such a listing, or "(none)".
-std::string CommentValue(const std::vector<std::pair<std::string, std::string>>& comments,
-                         const std::string& name);
-// The MD5 of the decoded audio, as ffmpeg computes it.
-std::string DecodedAudioMd5(const std::string& path);
 
 }  // namespace sonivert::test

@@ -10,15 +10,26 @@
 #include <string>
 #include <vector>
 
+#include "editor/file_kind.h"
 #include "json.h"
 #include "platform/codepage.h"
 #include "probes.h"
 
 using sonivert::tagprobe::FieldValues;
 using sonivert::tagprobe::JsonObject;
+namespace editor = sonivert::editor;
 namespace probe = sonivert::tagprobe;
 
 namespace {
+
+const char* KindName(editor::FileKind kind) {
+  switch (kind) {
+    case editor::FileKind::Mp3: return "mp3";
+    case editor::FileKind::Ogg: return "ogg";
+    case editor::FileKind::None: break;
+  }
+  return "none";
+}
 
 int Usage() {
   std::fputs("usage: tagprobe [--codepage N] FILE...\n"
@@ -86,8 +97,10 @@ int main(int argc, char** argv) {
     bool mpegValid = false, oggValid = false;
     object.Add("mpeg", probe::ProbeMpeg(args[i], mpegValid));
     object.Add("ogg", probe::ProbeOgg(args[i], oggValid));
-    // What the editor would take the file for: MPEG audio is tried first.
-    object.AddUtf8("kind", mpegValid ? "mp3" : oggValid ? "ogg" : "none");
+    // What the editor would take the file for.
+    const editor::FileKind kind =
+        editor::DecideKind([&] { return mpegValid; }, [&] { return oggValid; });
+    object.AddUtf8("kind", KindName(kind));
     std::printf("%s\n", object.Str().c_str());
   }
   return 0;

@@ -1,8 +1,13 @@
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
-#include <type_traits>
 
+#include "editor/file_kind.h"
+#include "editor/write_fields.h"
 #include "mpeg/mpeg_audio.h"
+#include "ogg/ogg_vorbis.h"
 #include "platform/codepage.h"
+#include "platform/file.h"
 #include "platform/text.h"
 #include "probes.h"
 #include "tags/id3v1.h"
@@ -22,46 +27,13 @@ unsigned NumberValue(const std::string& name, const std::string& text, unsigned 
   return static_cast<unsigned>(value);
 }
 
-template <typename Tag>
-using TextSetter = void (Tag::*)(std::string_view);
-
-template <typename Tag>
-struct TextField {
+constexpr struct {
   const char* name;
-  TextSetter<Tag> set;
-};
-
-constexpr TextField<TID3v1> kTextFields1[] = {
+  void (TID3v1::*set)(std::string_view);
+} kId3v1TextFields[] = {
     {"Title", &TID3v1::SetTitle}, {"Artist", &TID3v1::SetArtist},   {"Album", &TID3v1::SetAlbum},
     {"Year", &TID3v1::SetYear},   {"Comment", &TID3v1::SetComment},
 };
-
-constexpr TextField<TID3v2> kTextFields2[] = {
-    {"Title", &TID3v2::SetTitle},
-    {"Artist", &TID3v2::SetArtist},
-    {"OrigArtist", &TID3v2::SetOrigArtist},
-    {"Album", &TID3v2::SetAlbum},
-    {"Year", &TID3v2::SetYear},
-    {"Genre", &TID3v2::SetGenre},
-    {"Comment", &TID3v2::SetComment},
-    {"Composer", &TID3v2::SetComposer},
-    {"Encoder", &TID3v2::SetEncoder},
-    {"Copyright", &TID3v2::SetCopyright},
-    {"Language", &TID3v2::SetLanguage},
-    {"Link", &TID3v2::SetLink},
-};
-
-// Sets a text field from its UTF-8 value; false when the tag has no such text field.
-template <typename Tag, size_t N>
-bool SetText(Tag& tag, const TextField<Tag> (&fields)[N], const std::string& name, const std::string& utf8) {
-  for (const auto& field : fields) {
-    if (name == field.name) {
-      (tag.*field.set)(platform::Utf8ToAnsi(utf8));
-      return true;
-    }
-  }
-  return false;
-}
 
 [[noreturn]] void UnknownField(const std::string& name) {
   throw std::invalid_argument("no field \"" + name + "\" in this tag");
@@ -69,8 +41,11 @@ bool SetText(Tag& tag, const TextField<Tag> (&fields)[N], const std::string& nam
 
 void SetFields(TID3v1& tag, const FieldValues& fields) {
   for (const auto& [name, utf8] : fields) {
-    if (SetText(tag, kTextFields1, name, utf8)) continue;
-    if (name == "Track") {
+    const auto text = std::find_if(std::begin(kId3v1TextFields), std::end(kId3v1TextFields),
+                                   [&](const auto& field) { return name == field.name; });
+    if (text != std::end(kId3v1TextFields)) {
+      (tag.*text->set)(platform::Utf8ToAnsi(utf8));
+    } else if (name == "Track") {
       tag.SetTrack(static_cast<uint8_t>(NumberValue(name, utf8, 255)));
     } else if (name == "GenreID") {
       tag.SetGenreID(static_cast<uint8_t>(NumberValue(name, utf8, 255)));
@@ -80,34 +55,28 @@ void SetFields(TID3v1& tag, const FieldValues& fields) {
   }
 }
 
-void SetFields(TID3v2& tag, const FieldValues& fields) {
+// The ID3v2 fields through the editor's table, as tag text; the track as the decimal
+// digits that passed the range check, which the track rule takes as they are.
+editor::FieldTexts Id3v2Fields(const FieldValues& fields) {
+  editor::FieldTexts texts;
   for (const auto& [name, utf8] : fields) {
-    if (SetText(tag, kTextFields2, name, utf8)) continue;
-    if (name == "Track") {
-      tag.SetTrack(static_cast<uint16_t>(NumberValue(name, utf8, 65535)));
-    } else {
-      UnknownField(name);
-    }
+    const editor::TagField* field = editor::FindField(name);
+    if (!field) UnknownField(name);
+    texts[field->field] = field->IsTrack() ? std::to_string(NumberValue(name, utf8, 65535))
+                                           : platform::Utf8ToAnsi(utf8);
   }
+  return texts;
 }
 
-// As the editor does: the file is loaded through the MPEG analysis, only valid MPEG
-// audio is saved, and the fields are set on the tag that the analysis read.
-template <typename Tag>
-bool LoadSetSave(const std::string& fileName, const FieldValues& fields) {
-  Tag check;
-  SetFields(check, fields);  // checks every field before the file is read
-  TMPEGaudio mpeg;
-  mpeg.Load(fileName);
-  if (!mpeg.Valid()) return false;
-  Tag* tag;
-  if constexpr (std::is_same_v<Tag, TID3v1>) {
-    tag = &mpeg.ID3v1();
-  } else {
-    tag = &mpeg.ID3v2();
+// As the editor does: the file is loaded the editor's way and saved only when it is
+// MPEG audio. A file that cannot be opened is not.
+bool LoadsAsMp3(const std::string& fileName, TMPEGaudio& mpeg) {
+  TOggVorbis ogg;
+  try {
+    return editor::LoadFile(fileName, mpeg, ogg) == editor::FileKind::Mp3;
+  } catch (const platform::FileError&) {
+    return false;
   }
-  SetFields(*tag, fields);
-  return tag->Save(fileName);
 }
 
 }  // namespace
@@ -153,11 +122,19 @@ JsonObject ProbeId3v2(const std::string& fileName) {
 }
 
 bool SaveId3v1(const std::string& fileName, const FieldValues& fields) {
-  return LoadSetSave<TID3v1>(fileName, fields);
+  TID3v1 check;
+  SetFields(check, fields);  // checks every field before the file is read
+  TMPEGaudio mpeg;
+  if (!LoadsAsMp3(fileName, mpeg)) return false;
+  SetFields(mpeg.ID3v1(), fields);
+  return mpeg.ID3v1().Save(fileName);
 }
 
 bool SaveId3v2(const std::string& fileName, const FieldValues& fields) {
-  return LoadSetSave<TID3v2>(fileName, fields);
+  const editor::FieldTexts texts = Id3v2Fields(fields);
+  TMPEGaudio mpeg;
+  if (!LoadsAsMp3(fileName, mpeg)) return false;
+  return editor::SaveFields(fileName, texts, mpeg.ID3v2()).result == editor::WriteResult::Written;
 }
 
 }  // namespace sonivert::tagprobe

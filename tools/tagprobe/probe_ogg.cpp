@@ -1,5 +1,6 @@
 #include <stdexcept>
 
+#include "editor/write_fields.h"
 #include "ogg/ogg_vorbis.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -9,31 +10,23 @@
 namespace sonivert::tagprobe {
 namespace {
 
-// The text field of TOggVorbis that --save names, or nullptr for Track and unknown names.
-std::string* TextField(TOggVorbis& ogg, const std::string& name) {
-  if (name == "Title") return &ogg.Title;
-  if (name == "Artist") return &ogg.Artist;
-  if (name == "Album") return &ogg.Album;
-  if (name == "Date") return &ogg.Date;
-  if (name == "Genre") return &ogg.Genre;
-  if (name == "Comment") return &ogg.Comment;
-  return nullptr;
-}
-
-// Assigns one "Field=Value"; the track goes through the integer conversion, as the
-// editor's "saveOGGtag" does, and raises its error for a text that is no integer.
-void Assign(TOggVorbis& ogg, const std::string& assignment) {
-  const size_t equals = assignment.find('=');
-  if (equals == std::string::npos) throw std::invalid_argument("not Field=Value: " + assignment);
-  const std::string name = assignment.substr(0, equals);
-  const std::string value = platform::Utf8ToAnsi(assignment.substr(equals + 1));
-  if (name == "Track") {
-    ogg.Track = static_cast<uint16_t>(platform::StrToInt(value));
-  } else if (std::string* field = TextField(ogg, name)) {
-    *field = value;
-  } else {
-    throw std::invalid_argument("unknown Ogg field: " + name);
+// The fields of --save ogg through the editor's table, named as TOggVorbis names them,
+// with values in UTF-8. The track goes through the integer conversion, as the editor's
+// "saveOGGtag" takes it, and raises its error for a text that is no integer; its 16
+// bits then pass the track rule as they are.
+editor::FieldTexts OggFields(const std::vector<std::string>& assignments) {
+  editor::FieldTexts texts;
+  for (const std::string& assignment : assignments) {
+    const size_t equals = assignment.find('=');
+    if (equals == std::string::npos) throw std::invalid_argument("not Field=Value: " + assignment);
+    const std::string name = assignment.substr(0, equals);
+    const std::string value = platform::Utf8ToAnsi(assignment.substr(equals + 1));
+    const editor::TagField* field = editor::FindOggField(name);
+    if (!field) throw std::invalid_argument("unknown Ogg field: " + name);
+    texts[field->field] =
+        field->IsTrack() ? std::to_string(static_cast<uint16_t>(platform::StrToInt(value))) : value;
   }
+  return texts;
 }
 
 }  // namespace
@@ -75,8 +68,9 @@ JsonObject SaveOgg(const std::string& fileName, const std::vector<std::string>& 
   TOggVorbis ogg;
   try {
     if (!ogg.Load(fileName) || !ogg.Valid()) return result.Add("saved", false);
-    for (const std::string& assignment : assignments) Assign(ogg, assignment);
-    return result.Add("saved", ogg.Save(fileName));
+    const editor::FieldTexts fields = OggFields(assignments);
+    const editor::WriteOutcome outcome = editor::SaveFields(fileName, fields, ogg);
+    return result.Add("saved", outcome.result == editor::WriteResult::Written);
   } catch (const platform::ConvertError& error) {
     return result.AddText("error", error.what());
   } catch (const std::exception& error) {

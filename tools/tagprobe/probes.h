@@ -17,9 +17,10 @@ using FieldValues = std::vector<std::pair<std::string, std::string>>;
 JsonObject ProbeId3v1(const std::string& fileName);
 JsonObject ProbeId3v2(const std::string& fileName);
 
-// --save v1|v2: loads the file through the MPEG analysis, sets the fields, saves; false
-// when the file is not valid MPEG audio or the save failed. A field name or value that
-// the tag does not take throws std::invalid_argument before the file is touched.
+// --save v1|v2: loads the file the editor's way, sets the fields, saves; false when the
+// editor does not take the file for an MP3 file or the save failed. A field name or
+// value that the tag does not take throws std::invalid_argument before the file is
+// touched. The ID3v2 fields are the editor's table, set and saved by its save step.
 // v1: Title Artist Album Year Comment Track GenreID
 bool SaveId3v1(const std::string& fileName, const FieldValues& fields);
 // v2: Title Artist OrigArtist Album Year Genre Comment Composer Encoder Copyright
@@ -32,8 +33,10 @@ JsonObject ProbeMpeg(const std::string& fileName, bool& valid);
 // "ogg": the fields of TOggVorbis after Load, or {"error": message} when Load raises;
 // `valid` tells whether it is Ogg Vorbis.
 JsonObject ProbeOgg(const std::string& fileName, bool& valid);
-// --save ogg: loads the file and, when it is Valid, assigns the fields named by
-// "Field=Value" (values in UTF-8) and saves it; {"file", "saved"} or {"file", "error"}.
+// --save ogg: loads the file with the Ogg reader alone and, when it is Valid, sets the
+// fields named by "Field=Value" (values in UTF-8) through the editor's table and save
+// step; {"file", "saved"}, or {"file", "error"} for a field it does not take or a file
+// it cannot open.
 JsonObject SaveOgg(const std::string& fileName, const std::vector<std::string>& assignments);
 
 }  // namespace sonivert::tagprobe

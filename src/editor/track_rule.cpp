@@ -1,8 +1,8 @@
-#include "ui/track_rule.h"
+#include "editor/track_rule.h"
 
 #include "platform/text.h"
 
-namespace sonivert::ui {
+namespace sonivert::editor {
 
 std::optional<int32_t> TrackRuleValue(std::string_view text) {
   if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos)
@@ -10,4 +10,4 @@ std::optional<int32_t> TrackRuleValue(std::string_view text) {
   return platform::StrToInt(text);
 }
 
-}  // namespace sonivert::ui
+}  // namespace sonivert::editor

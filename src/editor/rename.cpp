@@ -1,0 +1,94 @@
+#include "editor/rename.h"
+
+#include <vector>
+
+#include "platform/codepage.h"
+#include "platform/file.h"
+
+namespace sonivert::editor {
+namespace {
+
+constexpr size_t kMaxMaskLength = 4;
+constexpr size_t kHiddenNameLength = 4;
+
+// A built name that would leave the file's folder, name a drive or stream, or cut the
+// path short at a zero byte is not applied.
+bool ApplicableName(std::string_view name) {
+  for (char c : name)
+    if (static_cast<unsigned char>(c) < 32 || c == '\\' || c == '/' || c == ':') return false;
+  return true;
+}
+
+// A file name without its last `count` characters, not bytes. A UTF-8 sequence is one
+// character (one beyond 16 bits too, which the screen holds as a surrogate pair), and
+// so is each byte that begins none, which the screen shows as one replacement
+// character.
+std::string WithoutLastCharacters(std::string_view name, size_t count) {
+  std::vector<size_t> starts;
+  size_t pos = 0;
+  while (pos < name.size()) {
+    starts.push_back(pos);
+    char32_t character;
+    if (!platform::DecodeUtf8Sequence(name, pos, character)) ++pos;
+  }
+  const size_t kept = starts.size() > count ? starts[starts.size() - count] : 0;
+  return std::string(name.substr(0, kept));
+}
+
+}  // namespace
+
+MaskCheck CheckMask(std::string_view mask) {
+  if (mask.empty() || mask.size() > kMaxMaskLength) return MaskCheck::BadLength;
+  for (char letter : mask)
+    if (!MaskField(letter)) return MaskCheck::BadLetter;
+  return MaskCheck::Valid;
+}
+
+std::optional<Field> MaskField(char letter) {
+  switch (letter) {
+    case 'T': return Field::Title;
+    case 'A': return Field::Artist;
+    case 'a': return Field::Album;
+    case 'Y': return Field::Year;
+    default: return std::nullopt;
+  }
+}
+
+std::string NameFromMask(std::string_view mask, const std::function<std::string(Field)>& text) {
+  std::string built;
+  for (char letter : mask) {
+    built += '_';
+    built += text(*MaskField(letter));
+  }
+  return built.empty() ? built : built.substr(1);
+}
+
+NewName PlanNewName(const std::string& path, std::string_view name) {
+  if (name.empty() || name == "_")
+    return {path, WithoutLastCharacters(platform::ExtractFileName(path), kHiddenNameLength)};
+  // Tag text is in the code page; file names hold the same characters in UTF-8.
+  const std::string fileName = platform::AnsiToUtf8(name);
+  if (!ApplicableName(name)) return {path, fileName};
+  return {platform::ExtractFilePath(path) + fileName + platform::ExtractFileExt(path), fileName};
+}
+
+NewName PlanRename(const std::string& path, std::string_view mask, TMPEGaudio& mpeg,
+                   TOggVorbis& ogg) {
+  const FileKind kind = LoadFile(path, mpeg, ogg);
+  // A file of neither kind builds no name, not even the "_" of each letter.
+  if (kind == FileKind::None) return PlanNewName(path, "");
+  const auto text = [&](Field field) { return FieldText(kind, mpeg, ogg, field); };
+  return PlanNewName(path, NameFromMask(mask, text));
+}
+
+RenameOutcome RenameFile(const std::string& from, const std::string& to) {
+  if (to == from) return {RenameResult::Kept, {}};
+  try {
+    platform::RenameNoReplace(from, to);
+  } catch (const platform::FileError& error) {
+    return {RenameResult::NotRenamed, error.AsFailure()};
+  }
+  return {RenameResult::Renamed, {}};
+}
+
+}  // namespace sonivert::editor

@@ -1,0 +1,67 @@
+#pragma once
+
+// The group renaming by mask: the check of the mask, the name a file gets from its own
+// tags, its new full name and list line, and the rename that never replaces a file.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "editor/tag_fields.h"
+#include "platform/failure.h"
+
+namespace sonivert::editor {
+
+enum class MaskCheck {
+  Valid,
+  BadLength,  // empty, or longer than four letters
+  BadLetter,  // a character that is not one of the mask letters T, A, a and Y
+};
+MaskCheck CheckMask(std::string_view mask);
+
+// The field that a mask letter names (case matters): T the title, A the artist, a the
+// album, Y the year; nothing for any other character.
+std::optional<Field> MaskField(char letter);
+
+// The name a valid mask builds: for each letter "_" and then the text of the field it
+// names, `text(field)`, in tag text; the leading "_" dropped.
+std::string NameFromMask(std::string_view mask, const std::function<std::string(Field)>& text);
+
+// What the first pass decides for one file; both in file-name bytes.
+struct NewName {
+  // The new full name, or the old one when the file keeps its name or its new name is
+  // not applied.
+  std::string path;
+  // The line the file list shows for the file.
+  std::string line;
+};
+
+// The new name of the file `path` from the name `name` (tag text) that the mask built:
+// the same folder and extension, the name converted from the code page to file-name
+// bytes. An empty name and "_" (the mask found nothing to name the file by) keep the
+// file's name, and the line is the file name without its last four characters. A name
+// with a byte below 32, "\", "/" or ":" is shown but not applied.
+NewName PlanNewName(const std::string& path, std::string_view name);
+
+// The first pass for one file: loads it the editor's way and plans its new name from
+// the ID3v2 tag of an MP3 file or the comments of an Ogg file; a file of neither kind
+// keeps its name. A file that cannot be opened raises platform::FileOpenError.
+NewName PlanRename(const std::string& path, std::string_view mask, TMPEGaudio& mpeg,
+                   TOggVorbis& ogg);
+
+enum class RenameResult {
+  Renamed,
+  Kept,        // the new name is the old one
+  NotRenamed,  // the rename failed: the new name is taken, or the file is gone
+};
+
+struct RenameOutcome {
+  RenameResult result = RenameResult::Kept;
+  platform::Failure failure;  // why the file was not renamed
+};
+
+// Renames `from` to `to` within the file system; never replaces a file.
+RenameOutcome RenameFile(const std::string& from, const std::string& to);
+
+}  // namespace sonivert::editor

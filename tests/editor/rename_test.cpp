@@ -1,0 +1,139 @@
+// The group renaming's rules: the mask check, the name a mask builds from a file's
+// tags, the new full name and list line of each file, and the rename that never
+// replaces a file.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+
+#include "editor/rename.h"
+#include "mpeg/mpeg_audio.h"
+#include "platform/codepage.h"
+#include "platform/file.h"
+#include "support/audio_files.h"
+
+namespace sonivert::test {
+namespace {
+
+using editor::Field;
+using editor::MaskCheck;
+
+TEST(MaskTest, AMaskIsOneToFourOfTheLettersTAaY) {
+  const std::pair<std::string, MaskCheck> cases[] = {
+      {"TAaY", MaskCheck::Valid},       {"Y", MaskCheck::Valid},
+      {"TT", MaskCheck::Valid},         {"", MaskCheck::BadLength},
+      {"TAaYT", MaskCheck::BadLength},  {"XXXXX", MaskCheck::BadLength},
+      {"t", MaskCheck::BadLetter},      {"T A", MaskCheck::BadLetter},
+      {"TX", MaskCheck::BadLetter},     {"\xD2" "a", MaskCheck::BadLetter},  // Cyrillic Т
+  };
+  for (const auto& [mask, check] : cases) EXPECT_EQ(editor::CheckMask(mask), check) << mask;
+}
+
+TEST(MaskTest, EachLetterAddsAnUnderscoreAndItsField) {
+  const std::map<Field, std::string> fields = {
+      {Field::Title, "Intro"}, {Field::Artist, "Band"}, {Field::Album, ""}, {Field::Year, "1999"}};
+  const auto text = [&](Field field) { return fields.at(field); };
+  const std::pair<const char*, const char*> cases[] = {
+      {"TA", "Intro_Band"}, {"YaAT", "1999__Band_Intro"}, {"TT", "Intro_Intro"},
+      {"a", ""},            {"aa", "_"},                  {"aY", "_1999"},
+  };
+  for (const auto& [mask, name] : cases) EXPECT_EQ(editor::NameFromMask(mask, text), name) << mask;
+}
+
+TEST(NewNameTest, TheNameTakesTheFoldersPlaceAndKeepsTheExtension) {
+  platform::SetAnsiCodePage(1251);
+  const std::string star = Bytes({0xC7, 0xE2, 0xE5, 0xE7, 0xE4, 0xE0});  // "Звезда"
+  const std::string cinema = Bytes({0xCA, 0xE8, 0xED, 0xEE});            // "Кино"
+  const struct {
+    std::string path, name, newPath, line;
+  } cases[] = {
+      {"/m/01.mp3", "Intro_Band", "/m/Intro_Band.mp3", "Intro_Band"},
+      {"/m/bare", "No_Extension", "/m/No_Extension", "No_Extension"},
+      {"/m/a.b/c.ogg", "x", "/m/a.b/x.ogg", "x"},
+      {"/m/01.mp3", "..", "/m/...mp3", ".."},
+      {"/m/01.mp3", star + "_" + cinema, "/m/Звезда_Кино.mp3", "Звезда_Кино"},
+      // Not applied: the file keeps its path, the line shows the name.
+      {"/m/01.mp3", "AC/DC", "/m/01.mp3", "AC/DC"},
+      {"/m/01.mp3", "C:drive", "/m/01.mp3", "C:drive"},
+      {"/m/01.mp3", "back\\slash", "/m/01.mp3", "back\\slash"},
+      {"/m/01.mp3", "tab\there", "/m/01.mp3", "tab\there"},
+      {"/m/01.mp3", std::string("zero\0byte", 9), "/m/01.mp3", std::string("zero\0byte", 9)},
+      // Nothing to name the file by: it keeps its name, and the line drops four
+      // characters of it, not bytes.
+      {"/m/abc.mp3", "", "/m/abc.mp3", "abc"},
+      {"/m/abc.mp3", "_", "/m/abc.mp3", "abc"},
+      {"/m/1.mp", "_", "/m/1.mp", ""},
+      {"/m/трек.mp3", "_", "/m/трек.mp3", "трек"},
+      {"/m/песня1", "_", "/m/песня1", "пе"},
+      {"/m/a\U0001F600b.mp3", "_", "/m/a\U0001F600b.mp3", "a\U0001F600b"},
+      // A byte that begins no UTF-8 character counts as one.
+      {"/m/x\xFF\xE2\x82.mp3", "_", "/m/x\xFF\xE2\x82.mp3", "x\xFF\xE2\x82"},
+  };
+  for (const auto& c : cases) {
+    const editor::NewName planned = editor::PlanNewName(c.path, c.name);
+    EXPECT_EQ(planned.path, c.newPath) << c.name;
+    EXPECT_EQ(planned.line, c.line) << c.path;
+  }
+  platform::SetAnsiCodePage(1252);
+}
+
+TEST(NewNameTest, EachFileIsNamedFromItsOwnTags) {
+  TempDir dir;
+  const std::string mp3 = MakeMp3(dir, "01.mp3");
+  WriteId3v2(mp3, {{"TIT2", "Intro"}, {"TPE1", "Band"}, {"TYER", "1999"}});
+  const std::string v1only = MakeMp3(dir, "v1only.mp3");
+  AppendId3v1(v1only, {"Title v1", "Artist v1", "", "", "", 0, 255});
+  const std::string ogg = MakeOgg(dir, "02.ogg", {{"TITLE", "Song"}, {"DATE", "2001"}});
+  const std::string text = dir.File("notes.txt");
+  WriteFileBytes(text, "text");
+  TMPEGaudio mpeg;
+  TOggVorbis oggReader;
+  const struct {
+    std::string path, newPath, line;
+  } cases[] = {
+      {mp3, dir.File("Intro_Band_1999.mp3"), "Intro_Band_1999"},
+      {ogg, dir.File("Song__2001.ogg"), "Song__2001"},
+      // The ID3v1 tag names nothing: each letter still adds its "_". A file of
+      // neither kind builds no name at all and keeps its own.
+      {v1only, dir.File("__.mp3"), "__"},
+      {text, text, "notes"},
+  };
+  for (const auto& c : cases) {
+    const editor::NewName planned = editor::PlanRename(c.path, "TAY", mpeg, oggReader);
+    EXPECT_EQ(planned.path, c.newPath) << c.path;
+    EXPECT_EQ(planned.line, c.line) << c.path;
+  }
+  EXPECT_THROW(editor::PlanRename(dir.File("gone.mp3"), "TA", mpeg, oggReader),
+               platform::FileOpenError);
+}
+
+TEST(RenameTest, ARenameNeverReplacesAFile) {
+  TempDir dir;
+  const std::string old = dir.File("old.mp3");
+  WriteFileBytes(old, "audio");
+  const std::string taken = dir.File("taken.mp3");
+  WriteFileBytes(taken, "someone else's file");
+
+  const editor::RenameOutcome refused = editor::RenameFile(old, taken);
+  EXPECT_EQ(refused.result, editor::RenameResult::NotRenamed);
+  EXPECT_EQ(refused.failure.reason, platform::FailureReason::NameTaken);
+  EXPECT_EQ(ReadFileBytes(taken), "someone else's file");
+  EXPECT_EQ(ReadFileBytes(old), "audio");
+
+  EXPECT_EQ(editor::RenameFile(old, old).result, editor::RenameResult::Kept);
+  EXPECT_EQ(ReadFileBytes(old), "audio");
+
+  const std::string renamed = dir.File("new.mp3");
+  EXPECT_EQ(editor::RenameFile(old, renamed).result, editor::RenameResult::Renamed);
+  EXPECT_FALSE(std::filesystem::exists(old));
+  EXPECT_EQ(ReadFileBytes(renamed), "audio");
+
+  const editor::RenameOutcome vanished = editor::RenameFile(old, dir.File("other.mp3"));
+  EXPECT_EQ(vanished.result, editor::RenameResult::NotRenamed);
+  EXPECT_EQ(vanished.failure.reason, platform::FailureReason::Missing);
+  EXPECT_FALSE(std::filesystem::exists(dir.File("other.mp3")));
+}
+
+}  // namespace
+}  // namespace sonivert::test
