@@ -13,10 +13,12 @@ const char* const kUnreachable = "нет доступа к файлу или п�
 const char* const kNotAFile = "не файл и не папка";
 const char* const kUnreadableFolder = "папку нельзя прочитать";
 
+// `ending` is in lower case; only the letters A to Z of `text` are folded.
 bool EndsWithIgnoringCase(const std::string& text, std::string_view ending) {
   if (text.size() < ending.size()) return false;
+  const auto folded = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
   return std::equal(ending.begin(), ending.end(), text.end() - ending.size(),
-                    [](char lower, char c) { return lower == (c >= 'A' && c <= 'Z' ? c + 32 : c); });
+                    [&](char lower, char c) { return lower == folded(c); });
 }
 
 // Adds the audio files of `folder` and its subfolders to `files`, unsorted; a folder

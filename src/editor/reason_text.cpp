@@ -31,7 +31,8 @@ std::string ReasonText(const platform::Failure& failure, FileKind kind) {
     case FailureReason::NoSpace: return "на диске нет места";
     case FailureReason::OutOfMemory: return "недостаточно памяти";
     case FailureReason::IoError:
-      return failure.detail.empty() ? "ошибка ввода-вывода" : "ошибка ввода-вывода: " + failure.detail;
+      return failure.detail.empty() ? "ошибка ввода-вывода"
+                                    : "ошибка ввода-вывода: " + failure.detail;
   }
   return {};
 }

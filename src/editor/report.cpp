@@ -70,7 +70,8 @@ void RenameTally::Add(const std::string& path, const RenameOutcome& outcome) {
   }
 }
 
-BoxText WriteReport(const WriteTally& tally, std::optional<Stopped> stopped, const ScreenName& name) {
+BoxText WriteReport(const WriteTally& tally, std::optional<Stopped> stopped,
+                    const ScreenName& name) {
   std::vector<std::string> lines = Heading("операция с тегами окончена", stopped);
   lines.push_back(Count("записано", tally.written));
   lines.push_back(Count("пропущено (не MP3 и не Ogg Vorbis)", tally.skipped));

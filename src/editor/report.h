@@ -57,7 +57,8 @@ struct RenameTally {
 // The closing boxes: the operation's heading, where it stopped when it was cancelled,
 // the counts, and the first ten files not done, with "… и ещё K" for the rest; the
 // details list every file not done.
-BoxText WriteReport(const WriteTally& tally, std::optional<Stopped> stopped, const ScreenName& name);
+BoxText WriteReport(const WriteTally& tally, std::optional<Stopped> stopped,
+                    const ScreenName& name);
 BoxText RenameReport(const RenameTally& tally, std::optional<Stopped> stopped,
                      const ScreenName& name);
 

@@ -151,7 +151,8 @@ TEST(RenameTest, TheSecondPassAppliesWhatTheFirstDecided) {
   WriteFileBytes(file, "audio");
 
   // A refused name leaves the file alone; it did not get its name.
-  const editor::RenameOutcome refused = editor::ApplyNewName(file, editor::PlanNewName(file, "AC/DC"));
+  const editor::RenameOutcome refused =
+      editor::ApplyNewName(file, editor::PlanNewName(file, "AC/DC"));
   EXPECT_EQ(refused.result, editor::RenameResult::NameRefused);
   EXPECT_TRUE(refused.Failed());
   EXPECT_EQ(ReadFileBytes(file), "audio");
@@ -160,7 +161,8 @@ TEST(RenameTest, TheSecondPassAppliesWhatTheFirstDecided) {
   EXPECT_EQ(kept.result, editor::RenameResult::Kept);
   EXPECT_FALSE(kept.Failed());
 
-  const editor::RenameOutcome renamed = editor::ApplyNewName(file, editor::PlanNewName(file, "Intro"));
+  const editor::RenameOutcome renamed =
+      editor::ApplyNewName(file, editor::PlanNewName(file, "Intro"));
   EXPECT_EQ(renamed.result, editor::RenameResult::Renamed);
   EXPECT_EQ(ReadFileBytes(dir.File("Intro.mp3")), "audio");
 }

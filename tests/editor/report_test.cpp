@@ -89,7 +89,8 @@ TEST(GroupReportTest, TheGroupWriteCountsAndNamesTheFilesNotWritten) {
 TEST(GroupReportTest, TheBoxNamesTenFilesAndTheDetailsNameThemAll) {
   editor::WriteTally tally;
   for (int i = 0; i < 13; ++i)
-    tally.Add("/m/" + std::to_string(i) + ".mp3", NotWritten(FailureReason::NoSpace, FileKind::Mp3));
+    tally.Add("/m/" + std::to_string(i) + ".mp3",
+              NotWritten(FailureReason::NoSpace, FileKind::Mp3));
 
   const editor::BoxText box = editor::WriteReport(tally, std::nullopt, Shown);
   std::string listed;
@@ -124,7 +125,9 @@ TEST(GroupReportTest, TheRenamingCountsKeptNamesAndRefusedNames) {
             "</m/5.mp3>: имя содержит недопустимые символы\n"
             "</m/6.mp3>");
   EXPECT_EQ(box.details,
-            "</m/4.mp3>: имя уже занято\n</m/5.mp3>: имя содержит недопустимые символы\n</m/6.mp3>");
+            "</m/4.mp3>: имя уже занято\n"
+            "</m/5.mp3>: имя содержит недопустимые символы\n"
+            "</m/6.mp3>");
 }
 
 TEST(GroupReportTest, ACancelledOperationSaysWhereItStopped) {
