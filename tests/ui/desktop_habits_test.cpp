@@ -223,7 +223,8 @@ TEST(RememberedFoldersTest, EachDialogRemembersItsFolderAcrossRuns) {
             std::make_pair(QDir::homePath(), ui::FileNameToScreen(dir.File("listed"))));
 
   // Kept in the configuration folder the tests give, never in the user's.
-  const QString settings = QSettings(QStringLiteral("Sonivert"), QStringLiteral("Sonivert")).fileName();
+  const QString settings =
+      QSettings(QStringLiteral("Sonivert"), QStringLiteral("Sonivert")).fileName();
   EXPECT_TRUE(settings.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + "/Sonivert/"))
       << settings.toStdString();
 }
@@ -270,7 +271,8 @@ TEST_F(OpenFileDialogTest, EveryNamedFileIsTakenWhateverTheFilterShows) {
   Enter(QStringLiteral("\"a.mp3\" \"b.mp3\" \"notes.txt\""));
 
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
-  EXPECT_EQ(dialog->ChosenFiles(), QStringList({Screen("a.mp3"), Screen("b.mp3"), Screen("notes.txt")}));
+  EXPECT_EQ(dialog->ChosenFiles(),
+            QStringList({Screen("a.mp3"), Screen("b.mp3"), Screen("notes.txt")}));
 }
 
 TEST_F(OpenFileDialogTest, MissingNamesKeepTheDialogOpenWithOneWarning) {
