@@ -61,6 +61,17 @@ class GroupRenameTest : public ::testing::Test {
     return mp3;
   }
 
+  // Four files titled One to Four, named "<title>-old.mp3", listed; the run is judged
+  // long from the start, so that its progress window shows.
+  std::vector<std::string> ListFourFilesForALongRun() {
+    std::vector<std::string> files;
+    for (const char* title : {"One", "Two", "Three", "Four"})
+      files.push_back(Mp3(std::string(title) + "-old.mp3", {{"TIT2", title}}));
+    editor.AddToList(files);
+    window.SetProgressDelay(std::chrono::milliseconds(0));
+    return files;
+  }
+
   void RunWithMask(const char* mask) {
     window.mas->setText(QString::fromUtf8(mask));
     editor.RunGroup();
@@ -276,11 +287,7 @@ TEST_F(GroupRenameTest, TheWindowFollowsTheRenamedLoadedFile) {
 }
 
 TEST_F(GroupRenameTest, ACancelInTheFirstPassRenamesNothing) {
-  std::vector<std::string> files;
-  for (const char* title : {"One", "Two", "Three", "Four"})
-    files.push_back(Mp3(std::string(title) + "-old.mp3", {{"TIT2", title}}));
-  editor.AddToList(files);
-  window.SetProgressDelay(std::chrono::milliseconds(0));
+  const std::vector<std::string> files = ListFourFilesForALongRun();
   // Two of four names built.
   AtProgressStep cancel(2, PressCancel);
 
@@ -295,11 +302,7 @@ TEST_F(GroupRenameTest, ACancelInTheFirstPassRenamesNothing) {
 }
 
 TEST_F(GroupRenameTest, ACancelInTheSecondPassStopsAfterTheRenameInHand) {
-  std::vector<std::string> files;
-  for (const char* title : {"One", "Two", "Three", "Four"})
-    files.push_back(Mp3(std::string(title) + "-old.mp3", {{"TIT2", title}}));
-  editor.AddToList(files);
-  window.SetProgressDelay(std::chrono::milliseconds(0));
+  const std::vector<std::string> files = ListFourFilesForALongRun();
   // All four names built (steps 1 to 4), then two files renamed.
   AtProgressStep cancel(4 + 2, PressEscape);
 
