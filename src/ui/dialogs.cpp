@@ -22,17 +22,19 @@ QStringList QtNameFilters(const QString& filter) {
   return filters;
 }
 
+namespace {
+
+// The names in the file-name field of a file dialog: several names each in double
+// quotes, "a.mp3" "b.mp3", or else the whole text as one name.
 QStringList TypedFileNames(const QString& text) {
   if (!text.contains(u'"')) return text.isEmpty() ? QStringList() : QStringList{text};
-  // "a.mp3" "b.mp3": the names are the odd parts between the quotes.
+  // The names are the odd parts between the quotes.
   const QStringList parts = text.split(u'"');
   QStringList names;
   for (qsizetype i = 1; i < parts.size(); i += 2)
     if (!parts[i].isEmpty()) names.append(parts[i]);
   return names;
 }
-
-namespace {
 
 // A typed name against the folder the dialog shows; "~" stands for the home folder.
 QFileInfo NamedFile(const QDir& folder, const QString& name) {
@@ -69,7 +71,7 @@ void OpenFileDialog::accept() {
       missing.append(name);
   }
   if (!missing.isEmpty()) {
-    // Not modal to the program: the dialog stays open behind it for a corrected name.
+    // Modal to the dialog only, which stays open behind it for a corrected name.
     auto* warning = new QMessageBox(QMessageBox::Warning, ApplicationTitle(),
                                     QStringLiteral("Файлы не найдены:\n") + missing.join(u'\n'),
                                     QMessageBox::Ok, this);

@@ -70,10 +70,6 @@ class OpenFileDialog : public QFileDialog {
   QStringList chosen_;
 };
 
-// The names in the file-name field of a file dialog: several names each in double
-// quotes, or else the whole text as one name.
-QStringList TypedFileNames(const QString& text);
-
 // The boxes as they are built for the screen; each belongs to `parent`.
 std::unique_ptr<QMessageBox> MakeInformationBox(QWidget* parent, const QString& text,
                                                 const QString& details = QString());
