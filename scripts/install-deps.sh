@@ -13,9 +13,12 @@ build_packages=(
 headless_packages=(
   xvfb xauth x11-utils imagemagick
 )
+# xdotool drives the editor started as a program on the virtual display;
+# desktop-file-utils checks its desktop entry.
 test_packages=(
   lame vorbis-tools ffmpeg mpg123 python3 python3-mutagen
   "${headless_packages[@]}"
+  xdotool desktop-file-utils
   clang libclang-rt-14-dev llvm
 )
 bench_packages=(

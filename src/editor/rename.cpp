@@ -65,16 +65,23 @@ std::string NameFromMask(std::string_view mask, const std::function<std::string(
 
 NewName PlanNewName(const std::string& path, std::string_view name) {
   if (name.empty() || name == "_")
-    return {path, WithoutLastCharacters(platform::ExtractFileName(path), kHiddenNameLength)};
+    return {path, WithoutLastCharacters(platform::ExtractFileName(path), kHiddenNameLength),
+            std::nullopt};
   // Tag text is in the code page; file names hold the same characters in UTF-8.
   const std::string fileName = platform::AnsiToUtf8(name);
-  if (!ApplicableName(name)) return {path, fileName};
-  return {platform::ExtractFilePath(path) + fileName + platform::ExtractFileExt(path), fileName};
+  if (!ApplicableName(name)) return {path, fileName, RenameOutcome{RenameResult::NameRefused, {}}};
+  return {platform::ExtractFilePath(path) + fileName + platform::ExtractFileExt(path), fileName,
+          std::nullopt};
 }
 
 NewName PlanRename(const std::string& path, std::string_view mask, TMPEGaudio& mpeg,
                    TOggVorbis& ogg) {
-  const FileKind kind = LoadFile(path, mpeg, ogg);
+  FileKind kind;
+  try {
+    kind = LoadFile(path, mpeg, ogg);
+  } catch (const platform::FileOpenError& error) {
+    return {path, {}, RenameOutcome{RenameResult::NotRenamed, error.AsFailure()}};
+  }
   // A file of neither kind builds no name, not even the "_" of each letter.
   if (kind == FileKind::None) return PlanNewName(path, "");
   const auto text = [&](Field field) { return FieldText(kind, mpeg, ogg, field); };
@@ -89,6 +96,11 @@ RenameOutcome RenameFile(const std::string& from, const std::string& to) {
     return {RenameResult::NotRenamed, error.AsFailure()};
   }
   return {RenameResult::Renamed, {}};
+}
+
+RenameOutcome ApplyNewName(const std::string& from, const NewName& name) {
+  if (name.decided) return *name.decided;
+  return RenameFile(from, name.path);
 }
 
 }  // namespace sonivert::editor

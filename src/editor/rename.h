@@ -28,40 +28,54 @@ std::optional<Field> MaskField(char letter);
 // names, `text(field)`, in tag text; the leading "_" dropped.
 std::string NameFromMask(std::string_view mask, const std::function<std::string(Field)>& text);
 
+enum class RenameResult {
+  Renamed,
+  Kept,         // the new name is the old one
+  NotRenamed,   // the rename failed (the new name is taken, the file is gone), or the
+                // file could not be opened to build its name
+  NameRefused,  // the built name holds a character that a file name may not hold here
+};
+
+struct RenameOutcome {
+  RenameResult result = RenameResult::Kept;
+  platform::Failure failure;  // why the file was not renamed (NotRenamed)
+
+  // The file did not get the name it was meant to get.
+  bool Failed() const {
+    return result == RenameResult::NotRenamed || result == RenameResult::NameRefused;
+  }
+};
+
 // What the first pass decides for one file; both in file-name bytes.
 struct NewName {
-  // The new full name, or the old one when the file keeps its name or its new name is
-  // not applied.
+  // The new full name, or the old one when the file keeps its name.
   std::string path;
-  // The line the file list shows for the file.
+  // The line the file list shows for the file once it has its new name or kept its
+  // name; a file that fails keeps the line it had.
   std::string line;
+  // An outcome the first pass already knows: the file's name cannot be built or
+  // applied. Nothing: the second pass renames the file to `path`.
+  std::optional<RenameOutcome> decided;
 };
 
 // The new name of the file `path` from the name `name` (tag text) that the mask built:
 // the same folder and extension, the name converted from the code page to file-name
 // bytes. An empty name and "_" (the mask found nothing to name the file by) keep the
 // file's name, and the line is the file name without its last four characters. A name
-// with a byte below 32, "\", "/" or ":" is shown but not applied.
+// with a byte below 32, "\", "/" or ":" is refused (NameRefused).
 NewName PlanNewName(const std::string& path, std::string_view name);
 
 // The first pass for one file: loads it the editor's way and plans its new name from
 // the ID3v2 tag of an MP3 file or the comments of an Ogg file; a file of neither kind
-// keeps its name. A file that cannot be opened raises platform::FileOpenError.
+// keeps its name. A file that cannot be opened is not renamed, with the open's reason.
 NewName PlanRename(const std::string& path, std::string_view mask, TMPEGaudio& mpeg,
                    TOggVorbis& ogg);
 
-enum class RenameResult {
-  Renamed,
-  Kept,        // the new name is the old one
-  NotRenamed,  // the rename failed: the new name is taken, or the file is gone
-};
-
-struct RenameOutcome {
-  RenameResult result = RenameResult::Kept;
-  platform::Failure failure;  // why the file was not renamed
-};
-
 // Renames `from` to `to` within the file system; never replaces a file.
 RenameOutcome RenameFile(const std::string& from, const std::string& to);
+
+// The second pass for one file, now at `from`: the outcome the plan decided, or the
+// rename to its new name.
+RenameOutcome ApplyNewName(const std::string& from, const NewName& name);
 
 }  // namespace sonivert::editor

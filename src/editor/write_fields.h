@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "editor/file_kind.h"
 #include "editor/tag_fields.h"
 #include "platform/failure.h"
 
@@ -14,13 +15,15 @@ namespace sonivert::editor {
 enum class WriteResult {
   Written,
   Skipped,     // neither valid MPEG audio nor valid Ogg Vorbis
-  NotWritten,  // the save failed
+  NotWritten,  // the save failed, or the file could not be opened
 };
 
 struct WriteOutcome {
   WriteResult result = WriteResult::Skipped;
-  // Why the file was not written, as the format class tells it (reason None where it
-  // does not know).
+  // The kind of file whose class wrote or refused it; None where no class got to it.
+  FileKind kind = FileKind::None;
+  // Why the file was not written, as the format class or the file layer tells it
+  // (reason None where it does not know).
   platform::Failure failure;
 };
 
@@ -33,9 +36,9 @@ WriteOutcome SaveFields(const std::string& fileName, const FieldTexts& fields, T
 // The group write's step for one file: loads it the editor's way and, for an MP3 or
 // Ogg file, SaveFields. Each file is loaded right before it is written, so the fields
 // without a text carry the file's own values into the write. A file that cannot be
-// opened raises platform::FileOpenError out of the step, which ends the group write
-// there; a track text beyond a signed 32-bit integer raises platform::ConvertError
-// before the file is written.
+// opened is not written, with the open's reason, and the group write goes on; a track
+// text beyond a signed 32-bit integer raises platform::ConvertError before the file is
+// written.
 WriteOutcome WriteFields(const std::string& fileName, const FieldTexts& fields, TMPEGaudio& mpeg,
                          TOggVorbis& ogg);
 

@@ -1,8 +1,9 @@
 #include "ui/dialogs.h"
 
 #include <QApplication>
-#include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 
 #include "ui/toolkit.h"
@@ -21,10 +22,74 @@ QStringList QtNameFilters(const QString& filter) {
   return filters;
 }
 
-std::unique_ptr<QMessageBox> MakeInformationBox(QWidget* parent, const QString& text) {
+namespace {
+
+// The names in the file-name field of a file dialog: several names each in double
+// quotes, "a.mp3" "b.mp3", or else the whole text as one name.
+QStringList TypedFileNames(const QString& text) {
+  if (!text.contains(u'"')) return text.isEmpty() ? QStringList() : QStringList{text};
+  // The names are the odd parts between the quotes.
+  const QStringList parts = text.split(u'"');
+  QStringList names;
+  for (qsizetype i = 1; i < parts.size(); i += 2)
+    if (!parts[i].isEmpty()) names.append(parts[i]);
+  return names;
+}
+
+// A typed name against the folder the dialog shows; "~" stands for the home folder.
+QFileInfo NamedFile(const QDir& folder, const QString& name) {
+  if (name == u'~') return QFileInfo(QDir::homePath());
+  if (name.startsWith(QStringLiteral("~/"))) return QFileInfo(QDir::homePath() + name.mid(1));
+  return QFileInfo(folder.absoluteFilePath(name));
+}
+
+}  // namespace
+
+OpenFileDialog::OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
+  // The platform's dialog would take the names itself.
+  setOption(QFileDialog::DontUseNativeDialog);
+  setAcceptMode(QFileDialog::AcceptOpen);
+}
+
+void OpenFileDialog::accept() {
+  auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+  const QStringList names = field ? TypedFileNames(field->text()) : QStringList();
+  if (names.isEmpty()) return;
+  const QDir folder = directory();
+  if (names.size() == 1 && NamedFile(folder, names.front()).isDir()) {
+    setDirectory(NamedFile(folder, names.front()).absoluteFilePath());
+    field->clear();
+    return;
+  }
+  QStringList files;
+  QStringList missing;
+  for (const QString& name : names) {
+    const QFileInfo named = NamedFile(folder, name);
+    if (named.isFile())
+      files.append(named.absoluteFilePath());
+    else
+      missing.append(name);
+  }
+  if (!missing.isEmpty()) {
+    // Modal to the dialog only, which stays open behind it for a corrected name.
+    auto* warning = new QMessageBox(QMessageBox::Warning, ApplicationTitle(),
+                                    QStringLiteral("Файлы не найдены:\n") + missing.join(u'\n'),
+                                    QMessageBox::Ok, this);
+    warning->setAttribute(Qt::WA_DeleteOnClose);
+    warning->open();
+    return;
+  }
+  chosen_ = files;
+  // Qt's own accept would take the files its list shows instead.
+  QDialog::accept();
+}
+
+std::unique_ptr<QMessageBox> MakeInformationBox(QWidget* parent, const QString& text,
+                                                const QString& details) {
   auto box = std::make_unique<QMessageBox>(QMessageBox::Information, ApplicationTitle(), text,
                                            QMessageBox::Ok, parent);
   box->setDefaultButton(QMessageBox::Ok);
+  if (!details.isEmpty()) box->setDetailedText(details);
   return box;
 }
 
@@ -43,13 +108,9 @@ std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const QString& messag
   return box;
 }
 
-std::unique_ptr<QFileDialog> MakeOpenDialog(QWidget* parent, const OpenDialogOptions& options) {
-  auto dialog = std::make_unique<QFileDialog>(parent);
-  dialog->setAcceptMode(QFileDialog::AcceptOpen);
-  if (options.MultiSelect)
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-  else
-    dialog->setFileMode(options.FileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+std::unique_ptr<OpenFileDialog> MakeOpenDialog(QWidget* parent, const OpenDialogOptions& options) {
+  auto dialog = std::make_unique<OpenFileDialog>(parent);
+  dialog->setFileMode(options.MultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
   dialog->setSizeGripEnabled(options.Resizable);
   const QStringList filters = QtNameFilters(options.Filter);
   dialog->setNameFilters(filters);
@@ -69,6 +130,10 @@ void QtDialogs::Information(const QString& text) {
   MakeInformationBox(QApplication::activeWindow(), text)->exec();
 }
 
+void QtDialogs::Report(const QString& text, const QString& details) {
+  MakeInformationBox(QApplication::activeWindow(), text, details)->exec();
+}
+
 bool QtDialogs::Confirm(const QString& text) {
   return MakeConfirmationBox(QApplication::activeWindow(), text)->exec() == QMessageBox::Yes;
 }
@@ -77,7 +142,7 @@ std::vector<std::string> QtDialogs::OpenFiles(OpenDialogOptions& options) {
   const auto dialog = MakeOpenDialog(QApplication::activeWindow(), options);
   if (dialog->exec() != QDialog::Accepted) return {};
   std::vector<std::string> chosen;
-  for (const QString& name : dialog->selectedFiles()) chosen.push_back(FileNameFromScreen(name));
+  for (const QString& name : dialog->ChosenFiles()) chosen.push_back(FileNameFromScreen(name));
   if (chosen.empty()) return {};
   options.FileName = chosen.front();
   const qsizetype filterIndex = dialog->nameFilters().indexOf(dialog->selectedNameFilter());

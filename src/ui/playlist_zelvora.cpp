@@ -1,13 +1,18 @@
 #include "ui/playlist_zelvora.h"
 
-#include <QDir>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <stdexcept>
 
 #include "platform/file.h"
+#include "ui/remembered_folder.h"
 
 namespace sonivert {
+namespace {
+
+const QString kFolderKey = QStringLiteral("list/folder");
+
+}  // namespace
 
 TPlaylistZelvora::TPlaylistZelvora(QWidget* parent, const char* name, const QRect& bounds,
                                    int itemHeight, ui::Dialogs& dialogs)
@@ -15,17 +20,22 @@ TPlaylistZelvora::TPlaylistZelvora(QWidget* parent, const char* name, const QRec
   // Ogg files show under "all file" only.
   addDialog_.Filter = QStringLiteral("mp3 file|*.mp3|all file|*.*");
   addDialog_.FilterIndex = 1;
-  addDialog_.InitialDir = QDir::homePath();
+  addDialog_.InitialDir = ui::RememberedFolder(kFolderKey);
   addDialog_.MultiSelect = true;
-  addDialog_.FileMustExist = true;
   addDialog_.Resizable = true;
 }
 
-void TPlaylistZelvora::AddFiles() {
-  const std::vector<std::string> chosen = dialogs_.OpenFiles(addDialog_);
-  if (chosen.empty()) return;
-  for (const std::string& path : chosen) Append(path);
-  if (count() > 0) SelectFirst();
+std::vector<std::string> TPlaylistZelvora::ChooseFiles() {
+  std::vector<std::string> chosen = dialogs_.OpenFiles(addDialog_);
+  if (!chosen.empty()) ui::RememberFolder(kFolderKey, chosen.front());
+  return chosen;
+}
+
+void TPlaylistZelvora::Append(const std::vector<std::string>& paths) {
+  for (const std::string& path : paths) {
+    addItem(ui::FileNameToScreen(platform::ExtractFileName(path)));
+    paths_.push_back(path);
+  }
 }
 
 void TPlaylistZelvora::ClearList() {
@@ -82,11 +92,6 @@ void TPlaylistZelvora::keyPressEvent(QKeyEvent* event) {
 void TPlaylistZelvora::mouseDoubleClickEvent(QMouseEvent* event) {
   ui::ListBox::mouseDoubleClickEvent(event);
   if (OnDblClick) OnDblClick();
-}
-
-void TPlaylistZelvora::Append(const std::string& path) {
-  addItem(ui::FileNameToScreen(platform::ExtractFileName(path)));
-  paths_.push_back(path);
 }
 
 void TPlaylistZelvora::Remove(int index) {

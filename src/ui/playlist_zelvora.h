@@ -24,9 +24,12 @@ class TPlaylistZelvora : public ui::ListBox {
   TPlaylistZelvora(QWidget* parent, const char* name, const QRect& bounds, int itemHeight,
                    ui::Dialogs& dialogs);
 
-  // Shows the add-files dialog and appends an entry for each chosen file, in the
-  // dialog's order; then picks the first entry of the list.
-  void AddFiles();
+  // Shows the add-files dialog and returns the chosen files in the dialog's order, or
+  // nothing when the user cancels; the dialog's folder is remembered for the next run.
+  std::vector<std::string> ChooseFiles();
+  // Appends an entry for each file, in order: the file's name without its folder, and
+  // its full path.
+  void Append(const std::vector<std::string>& paths);
   // Removes every entry.
   void ClearList();
   // Removes the selected entry, if there is one.
@@ -61,7 +64,6 @@ class TPlaylistZelvora : public ui::ListBox {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
 
  private:
-  void Append(const std::string& path);
   void Remove(int index);
   void CheckIndex(int index) const;
   void Pick();

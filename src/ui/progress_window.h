@@ -1,11 +1,12 @@
 #pragma once
 
-// The progress of an operation over many files: a modal window with the files done of
-// all. It has no cancel button and cannot be closed, since the operation cannot be
-// stopped; it appears only when the operation is judged to run longer than a delay
-// (Qt's estimate from the time taken so far), and goes at Close or when the object
-// goes.
+// The progress of an operation over many files: a modal window with how far it is and a
+// Cancel button. Cancel and Escape ask the operation to stop; the operation looks at
+// the request between files only, never inside the work on one. The window appears only
+// when the operation is judged to run longer than a delay (Qt's estimate from the time
+// taken so far), and goes at Close, at a cancel, or when the object goes.
 
+#include <QString>
 #include <chrono>
 #include <memory>
 
@@ -18,21 +19,23 @@ class ProgressWindow {
  public:
   static constexpr std::chrono::milliseconds kDefaultDelay{500};
 
-  // A window of `parent`'s, modal to it, counting up to `total` files.
+  // A window of `parent`'s, modal to it, counting up to `total` steps.
   ProgressWindow(QWidget* parent, int total, std::chrono::milliseconds delay);
   ~ProgressWindow();
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
 
-  // `done` files of all are finished. While the window shows, this also lets the
-  // window repaint; the window it belongs to takes no input meanwhile.
-  void SetDone(int done);
+  // `done` steps of all are finished, as `text` says. While the window shows, this also
+  // lets the window repaint and take a press of Cancel or Escape; the window it belongs
+  // to takes no input meanwhile.
+  void SetDone(int done, const QString& text);
+  // Cancel or Escape was pressed.
+  bool Cancelled() const;
   // Takes the window away: the operation has ended.
   void Close();
 
  private:
   std::unique_ptr<QProgressDialog> dialog_;
-  int total_;
 };
 
 }  // namespace sonivert::ui

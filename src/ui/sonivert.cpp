@@ -1,15 +1,20 @@
 #include "ui/sonivert.h"
 
+#include <QAction>
 #include <QCloseEvent>
-#include <QDir>
 #include <QMenuBar>
+#include <QMimeData>
+#include <QUrl>
 
-#include "editor/file_kind.h"
+#include "editor/gather_files.h"
+#include "editor/reason_text.h"
+#include "editor/report.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_vorbis.h"
 #include "tags/genres.h"
 #include "ui/guard.h"
 #include "ui/progress_window.h"
+#include "ui/remembered_folder.h"
 
 namespace sonivert {
 namespace {
@@ -17,6 +22,7 @@ namespace {
 const QString kCreamHint = QStringLiteral("mp3 и ogg ");
 const QString kAquaHint = QStringLiteral("только mp3 формат");
 const QString kGroupHint = QStringLiteral("обрабатывать при груповых операциях");
+const QString kLoadFolderKey = QStringLiteral("load/folder");
 
 constexpr int kCheckBoxSize = 17;
 constexpr int kLeftFieldWidth = 241;
@@ -43,6 +49,20 @@ QCheckBox* GroupCheckBox(QWidget* client, const char* name, int top) {
   QCheckBox* box = ui::MakeCheckBox(client, name, CheckBoxAt(312, top));
   box->setToolTip(kGroupHint);
   return box;
+}
+
+// The local files that a drag from outside carries, as file-name bytes.
+std::vector<std::string> DraggedFiles(const QMimeData* data) {
+  std::vector<std::string> files;
+  if (!data) return files;
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) files.push_back(ui::FileNameFromScreen(url.toLocalFile()));
+  return files;
+}
+
+bool IsDragEvent(const QEvent& event) {
+  return event.type() == QEvent::DragEnter || event.type() == QEvent::DragMove ||
+         event.type() == QEvent::Drop;
 }
 
 // Shows a window without making it modal, in front of the others.
@@ -75,8 +95,14 @@ TSonivert::TSonivert(ui::Dialogs& dialogs)
 
   op.Filter = QStringLiteral("mp3, ogg|*.mp3;*.ogg|all|*.*");
   op.FilterIndex = 1;
-  op.InitialDir = QDir::homePath();
+  op.InitialDir = ui::RememberedFolder(kLoadFolderKey);
   op.MultiSelect = false;
+  CreateShortcuts();
+
+  setAcceptDrops(true);
+  // The fields that would take dropped files as text hand them to the window.
+  for (QWidget* child : findChildren<QWidget*>())
+    if (child->acceptDrops()) child->installEventFilter(this);
 
   resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
   move(18, 94);
@@ -289,6 +315,17 @@ void TSonivert::CreateMenu() {
   ui::OnTriggered(Help1, dialogs_, [this] { Help1Click(); });
 }
 
+void TSonivert::CreateShortcuts() {
+  auto* open = new QAction(this);
+  open->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+  addAction(open);
+  ui::OnTriggered(open, dialogs_, [this] { Button1Click(); });
+  auto* save = new QAction(this);
+  save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+  addAction(save);
+  ui::OnTriggered(save, dialogs_, [this] { SaveShownTags(); });
+}
+
 void TSonivert::SetCompanionWindows(QWidget* about, QWidget* help) {
   about_ = about;
   help_ = help;
@@ -314,10 +351,12 @@ void TSonivert::Abour1Click() { ShowInFront(about_); }
 void TSonivert::Help1Click() { ShowInFront(help_); }
 
 void TSonivert::Button1Click() {
+  const std::vector<std::string> chosen = dialogs_.OpenFiles(op);
+  // A cancelled dialog changes nothing: the fields still belong to CurrentFile.
+  if (chosen.empty()) return;
+  ui::RememberFolder(kLoadFolderKey, chosen.front());
   clearinfo();
   cgenre1->clear();
-  const std::vector<std::string> chosen = dialogs_.OpenFiles(op);
-  if (chosen.empty()) return;
   LoadFile(chosen.front());
 }
 
@@ -347,14 +386,79 @@ void TSonivert::LoadFile(const std::string& FileName) {
       break;
     case editor::FileKind::None:
       // The mode and the stream facts of the file shown before stay on screen.
+      dialogs_.Information(
+          QString::fromStdString(editor::NotRecognisedText(ui::FileNameAsShown(FileName))));
       return;
   }
   CurrentFile = FileName;
 }
 
 void TSonivert::Button6Click() {
+  const std::vector<std::string> chosen = pli->ChooseFiles();
+  // A cancelled dialog changes nothing.
+  if (chosen.empty()) return;
   clearinfo();
-  pli->AddFiles();
+  AppendPaths(chosen);
+  // Entry 0 is loaded, also when the list held entries before.
+  if (pli->count() > 0) pli->SelectFirst();
+}
+
+void TSonivert::AddPaths(const std::vector<std::string>& names) {
+  const bool wasEmpty = pli->count() == 0;
+  AppendPaths(names);
+  if (wasEmpty && pli->count() > 0) pli->SelectFirst();
+}
+
+void TSonivert::AppendPaths(const std::vector<std::string>& names) {
+  std::vector<std::string> absolute;
+  absolute.reserve(names.size());
+  for (const std::string& name : names) absolute.push_back(editor::AbsoluteName(name));
+  const editor::GatheredFiles gathered = editor::GatherFiles(absolute);
+  pli->Append(gathered.files);
+  if (gathered.refused.empty()) return;
+  const editor::BoxText box = editor::NotAddedReport(gathered.refused, ui::FileNameAsShown);
+  dialogs_.Report(QString::fromStdString(box.text), QString::fromStdString(box.details));
+}
+
+void TSonivert::AcceptFileDrag(QDragMoveEvent* event) const {
+  if (!groupRunning_ && !DraggedFiles(event->mimeData()).empty())
+    event->acceptProposedAction();
+  else
+    event->ignore();
+}
+
+void TSonivert::dragEnterEvent(QDragEnterEvent* event) { AcceptFileDrag(event); }
+
+void TSonivert::dragMoveEvent(QDragMoveEvent* event) { AcceptFileDrag(event); }
+
+void TSonivert::dropEvent(QDropEvent* event) {
+  const std::vector<std::string> files = DraggedFiles(event->mimeData());
+  if (groupRunning_ || files.empty()) {
+    event->ignore();
+    return;
+  }
+  event->acceptProposedAction();
+  // After the drop has ended, so that the file manager is not kept waiting by a box.
+  QMetaObject::invokeMethod(
+      this,
+      [this, files] {
+        if (!groupRunning_) ui::RunGuarded(dialogs_, [this, &files] { AddPaths(files); });
+      },
+      Qt::QueuedConnection);
+}
+
+bool TSonivert::eventFilter(QObject* watched, QEvent* event) {
+  if (IsDragEvent(*event)) {
+    auto* drag = static_cast<QDropEvent*>(event);
+    if (!DraggedFiles(drag->mimeData()).empty()) {
+      if (event->type() == QEvent::Drop)
+        dropEvent(drag);
+      else
+        AcceptFileDrag(static_cast<QDragMoveEvent*>(drag));
+      return true;
+    }
+  }
+  return QMainWindow::eventFilter(watched, event);
 }
 
 void TSonivert::Button7Click() {

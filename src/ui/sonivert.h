@@ -2,7 +2,8 @@
 
 // The main window of the editor: the tag grid, the stream-facts box, the file-list
 // area, the command buttons and the menu; the loading and showing of one file, the
-// file list's handlers (sonivert.cpp), the single-file tag commands
+// file list's handlers, the files brought from outside (the command line, a drop) and
+// the keyboard's Ctrl+O and Ctrl+S (sonivert.cpp), the single-file tag commands
 // (tag_commands.cpp), and the group operations behind "run group"
 // (group_operations.cpp).
 
@@ -13,7 +14,9 @@
 #include <memory>
 #include <string>
 
+#include "editor/file_kind.h"
 #include "editor/tag_fields.h"
+#include "platform/failure.h"
 #include "ui/dialogs.h"
 #include "ui/number_format.h"
 #include "ui/playlist_zelvora.h"
@@ -59,6 +62,12 @@ class TSonivert : public QMainWindow {
 
   // The file list.
   void Button6Click();
+  // Files and folders named from outside the editor (full names, or names relative to
+  // the current folder): their files go into the list as "add to list" puts them, a
+  // folder's MP3 and Ogg files at its place; names that are not files and folders that
+  // cannot be read are told in one box. When the list was empty before, its first
+  // entry is loaded. The command line and a drop from a file manager come here.
+  void AddPaths(const std::vector<std::string>& names);
   void Button7Click();
   void pliDblClick();
   void pliKeyPress(QChar Key);
@@ -70,6 +79,8 @@ class TSonivert : public QMainWindow {
   void Button9Click();
   void Button4Click();
   void cgenre1Change();
+  // Ctrl+S: the save button that the mode shows, "save tag v2" or "saveOGGtag".
+  void SaveShownTags();
 
   // Group operations.
   void Button8Click();
@@ -196,6 +207,13 @@ class TSonivert : public QMainWindow {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  // Files dropped from a file manager (local file names only) go into the list, also
+  // when they are dropped on an edit field, which never takes them as text. Refused
+  // while a group operation runs.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void CreateTagGrid(QWidget* client);
@@ -203,6 +221,16 @@ class TSonivert : public QMainWindow {
   void CreateFileListArea(QWidget* client);
   void CreateCommandButtons(QWidget* client);
   void CreateMenu();
+  void CreateShortcuts();
+  // Takes a drag of files from outside, or refuses it.
+  void AcceptFileDrag(QDragMoveEvent* event) const;
+  // Adds the files that `names` stand for to the list, and tells what was not added.
+  void AppendPaths(const std::vector<std::string>& names);
+  // Tells the user that a save into `fileName` gave false, and why.
+  void ReportRefusedSave(const std::string& fileName, const platform::Failure& failure,
+                         editor::FileKind kind);
+  // The window follows a file of the list that was renamed from `from` to `to`.
+  void FollowRename(const std::string& from, const std::string& to);
   // The tag text of every field of the left column, or of the ticked ones.
   editor::FieldTexts FieldTextsOnScreen() const;
   editor::FieldTexts TickedFieldTexts() const;
@@ -224,6 +252,8 @@ class TSonivert : public QMainWindow {
   QWidget* about_ = nullptr;
   QWidget* help_ = nullptr;
   std::chrono::milliseconds progressDelay_;
+  // A group operation runs; its progress window may let events through.
+  bool groupRunning_ = false;
 };
 
 }  // namespace sonivert

@@ -1,10 +1,13 @@
 // The single-file tag commands of the main window: "save tag v1", "save tag v2",
-// "saveOGGtag" and "copy v1 to v2", and the genre choice of the ID3v1 column. Each
-// command copies the fields into the format object that the last load used and saves
-// it into CurrentFile; no command reports the result of the write.
+// "saveOGGtag" (also by Ctrl+S) and "copy v1 to v2", and the genre choice of the ID3v1
+// column. Each command copies the fields into the format object that the last load
+// used and saves it into CurrentFile; a save that the format class refuses is told in
+// a box with the file's name and the reason, a save that succeeds says nothing.
 
 #include <string_view>
 
+#include "editor/reason_text.h"
+#include "editor/report.h"
 #include "editor/track_rule.h"
 #include "editor/write_fields.h"
 #include "mpeg/mpeg_audio.h"
@@ -37,12 +40,16 @@ void TSonivert::Button2Click() {
   v1.SetGenreID(ChosenGenreID());
   if (const auto track = editor::TrackRuleValue(track1->TagText()))
     v1.SetTrack(static_cast<uint8_t>(*track));
-  v1.Save(CurrentFile);
+  if (!v1.Save(CurrentFile))
+    ReportRefusedSave(CurrentFile, v1.LastFailure(), editor::FileKind::Mp3);
 }
 
 void TSonivert::Button3Click() {
   if (CurrentFile.empty()) return;
-  editor::SaveFields(CurrentFile, FieldTextsOnScreen(), MPEGAnalyser->ID3v2());
+  const editor::WriteOutcome outcome =
+      editor::SaveFields(CurrentFile, FieldTextsOnScreen(), MPEGAnalyser->ID3v2());
+  if (outcome.result == editor::WriteResult::NotWritten)
+    ReportRefusedSave(CurrentFile, outcome.failure, outcome.kind);
 }
 
 void TSonivert::Button9Click() {
@@ -54,7 +61,23 @@ void TSonivert::Button9Click() {
   // not the track rule: an empty text raises the conversion error, and "-1" gives 65535.
   ogg.Track = static_cast<uint16_t>(platform::StrToInt(track2->TagText()));
   // Also with no file loaded: the writer's open then fails with the file-open error.
-  ogg.Save(CurrentFile);
+  if (!ogg.Save(CurrentFile))
+    ReportRefusedSave(CurrentFile, ogg.LastFailure(), editor::FileKind::Ogg);
+}
+
+void TSonivert::SaveShownTags() {
+  // The MP3 mode, and the start before any load, show "save tag v2"; the Ogg mode
+  // shows "saveOGGtag" in its place.
+  if (Button3->isVisibleTo(this))
+    Button3Click();
+  else
+    Button9Click();
+}
+
+void TSonivert::ReportRefusedSave(const std::string& fileName, const platform::Failure& failure,
+                                  editor::FileKind kind) {
+  dialogs_.Information(QString::fromStdString(
+      editor::RefusedSaveText(ui::FileNameAsShown(fileName), editor::ReasonText(failure, kind))));
 }
 
 void TSonivert::Button4Click() {

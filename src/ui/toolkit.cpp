@@ -50,6 +50,10 @@ QString FileNameToScreen(const std::string& fileName) {
 
 std::string FileNameFromScreen(const QString& name) { return QFile::encodeName(name).toStdString(); }
 
+std::string FileNameAsShown(const std::string& fileName) {
+  return FileNameToScreen(fileName).toStdString();
+}
+
 void SetApplicationTitle(const QString& title) { QCoreApplication::setApplicationName(title); }
 
 QString ApplicationTitle() { return QCoreApplication::applicationName(); }

@@ -31,6 +31,9 @@ std::string TagTextFromScreen(const QString& text);
 // File names are the platform's bytes; the screen shows them decoded.
 QString FileNameToScreen(const std::string& fileName);
 std::string FileNameFromScreen(const QString& name);
+// A file name as the screen shows it, in UTF-8: for the texts that the editor core
+// builds.
+std::string FileNameAsShown(const std::string& fileName);
 
 // The application title: the task-bar label and the caption of the message boxes.
 void SetApplicationTitle(const QString& title);

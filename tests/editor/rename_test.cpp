@@ -47,18 +47,19 @@ TEST(NewNameTest, TheNameTakesTheFoldersPlaceAndKeepsTheExtension) {
   const std::string cinema = Bytes({0xCA, 0xE8, 0xED, 0xEE});            // "Кино"
   const struct {
     std::string path, name, newPath, line;
+    bool refused = false;
   } cases[] = {
       {"/m/01.mp3", "Intro_Band", "/m/Intro_Band.mp3", "Intro_Band"},
       {"/m/bare", "No_Extension", "/m/No_Extension", "No_Extension"},
       {"/m/a.b/c.ogg", "x", "/m/a.b/x.ogg", "x"},
       {"/m/01.mp3", "..", "/m/...mp3", ".."},
       {"/m/01.mp3", star + "_" + cinema, "/m/Звезда_Кино.mp3", "Звезда_Кино"},
-      // Not applied: the file keeps its path, the line shows the name.
-      {"/m/01.mp3", "AC/DC", "/m/01.mp3", "AC/DC"},
-      {"/m/01.mp3", "C:drive", "/m/01.mp3", "C:drive"},
-      {"/m/01.mp3", "back\\slash", "/m/01.mp3", "back\\slash"},
-      {"/m/01.mp3", "tab\there", "/m/01.mp3", "tab\there"},
-      {"/m/01.mp3", std::string("zero\0byte", 9), "/m/01.mp3", std::string("zero\0byte", 9)},
+      // Refused: the file keeps its path.
+      {"/m/01.mp3", "AC/DC", "/m/01.mp3", "AC/DC", true},
+      {"/m/01.mp3", "C:drive", "/m/01.mp3", "C:drive", true},
+      {"/m/01.mp3", "back\\slash", "/m/01.mp3", "back\\slash", true},
+      {"/m/01.mp3", "tab\there", "/m/01.mp3", "tab\there", true},
+      {"/m/01.mp3", std::string("zero\0byte", 9), "/m/01.mp3", std::string("zero\0byte", 9), true},
       // Nothing to name the file by: it keeps its name, and the line drops four
       // characters of it, not bytes.
       {"/m/abc.mp3", "", "/m/abc.mp3", "abc"},
@@ -74,6 +75,10 @@ TEST(NewNameTest, TheNameTakesTheFoldersPlaceAndKeepsTheExtension) {
     const editor::NewName planned = editor::PlanNewName(c.path, c.name);
     EXPECT_EQ(planned.path, c.newPath) << c.name;
     EXPECT_EQ(planned.line, c.line) << c.path;
+    EXPECT_EQ(planned.decided.has_value(), c.refused) << c.name;
+    if (c.refused) {
+      EXPECT_EQ(planned.decided->result, editor::RenameResult::NameRefused) << c.name;
+    }
   }
   platform::SetAnsiCodePage(1252);
 }
@@ -104,8 +109,13 @@ TEST(NewNameTest, EachFileIsNamedFromItsOwnTags) {
     EXPECT_EQ(planned.path, c.newPath) << c.path;
     EXPECT_EQ(planned.line, c.line) << c.path;
   }
-  EXPECT_THROW(editor::PlanRename(dir.File("gone.mp3"), "TA", mpeg, oggReader),
-               platform::FileOpenError);
+
+  // A file that cannot be opened is not renamed, with the open's reason.
+  const editor::NewName gone = editor::PlanRename(dir.File("gone.mp3"), "TA", mpeg, oggReader);
+  EXPECT_EQ(gone.path, dir.File("gone.mp3"));
+  ASSERT_TRUE(gone.decided);
+  EXPECT_EQ(gone.decided->result, editor::RenameResult::NotRenamed);
+  EXPECT_EQ(gone.decided->failure.reason, platform::FailureReason::Missing);
 }
 
 TEST(RenameTest, ARenameNeverReplacesAFile) {
@@ -133,6 +143,28 @@ TEST(RenameTest, ARenameNeverReplacesAFile) {
   EXPECT_EQ(vanished.result, editor::RenameResult::NotRenamed);
   EXPECT_EQ(vanished.failure.reason, platform::FailureReason::Missing);
   EXPECT_FALSE(std::filesystem::exists(dir.File("other.mp3")));
+}
+
+TEST(RenameTest, TheSecondPassAppliesWhatTheFirstDecided) {
+  TempDir dir;
+  const std::string file = dir.File("01.mp3");
+  WriteFileBytes(file, "audio");
+
+  // A refused name leaves the file alone; it did not get its name.
+  const editor::RenameOutcome refused =
+      editor::ApplyNewName(file, editor::PlanNewName(file, "AC/DC"));
+  EXPECT_EQ(refused.result, editor::RenameResult::NameRefused);
+  EXPECT_TRUE(refused.Failed());
+  EXPECT_EQ(ReadFileBytes(file), "audio");
+
+  const editor::RenameOutcome kept = editor::ApplyNewName(file, editor::PlanNewName(file, "_"));
+  EXPECT_EQ(kept.result, editor::RenameResult::Kept);
+  EXPECT_FALSE(kept.Failed());
+
+  const editor::RenameOutcome renamed =
+      editor::ApplyNewName(file, editor::PlanNewName(file, "Intro"));
+  EXPECT_EQ(renamed.result, editor::RenameResult::Renamed);
+  EXPECT_EQ(ReadFileBytes(dir.File("Intro.mp3")), "audio");
 }
 
 }  // namespace

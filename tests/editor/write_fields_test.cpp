@@ -1,5 +1,5 @@
 // The group write's step for one file: the fields to write set on the file's own tag
-// and saved, the rest of the file kept, and what came of each file.
+// and saved, the rest of the file kept, and what came of each file, with why.
 
 #include <gtest/gtest.h>
 
@@ -64,10 +64,11 @@ TEST_F(GroupWriteStepTest, TheFieldsGoIntoMp3AndOggFilesAndTheRestIsKept) {
 TEST_F(GroupWriteStepTest, AFileThatCannotBeWrittenIsNotWrittenWithTheFormatsReason) {
   for (const std::string& file : {mp3, ogg}) {
     const std::string bytes = ReadFileBytes(file);
-    LockedFile lock(file);
+    ImmutablePath lock(file);
     if (!lock.Made()) GTEST_SKIP() << "chattr +i is not allowed here";
     const editor::WriteOutcome outcome = Write(file);
     EXPECT_EQ(outcome.result, WriteResult::NotWritten) << file;
+    EXPECT_EQ(outcome.kind, file == mp3 ? editor::FileKind::Mp3 : editor::FileKind::Ogg);
     const platform::Failure& reason =
         file == mp3 ? mpegAnalyser.ID3v2().LastFailure() : oggReader.LastFailure();
     EXPECT_EQ(outcome.failure.reason, reason.reason) << file;
@@ -79,13 +80,23 @@ TEST_F(GroupWriteStepTest, AFileThatCannotBeWrittenIsNotWrittenWithTheFormatsRea
 TEST_F(GroupWriteStepTest, TheOggWriterRefusesAFileThatIsNoOggVorbis) {
   const std::string bytes = ReadFileBytes(mp3);
   ASSERT_TRUE(oggReader.Load(ogg));
-  EXPECT_EQ(editor::SaveFields(mp3, fields, oggReader).result, WriteResult::NotWritten);
+  const editor::WriteOutcome outcome = editor::SaveFields(mp3, fields, oggReader);
+  EXPECT_EQ(outcome.result, WriteResult::NotWritten);
+  EXPECT_EQ(outcome.kind, editor::FileKind::Ogg);
+  EXPECT_EQ(outcome.failure.reason, platform::FailureReason::NotRecognised);
   EXPECT_EQ(ReadFileBytes(mp3), bytes);
 }
 
-TEST_F(GroupWriteStepTest, AVanishedFileOrATrackBeyond32BitsRaisesBeforeAnyWrite) {
-  EXPECT_THROW(Write(dir.File("gone.mp3")), platform::FileOpenError);
+TEST_F(GroupWriteStepTest, AVanishedFileIsNotWrittenWithTheOpensReason) {
+  const std::string gone = dir.File("gone.mp3");
+  const editor::WriteOutcome outcome = Write(gone);
+  EXPECT_EQ(outcome.result, WriteResult::NotWritten);
+  EXPECT_EQ(outcome.kind, editor::FileKind::None);
+  EXPECT_EQ(outcome.failure.reason, platform::FailureReason::Missing);
+  EXPECT_NE(outcome.failure.detail.find(gone), std::string::npos) << outcome.failure.detail;
+}
 
+TEST_F(GroupWriteStepTest, ATrackBeyond32BitsRaisesBeforeAnyWrite) {
   const std::string mp3Bytes = ReadFileBytes(mp3);
   const std::string oggBytes = ReadFileBytes(ogg);
   fields[Field::Track] = "99999999999";

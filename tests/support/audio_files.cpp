@@ -7,14 +7,6 @@
 
 namespace sonivert::test {
 
-LockedFile::LockedFile(std::string path)
-    : path_(std::move(path)),
-      made_(RunCommand("chattr +i " + ShellQuote(path_) + " 2>/dev/null").exitCode == 0) {}
-
-LockedFile::~LockedFile() {
-  if (made_) RunCommand("chattr -i " + ShellQuote(path_));
-}
-
 std::string Id3v1Block(const Id3v1Fields& fields) {
   auto field = [](const std::string& text, size_t size) {
     std::string bytes = text.substr(0, size);

@@ -1,7 +1,7 @@
 #pragma once
 
-// Audio files for the tests, made by the Debian encoders and tagged by mutagen; what
-// the independent tools read from them; and a file that nobody can change.
+// Audio files for the tests, made by the Debian encoders and tagged by mutagen, and
+// what the independent tools read from them.
 
 #include <map>
 #include <optional>
@@ -12,22 +12,6 @@
 #include "support/test_support.h"
 
 namespace sonivert::test {
-
-// A file that nobody can change, root included (chattr +i), while the object lives:
-// the stand-in for a file another program holds locked. Made() is false where the
-// file system or the process's rights do not allow it.
-class LockedFile {
- public:
-  explicit LockedFile(std::string path);
-  ~LockedFile();
-  LockedFile(const LockedFile&) = delete;
-  LockedFile& operator=(const LockedFile&) = delete;
-  bool Made() const { return made_; }
-
- private:
-  std::string path_;
-  bool made_;
-};
 
 // The 128 bytes of an ID3v1.1 tag; text fields are cut or zero-padded to their size.
 struct Id3v1Fields {

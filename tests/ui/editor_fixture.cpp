@@ -1,8 +1,10 @@
 #include "editor_fixture.h"
 
 #include <QApplication>
-#include <QProgressDialog>
+#include <QProgressBar>
 #include <QPushButton>
+#include <QSettings>
+#include <QTest>
 
 #include "ui/toolkit.h"
 
@@ -11,6 +13,8 @@ namespace sonivert::test {
 void EnsureApplication() {
   if (QApplication::instance()) return;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  static const TempDir configHome;
+  qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(configHome.Path()));
   static int argc = 1;
   static char name[] = "sonivert-tests";
   static char* argv[] = {name, nullptr};
@@ -25,11 +29,15 @@ std::vector<QString> ScriptedDialogs::Errors() const {
 }
 
 void ScriptedDialogs::Information(const QString& text) {
-  boxes_.push_back({Kind::Information, text});
+  boxes_.push_back({Kind::Information, text, QString()});
+}
+
+void ScriptedDialogs::Report(const QString& text, const QString& details) {
+  boxes_.push_back({Kind::Information, text, details});
 }
 
 bool ScriptedDialogs::Confirm(const QString& text) {
-  boxes_.push_back({Kind::Confirmation, text});
+  boxes_.push_back({Kind::Confirmation, text, QString()});
   if (confirmAnswers_.empty()) {
     ADD_FAILURE() << "an unexpected confirmation: " << text.toStdString();
     return false;
@@ -51,20 +59,24 @@ std::vector<std::string> ScriptedDialogs::OpenFiles(ui::OpenDialogOptions& optio
   return chosen;
 }
 
-void ScriptedDialogs::Error(const QString& message) { boxes_.push_back({Kind::Error, message}); }
+void ScriptedDialogs::Error(const QString& message) {
+  boxes_.push_back({Kind::Error, message, QString()});
+}
 
 namespace {
 
 // Runs the first start-up steps before the windows are made.
-ScriptedDialogs& StartUp(ScriptedDialogs& dialogs) {
+ScriptedDialogs& StartUp(ScriptedDialogs& dialogs, Editor::Run run) {
   EnsureApplication();
+  if (run == Editor::Run::First)
+    QSettings(QStringLiteral("Sonivert"), QStringLiteral("Sonivert")).clear();
   ui::SetApplicationTitle(QStringLiteral("Sonivert"));
   return dialogs;
 }
 
 }  // namespace
 
-Editor::Editor() : window(StartUp(dialogs)) {
+Editor::Editor(Run run) : window(StartUp(dialogs, run)) {
   window.SetCompanionWindows(&about, &help);
   window.show();
   QApplication::processEvents();
@@ -107,6 +119,37 @@ bool ProgressWatcher::eventFilter(QObject* object, QEvent* event) {
   }
   return false;
 }
+
+AtProgressStep::AtProgressStep(int steps, Action action)
+    : steps_(steps), action_(std::move(action)) {
+  QApplication::instance()->installEventFilter(this);
+}
+
+AtProgressStep::~AtProgressStep() { QApplication::instance()->removeEventFilter(this); }
+
+bool AtProgressStep::eventFilter(QObject* object, QEvent* event) {
+  auto* progress = qobject_cast<QProgressDialog*>(object);
+  if (!progress || event->type() != QEvent::Show || done_) return false;
+  // The bar is set at the end of each step, before the window lets events through.
+  auto* bar = progress->findChild<QProgressBar*>();
+  if (bar->value() >= steps_) {
+    Run(*progress);
+  } else {
+    QObject::connect(bar, &QProgressBar::valueChanged, this, [this, progress](int value) {
+      if (value == steps_ && !done_) Run(*progress);
+    });
+  }
+  return false;
+}
+
+void AtProgressStep::Run(QProgressDialog& progress) {
+  done_ = true;
+  action_(progress);
+}
+
+void PressCancel(QProgressDialog& progress) { progress.findChild<QPushButton*>()->click(); }
+
+void PressEscape(QProgressDialog& progress) { QTest::keyClick(&progress, Qt::Key_Escape); }
 
 }  // namespace sonivert::test
 

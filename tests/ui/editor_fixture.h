@@ -4,9 +4,11 @@
 // answer, and the windows made in the program's start-up order. The audio fixtures are
 // in support/audio_files.h.
 
+#include <QProgressDialog>
 #include <QString>
 #include <QStringList>
 #include <deque>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -38,7 +40,9 @@ inline const char* const kMP3Only[] = {
     "ealbum1", "eyear1",  "ecomment1", "cgenre1",  "track1",     "Label26", "Label20",
     "Button4", "Button3", "Button2",   "Label1",   "version"};
 
-// Creates Qt's application object for this test program once.
+// Creates Qt's application object for this test program once. The program's settings
+// go to a folder of its own (XDG_CONFIG_HOME), removed when it ends, never into the
+// user's.
 void EnsureApplication();
 
 // Dialogs answered from a script, recording what was shown.
@@ -48,6 +52,7 @@ class ScriptedDialogs : public ui::Dialogs {
   struct Box {
     Kind kind;
     QString text;
+    QString details;  // the expandable part of a report
   };
 
   // The answer to the next open-file dialog: these files, or a cancel.
@@ -65,6 +70,7 @@ class ScriptedDialogs : public ui::Dialogs {
   size_t UnusedAnswers() const { return fileAnswers_.size() + confirmAnswers_.size(); }
 
   void Information(const QString& text) override;
+  void Report(const QString& text, const QString& details) override;
   bool Confirm(const QString& text) override;
   std::vector<std::string> OpenFiles(ui::OpenDialogOptions& options) override;
   void Error(const QString& message) override;
@@ -79,7 +85,9 @@ class ScriptedDialogs : public ui::Dialogs {
 // The program after start-up: the application title set, the main window, then the
 // About and Help windows, hidden; the main window shown.
 struct Editor {
-  Editor();
+  // What the program finds of its settings: a first run, or what runs before it left.
+  enum class Run { First, Later };
+  explicit Editor(Run run = Run::First);
   ~Editor();
 
   // Answers the open-file dialog with `file` and presses "load".
@@ -116,6 +124,30 @@ class ProgressWatcher : public QObject {
  private:
   std::vector<Seen> windows_;
 };
+
+// Runs `action` on the progress window once the operation has finished `steps` steps:
+// between two files, where the operation looks at what the user did.
+class AtProgressStep : public QObject {
+ public:
+  using Action = std::function<void(QProgressDialog& progress)>;
+  AtProgressStep(int steps, Action action);
+  ~AtProgressStep() override;
+  bool Done() const { return done_; }
+
+ protected:
+  bool eventFilter(QObject* object, QEvent* event) override;
+
+ private:
+  void Run(QProgressDialog& progress);
+
+  int steps_;
+  Action action_;
+  bool done_ = false;
+};
+
+// What the user can do to a progress window.
+void PressCancel(QProgressDialog& progress);
+void PressEscape(QProgressDialog& progress);
 
 // The full paths and the visible lines of the file list, entry by entry.
 std::vector<std::string> ListPaths(const TPlaylistZelvora& list);

@@ -61,7 +61,6 @@ TEST_F(FileListTest, AddingFilesAppendsEntriesAndLoadsTheFirstEntry) {
   EXPECT_EQ(shown.FilterIndex, 1);
   EXPECT_EQ(shown.InitialDir, QDir::homePath());
   EXPECT_TRUE(shown.MultiSelect);
-  EXPECT_TRUE(shown.FileMustExist);
   EXPECT_TRUE(shown.Resizable);
 
   // More files, one of them twice: appended as they come; entry 0 is loaded again.
@@ -75,15 +74,18 @@ TEST_F(FileListTest, AddingFilesAppendsEntriesAndLoadsTheFirstEntry) {
   EXPECT_TRUE(editor.dialogs.Errors().empty());
 }
 
-TEST_F(FileListTest, CancellingTheAddDialogClearsTheFieldsAndKeepsTheLoadedFile) {
+TEST_F(FileListTest, CancellingTheAddDialogChangesNothing) {
   editor.AddToList({one});
+  window.eartist->setText("typed, not saved yet");
   editor.dialogs.CancelDialog();
   window.Button6->click();
 
   EXPECT_EQ(pli.count(), 1);
-  EXPECT_TRUE(window.etitle->text().isEmpty());
-  EXPECT_EQ(window.track2->text(), "0");
+  EXPECT_EQ(window.etitle->text(), "One");
+  EXPECT_EQ(window.eartist->text(), "typed, not saved yet");
   EXPECT_EQ(window.CurrentFile, one);
+  window.Button3->click();
+  EXPECT_EQ(ReadId3v2WithMutagen(one)->frames.at("TPE1"), "typed, not saved yet");
 }
 
 TEST_F(FileListTest, ASingleClickSelectsAndADoubleClickLoads) {

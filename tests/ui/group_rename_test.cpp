@@ -1,6 +1,8 @@
 // Group renaming through "run group" with "Переименование" selected: each listed file
 // named from its own tags by the mask, in its folder and with its extension; the list
-// lines; names that are not applied; renames that never replace a file.
+// lines; names that are refused; renames that never replace a file; the closing box
+// that counts them and names the files not renamed with why; the cancel in either
+// pass; the loaded file followed to its new name.
 
 #include <QProgressDialog>
 #include <gtest/gtest.h>
@@ -16,7 +18,26 @@
 namespace sonivert::test {
 namespace {
 
-const QString kDone = QStringLiteral("переименование закончено");
+const char* const kTaken = "имя уже занято";
+const char* const kRefused = "имя содержит недопустимые символы";
+
+// The closing box: the heading, where a cancel stopped the run, the counts, and a line
+// for each file not renamed.
+QString Closing(int renamed, int kept, const QStringList& notRenamed,
+                const QString& cancelled = QString()) {
+  QString text = QStringLiteral("переименование закончено\n");
+  if (!cancelled.isEmpty()) text += cancelled + "\n";
+  text += QStringLiteral("переименовано: %1\nоставлено с прежним именем: %2\nне переименовано: %3")
+              .arg(renamed)
+              .arg(kept)
+              .arg(notRenamed.size());
+  for (const QString& line : notRenamed) text += "\n" + line;
+  return text;
+}
+
+QString NotRenamed(const std::string& path, const char* reason) {
+  return ui::FileNameToScreen(path) + ": " + QString::fromUtf8(reason);
+}
 const QString kMaskLength =
     QStringLiteral("НЕПРАВИЛЬНО ЗАДАНА МАСКА ИМЕНИ ФАЙЛА(НЕ ЗАДАНА ИЛИ ДЛИНА БОЛЬШЕ 4 ");
 const QString kMaskLetters =
@@ -38,6 +59,17 @@ class GroupRenameTest : public ::testing::Test {
     const std::string mp3 = MakeMp3(dir, name);
     if (!frames.empty()) WriteId3v2(mp3, frames);
     return mp3;
+  }
+
+  // Four files titled One to Four, named "<title>-old.mp3", listed; the run is judged
+  // long from the start, so that its progress window shows.
+  std::vector<std::string> ListFourFilesForALongRun() {
+    std::vector<std::string> files;
+    for (const char* title : {"One", "Two", "Three", "Four"})
+      files.push_back(Mp3(std::string(title) + "-old.mp3", {{"TIT2", title}}));
+    editor.AddToList(files);
+    window.SetProgressDelay(std::chrono::milliseconds(0));
+    return files;
   }
 
   void RunWithMask(const char* mask) {
@@ -78,12 +110,12 @@ TEST_F(GroupRenameTest, EveryFileIsNamedFromItsTagsByTheMask) {
   for (const std::string& old : {intro, song, bare}) EXPECT_FALSE(Exists(old)) << old;
   EXPECT_TRUE(Exists(v1only));
   EXPECT_TRUE(Exists(text));
-  EXPECT_EQ(LastBox(), kDone);
+  EXPECT_EQ(LastBox(), Closing(3, 2, {}));
   EXPECT_TRUE(editor.dialogs.Errors().empty());
 
-  // The window is left alone: the renamed file is still loaded under its old name.
-  EXPECT_EQ(window.CurrentFile, intro);
-  EXPECT_EQ(window.fulname->text(), ui::FileNameToScreen(intro));
+  // The fields are left alone; the loaded file is followed to its new name.
+  EXPECT_EQ(window.CurrentFile, expected[0]);
+  EXPECT_EQ(window.fulname->text(), ui::FileNameToScreen(expected[0]));
   EXPECT_EQ(window.etitle->text(), title);
 }
 
@@ -128,7 +160,7 @@ TEST_F(GroupRenameTest, AnEmptyLongOrWrongMaskIsRefused) {
   }
   RunWithMask("TAaY");
   EXPECT_EQ(Paths(), std::vector<std::string>{dir.File("Title_Artist__.mp3")});
-  EXPECT_EQ(LastBox(), kDone);
+  EXPECT_EQ(LastBox(), Closing(1, 0, {}));
 }
 
 TEST_F(GroupRenameTest, ARenameNeverReplacesAFile) {
@@ -142,12 +174,16 @@ TEST_F(GroupRenameTest, ARenameNeverReplacesAFile) {
 
   RunWithMask("TA");
 
+  // The files whose names were taken keep their paths and their lines: the list shows
+  // the names the files have.
   EXPECT_EQ(Paths(), (std::vector<std::string>{dir.File("Same_Name.mp3"), second, third, already}));
-  EXPECT_EQ(Lines(), QStringList({"Same_Name", "Same_Name", "Taken_Name", "Already_Named"}));
+  EXPECT_EQ(Lines(), QStringList({"Same_Name", "2.mp3", "3.mp3", "Already_Named"}));
   EXPECT_EQ(ReadFileBytes(taken), "someone else's file");
   EXPECT_TRUE(Exists(second));
   EXPECT_TRUE(Exists(third));
-  EXPECT_EQ(LastBox(), kDone);
+  EXPECT_EQ(LastBox(), Closing(1, 1, {NotRenamed(second, kTaken), NotRenamed(third, kTaken)}));
+  EXPECT_EQ(editor.dialogs.Boxes().back().details,
+            NotRenamed(second, kTaken) + "\n" + NotRenamed(third, kTaken));
 }
 
 TEST_F(GroupRenameTest, ACyrillicTitleGivesACorrectlySpelledFileName) {
@@ -164,30 +200,32 @@ TEST_F(GroupRenameTest, ACyrillicTitleGivesACorrectlySpelledFileName) {
   EXPECT_EQ(Lines(), QStringList({"Звезда_Кино", "Группа крови_Кино"}));
 }
 
-TEST_F(GroupRenameTest, NamesThatWouldLeaveTheFolderOrCutThePathAreNotApplied) {
-  const std::vector<std::pair<const char*, QString>> titles = {
-      {"AC/DC", "AC/DC"}, {"C:drive", "C:drive"}, {"back\\slash", "back\\slash"},
-      {"tab\there", "tab\there"}, {"..", ".."}};
+TEST_F(GroupRenameTest, NamesThatWouldLeaveTheFolderOrCutThePathAreRefused) {
+  const char* const titles[] = {"AC/DC", "C:drive", "back\\slash", "tab\there", ".."};
   std::vector<std::string> files;
   QStringList lines;
-  for (size_t i = 0; i < titles.size(); ++i) {
-    files.push_back(Mp3(std::to_string(i) + ".mp3", {{"TIT2", titles[i].first}}));
-    lines << titles[i].second;
+  QStringList refused;
+  for (size_t i = 0; i < std::size(titles); ++i) {
+    files.push_back(Mp3(std::to_string(i) + ".mp3", {{"TIT2", titles[i]}}));
+    lines << QString::fromStdString(std::to_string(i) + ".mp3");
+    if (i + 1 < std::size(titles)) refused << NotRenamed(files.back(), kRefused);
   }
   editor.AddToList(files);
 
   RunWithMask("T");
 
-  // ".." is a name like any other here: "...mp3" stays in the folder.
+  // ".." is a name like any other here: "...mp3" stays in the folder. The refused
+  // files keep their names, and their lines show them.
   std::vector<std::string> expected(files.begin(), files.end() - 1);
   expected.push_back(dir.File("...mp3"));
   EXPECT_EQ(Paths(), expected);
+  lines.back() = "..";
   EXPECT_EQ(Lines(), lines);
   for (size_t i = 0; i + 1 < files.size(); ++i) EXPECT_TRUE(Exists(files[i])) << files[i];
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                           std::filesystem::directory_iterator()),
             static_cast<long>(files.size()) * 2);  // each MP3 and the WAV it was made from
-  EXPECT_EQ(LastBox(), kDone);
+  EXPECT_EQ(LastBox(), Closing(1, 0, refused));
 }
 
 TEST_F(GroupRenameTest, AFileWithNothingToBeNamedByKeepsItsNameAndShowsItShortened) {
@@ -209,7 +247,7 @@ TEST_F(GroupRenameTest, AFileWithNothingToBeNamedByKeepsItsNameAndShowsItShorten
   for (const std::string& file : files) EXPECT_TRUE(Exists(file)) << file;
 }
 
-TEST_F(GroupRenameTest, AVanishedFileStopsTheFirstPassBeforeAnyRename) {
+TEST_F(GroupRenameTest, AVanishedFileIsNotRenamedAndTheRestAre) {
   const std::string intro = Mp3("01.mp3", {{"TIT2", "Intro"}, {"TPE1", "Band"}});
   const std::string gone = Mp3("gone.mp3", {{"TIT2", "Gone"}});
   const std::string song = MakeOgg(dir, "02.ogg", {{"TITLE", "Song"}, {"ARTIST", "Group"}});
@@ -218,52 +256,87 @@ TEST_F(GroupRenameTest, AVanishedFileStopsTheFirstPassBeforeAnyRename) {
 
   RunWithMask("TA");
 
-  ASSERT_EQ(editor.dialogs.Errors().size(), 1u);
-  EXPECT_TRUE(editor.dialogs.Errors()[0].contains(ui::FileNameToScreen(gone)));
-  EXPECT_EQ(editor.dialogs.Boxes().back().kind, ScriptedDialogs::Kind::Error);
-  EXPECT_EQ(Paths(), (std::vector<std::string>{intro, gone, song}));
-  EXPECT_EQ(Lines(), QStringList({"Intro_Band", "gone.mp3", "02.ogg"}));
-  EXPECT_TRUE(Exists(intro));
-  EXPECT_TRUE(Exists(song));
+  EXPECT_TRUE(editor.dialogs.Errors().empty());
+  EXPECT_EQ(Paths(),
+            (std::vector<std::string>{dir.File("Intro_Band.mp3"), gone,
+                                      dir.File("Song_Group.ogg")}));
+  EXPECT_EQ(Lines(), QStringList({"Intro_Band", "gone.mp3", "Song_Group"}));
+  EXPECT_EQ(LastBox(), Closing(2, 0, {NotRenamed(gone, "файл не найден")}));
 }
 
-TEST_F(GroupRenameTest, TheRenamedLoadedFileIsNoLongerThereToSave) {
+TEST_F(GroupRenameTest, TheWindowFollowsTheRenamedLoadedFile) {
   const std::string mp3 = Mp3("01.mp3", {{"TIT2", "Intro"}, {"TPE1", "Band"}});
   AppendId3v1(mp3, {"v1", "", "", "", "", 0, 255});
-  editor.AddToList({mp3});
+  const std::string other = Mp3("02.mp3", {{"TIT2", "Other"}});
+  editor.AddToList({mp3, other});
   RunWithMask("TA");
   const std::string renamed = dir.File("Intro_Band.mp3");
-  const std::string bytes = ReadFileBytes(renamed);
-  ASSERT_EQ(window.CurrentFile, mp3);
+  ASSERT_EQ(window.CurrentFile, renamed);
+  EXPECT_EQ(window.fulname->text(), ui::FileNameToScreen(renamed));
+  EXPECT_FALSE(Exists(mp3));
 
+  // The next saves go to the file under its new name.
+  window.etitle1->setText("Saved v1");
   window.Button2->click();
+  window.etitle->setText("Saved v2");
   window.Button3->click();
-  EXPECT_TRUE(editor.dialogs.Errors().empty());
+  EXPECT_EQ(ReadId3v1(renamed)->title, "Saved v1");
+  EXPECT_EQ(ReadId3v2WithMutagen(renamed)->frames.at("TIT2"), "Saved v2");
   EXPECT_FALSE(Exists(mp3));
-  window.Button9->click();
-  ASSERT_EQ(editor.dialogs.Errors().size(), 1u);
-  EXPECT_TRUE(editor.dialogs.Errors()[0].contains(ui::FileNameToScreen(mp3)));
-  EXPECT_FALSE(Exists(mp3));
-  EXPECT_EQ(ReadFileBytes(renamed), bytes);
+  EXPECT_EQ(editor.dialogs.Boxes().back().text, Closing(2, 0, {}));
+}
+
+TEST_F(GroupRenameTest, ACancelInTheFirstPassRenamesNothing) {
+  const std::vector<std::string> files = ListFourFilesForALongRun();
+  // Two of four names built.
+  AtProgressStep cancel(2, PressCancel);
+
+  RunWithMask("T");
+
+  ASSERT_TRUE(cancel.Done());
+  EXPECT_EQ(Paths(), files);
+  EXPECT_EQ(Lines(), QStringList({"One-old.mp3", "Two-old.mp3", "Three-old.mp3", "Four-old.mp3"}));
+  for (const std::string& file : files) EXPECT_TRUE(Exists(file)) << file;
+  EXPECT_EQ(LastBox(),
+            Closing(0, 0, {}, "операция отменена: обработано 0 из 4, остальные не тронуты"));
+}
+
+TEST_F(GroupRenameTest, ACancelInTheSecondPassStopsAfterTheRenameInHand) {
+  const std::vector<std::string> files = ListFourFilesForALongRun();
+  // All four names built (steps 1 to 4), then two files renamed.
+  AtProgressStep cancel(4 + 2, PressEscape);
+
+  RunWithMask("T");
+
+  ASSERT_TRUE(cancel.Done());
+  EXPECT_EQ(Paths(), (std::vector<std::string>{dir.File("One.mp3"), dir.File("Two.mp3"), files[2],
+                                               files[3]}));
+  EXPECT_EQ(Lines(), QStringList({"One", "Two", "Three-old.mp3", "Four-old.mp3"}));
+  EXPECT_TRUE(Exists(files[2]));
+  EXPECT_TRUE(Exists(files[3]));
+  EXPECT_EQ(LastBox(),
+            Closing(2, 0, {}, "операция отменена: обработано 2 из 4, остальные не тронуты"));
 }
 
 TEST_F(GroupRenameTest, ReadOnlyAndLockedFiles) {
   // As root the permission bits decide nothing, and renaming needs only the folder's
   // rights anyway: a read-only file is renamed and stays read-only. A file nobody may
-  // change (chattr +i) cannot be renamed: it keeps its path, its line shows the name.
+  // change (chattr +i) cannot be renamed: it keeps its path and its line. The system
+  // says no as it does for a folder that takes no new name.
   const std::string readOnly = Mp3("ro.mp3", {{"TIT2", "Read"}, {"TPE1", "Only"}});
   ::chmod(readOnly.c_str(), 0444);
   const std::string locked = Mp3("locked.mp3", {{"TIT2", "Locked"}, {"TPE1", "File"}});
   editor.AddToList({readOnly, locked});
-  LockedFile lock(locked);
+  ImmutablePath lock(locked);
 
   RunWithMask("TA");
 
   EXPECT_EQ(Paths().front(), dir.File("Read_Only.mp3"));
   EXPECT_EQ(platform::FileMode(dir.File("Read_Only.mp3")), 0444u);
-  EXPECT_EQ(Lines(), QStringList({"Read_Only", "Locked_File"}));
-  EXPECT_EQ(LastBox(), kDone);
   if (!lock.Made()) GTEST_SKIP() << "chattr +i is not allowed here";
+  EXPECT_EQ(Lines(), QStringList({"Read_Only", "locked.mp3"}));
+  EXPECT_EQ(LastBox(),
+            Closing(1, 0, {NotRenamed(locked, "в папку файла нельзя записать")}));
   EXPECT_EQ(Paths().back(), locked);
   EXPECT_TRUE(Exists(locked));
   EXPECT_FALSE(Exists(dir.File("Locked_File.mp3")));
@@ -278,10 +351,12 @@ TEST_F(GroupRenameTest, ALongRunShowsItsProgress) {
 
   ASSERT_EQ(watcher.Windows().size(), 1u);
   EXPECT_TRUE(watcher.Windows()[0].modal);
-  EXPECT_FALSE(watcher.Windows()[0].cancelButton);
+  EXPECT_TRUE(watcher.Windows()[0].cancelButton);
+  EXPECT_EQ(watcher.Windows()[0].maximum, 4);  // both passes
+  EXPECT_EQ(watcher.Windows()[0].shownText, "Прочитано файлов: 1 из 2");
   EXPECT_EQ(watcher.Windows()[0].hiddenText, "Обработано файлов: 2 из 2");
   EXPECT_EQ(Paths(), (std::vector<std::string>{dir.File("One.mp3"), dir.File("Two.mp3")}));
-  EXPECT_EQ(LastBox(), kDone);
+  EXPECT_EQ(LastBox(), Closing(2, 0, {}));
 }
 
 }  // namespace

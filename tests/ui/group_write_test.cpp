@@ -1,7 +1,8 @@
 // Group tag writing through "run group": the ticked fields written into every listed
 // MP3 file (ID3v2 only) and Ogg Vorbis file, the rest of each file's tags kept, files
-// of neither kind skipped, and the cases that stop the run. Each file is read back by
-// mutagen or vorbiscomment, and its decoded audio compared with what it was.
+// of neither kind skipped, the closing box that counts them and names the files not
+// written with why, the cancel, and the case that stops the run. Each file is read
+// back by mutagen or vorbiscomment, and its decoded audio compared with what it was.
 
 #include <QProgressDialog>
 #include <gtest/gtest.h>
@@ -18,7 +19,26 @@ namespace sonivert::test {
 namespace {
 
 const QString kConfirmation = QStringLiteral("Будет произведена групповая операция, уверенны?");
-const QString kDone = QStringLiteral("операция с тегами окончена");
+const char* const kLocked = "файл защищён от записи или заблокирован";
+const char* const kGone = "файл не найден";
+
+// The closing box: the heading, where a cancel stopped the run, the counts, and the
+// lines it shows of the files not written.
+QString Closing(int written, int skipped, qsizetype notWritten, const QStringList& lines = {},
+                const QString& cancelled = QString()) {
+  QString text = QStringLiteral("операция с тегами окончена\n");
+  if (!cancelled.isEmpty()) text += cancelled + "\n";
+  text += QStringLiteral("записано: %1\nпропущено (не MP3 и не Ogg Vorbis): %2\nне записано: %3")
+              .arg(written)
+              .arg(skipped)
+              .arg(notWritten);
+  for (const QString& line : lines) text += "\n" + line;
+  return text;
+}
+
+QString NotWritten(const std::string& path, const char* reason) {
+  return ui::FileNameToScreen(path) + ": " + QString::fromUtf8(reason);
+}
 
 using Comments = std::vector<std::pair<std::string, std::string>>;
 
@@ -83,7 +103,8 @@ TEST_F(GroupWriteTest, TheTickedFieldsGoIntoEveryMP3AndOggFile) {
   EXPECT_EQ(editor.dialogs.Boxes()[0].kind, ScriptedDialogs::Kind::Confirmation);
   EXPECT_EQ(editor.dialogs.Boxes()[0].text, kConfirmation);
   EXPECT_EQ(editor.dialogs.Boxes()[1].kind, ScriptedDialogs::Kind::Information);
-  EXPECT_EQ(editor.dialogs.Boxes()[1].text, kDone);
+  EXPECT_EQ(editor.dialogs.Boxes()[1].text, Closing(3, 1, 0));
+  EXPECT_TRUE(editor.dialogs.Boxes()[1].details.isEmpty());
 
   const Id3v2Read v2 = *ReadId3v2WithMutagen(mp3);
   EXPECT_EQ(v2.majorVersion, 3);
@@ -139,7 +160,7 @@ TEST_F(GroupWriteTest, WithNoBoxTickedEveryFileIsWrittenFromItsOwnValues) {
   expected["TEDT"] = "Zelvora editor 00001";
   EXPECT_EQ(ReadId3v2WithMutagen(mp3)->frames, expected);
   EXPECT_EQ(ReadVorbisComments(ogg), commentsBefore);
-  EXPECT_EQ(editor.dialogs.Boxes().back().text, kDone);
+  EXPECT_EQ(editor.dialogs.Boxes().back().text, Closing(2, 1, 0));
 }
 
 TEST_F(GroupWriteTest, SelectAllTicksElevenBoxes) {
@@ -175,23 +196,59 @@ TEST_F(GroupWriteTest, NoToTheConfirmationOrAnEmptyListWritesNothing) {
   EXPECT_EQ(ReadFileBytes(ogg), oggBytes);
 }
 
-TEST_F(GroupWriteTest, AVanishedFileStopsTheRunThere) {
+TEST_F(GroupWriteTest, AVanishedFileIsNotWrittenAndTheRunGoesOn) {
   const std::string gone = MakeMp3(dir, "gone.mp3");
   editor.AddToList({mp3, gone, ogg});
   platform::RemoveFile(gone);
-  const std::string oggBytes = ReadFileBytes(ogg);
   window.etitle->setText("Written");
   window.ctitle->setChecked(true);
 
   editor.RunGroup();
 
-  const std::vector<QString> errors = editor.dialogs.Errors();
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_TRUE(errors[0].contains(ui::FileNameToScreen(gone))) << errors[0].toStdString();
+  EXPECT_TRUE(editor.dialogs.Errors().empty());
   EXPECT_EQ(ReadId3v2WithMutagen(mp3)->frames.at("TIT2"), "Written");
-  EXPECT_EQ(ReadFileBytes(ogg), oggBytes);
-  // No closing message.
-  EXPECT_EQ(editor.dialogs.Boxes().back().kind, ScriptedDialogs::Kind::Error);
+  EXPECT_EQ(CommentValue(ReadVorbisComments(ogg), "TITLE"), "Written");
+  EXPECT_EQ(editor.dialogs.Boxes().back().text, Closing(2, 0, 1, {NotWritten(gone, kGone)}));
+  EXPECT_EQ(editor.dialogs.Boxes().back().details, NotWritten(gone, kGone));
+  EXPECT_FALSE(std::filesystem::exists(gone));
+}
+
+TEST_F(GroupWriteTest, AMixedListTellsEveryFileNotWrittenWithWhy) {
+  // Valid files, a text file, a locked file whose new tag needs a rebuild, and eleven
+  // files deleted after they were listed: twelve not written, ten of them in the box.
+  const std::string locked = MakeMp3(dir, "locked.mp3");
+  std::vector<std::string> listed = {text, mp3, locked};
+  std::vector<std::string> gone;
+  for (int i = 0; i < 11; ++i) {
+    gone.push_back(dir.File("gone" + std::to_string(i) + ".mp3"));
+    WriteFileBytes(gone.back(), CbrFrames(3));
+    listed.push_back(gone.back());
+  }
+  listed.push_back(ogg);
+  listed.push_back(realworld);
+  editor.AddToList(listed);
+  for (const std::string& file : gone) platform::RemoveFile(file);
+  const std::string lockedBytes = ReadFileBytes(locked);
+  window.ecomment->setPlainText(QString(5000, u'c'));
+  window.ccomment->setChecked(true);
+  ImmutablePath lock(locked);
+  if (!lock.Made()) GTEST_SKIP() << "chattr +i is not allowed here";
+
+  editor.RunGroup();
+
+  QStringList notWritten = {NotWritten(locked, kLocked)};
+  for (const std::string& file : gone) notWritten.append(NotWritten(file, kGone));
+  const ScriptedDialogs::Box& closing = editor.dialogs.Boxes().back();
+  EXPECT_EQ(closing.text, Closing(3, 1, 12, notWritten.mid(0, 10) + QStringList{"… и ещё 2"}));
+  EXPECT_EQ(closing.details, notWritten.join(u'\n'));
+  EXPECT_TRUE(editor.dialogs.Errors().empty());
+
+  EXPECT_EQ(ReadFileBytes(locked), lockedBytes);
+  EXPECT_FALSE(std::filesystem::exists(locked + "~"));
+  EXPECT_EQ(ReadFileBytes(text), std::string(3000, 't'));
+  for (const std::string& file : {mp3, realworld})
+    EXPECT_EQ(ReadId3v2WithMutagen(file)->frames.at("COMM"), std::string(5000, 'c')) << file;
+  EXPECT_EQ(CommentValue(ReadVorbisComments(ogg), "COMMENT"), std::string(5000, 'c'));
 }
 
 TEST_F(GroupWriteTest, ATrackBeyond32BitsStopsAtTheFirstAudioFile) {
@@ -214,8 +271,8 @@ TEST_F(GroupWriteTest, ATrackBeyond32BitsStopsAtTheFirstAudioFile) {
 TEST_F(GroupWriteTest, ReadOnlyAndLockedFiles) {
   // Tests run as root, for whom the permission bits decide nothing: a read-only file is
   // written as the owner could write it (the writer adds owner write and leaves it).
-  // A file nobody may change stands for a locked one: its write fails unreported, the
-  // file stays as it was with no "name~" beside it, and the run goes on.
+  // A file nobody may change stands for a locked one: its write fails, the file stays
+  // as it was with no "name~" beside it, the run goes on, and the closing box says so.
   const std::string readOnly = MakeMp3(dir, "read-only.mp3");
   ::chmod(readOnly.c_str(), 0444);
   const std::string lockedMp3 = MakeMp3(dir, "locked.mp3");
@@ -225,16 +282,17 @@ TEST_F(GroupWriteTest, ReadOnlyAndLockedFiles) {
   editor.AddToList({lockedMp3, readOnly, lockedOgg, mp3});
   window.etitle->setText("Written");
   window.ctitle->setChecked(true);
-  LockedFile mp3Lock(lockedMp3);
-  LockedFile oggLock(lockedOgg);
+  ImmutablePath mp3Lock(lockedMp3);
+  ImmutablePath oggLock(lockedOgg);
 
   editor.RunGroup();
 
   EXPECT_EQ(ReadId3v2WithMutagen(readOnly)->frames.at("TIT2"), "Written");
   EXPECT_EQ(platform::FileMode(readOnly), 0644u);
   EXPECT_EQ(ReadId3v2WithMutagen(mp3)->frames.at("TIT2"), "Written");
-  EXPECT_EQ(editor.dialogs.Boxes().back().text, kDone);
   if (!mp3Lock.Made() || !oggLock.Made()) GTEST_SKIP() << "chattr +i is not allowed here";
+  EXPECT_EQ(editor.dialogs.Boxes().back().text,
+            Closing(2, 0, 2, {NotWritten(lockedMp3, kLocked), NotWritten(lockedOgg, kLocked)}));
   EXPECT_EQ(ReadFileBytes(lockedMp3), lockedMp3Bytes);
   EXPECT_EQ(ReadFileBytes(lockedOgg), lockedOggBytes);
   EXPECT_FALSE(std::filesystem::exists(lockedMp3 + "~"));
@@ -242,7 +300,7 @@ TEST_F(GroupWriteTest, ReadOnlyAndLockedFiles) {
   EXPECT_TRUE(editor.dialogs.Errors().empty());
 }
 
-TEST_F(GroupWriteTest, ALongRunShowsItsProgressInAModalWindowWithoutCancel) {
+TEST_F(GroupWriteTest, ALongRunShowsItsProgressInAModalWindowWithCancel) {
   editor.AddToList({mp3, text, ogg});
   ProgressWatcher watcher;
 
@@ -252,17 +310,51 @@ TEST_F(GroupWriteTest, ALongRunShowsItsProgressInAModalWindowWithoutCancel) {
   ASSERT_EQ(watcher.Windows().size(), 1u);
   const ProgressWatcher::Seen& seen = watcher.Windows()[0];
   EXPECT_TRUE(seen.modal);
-  EXPECT_FALSE(seen.cancelButton);
+  EXPECT_TRUE(seen.cancelButton);
   EXPECT_EQ(seen.maximum, 3);
   EXPECT_EQ(seen.shownText, "Обработано файлов: 1 из 3");
   EXPECT_EQ(seen.hiddenText, "Обработано файлов: 3 из 3");
   EXPECT_TRUE(window.findChildren<QProgressDialog*>().isEmpty());
-  EXPECT_EQ(editor.dialogs.Boxes().back().text, kDone);
+  EXPECT_EQ(editor.dialogs.Boxes().back().text, Closing(2, 1, 0));
 
   // A run judged short shows none.
   window.SetProgressDelay(std::chrono::hours(1));
   editor.RunGroup();
   EXPECT_EQ(watcher.Windows().size(), 1u);
+}
+
+TEST_F(GroupWriteTest, ACancelStopsAfterTheFileInHand) {
+  // Eight files; Cancel, or Escape, is pressed while the third is written: it is written
+  // whole, the five after it are not touched.
+  for (const auto press : {PressCancel, PressEscape}) {
+    TempDir files;
+    std::vector<std::string> listed;
+    std::vector<std::string> before;
+    for (int i = 0; i < 8; ++i) {
+      listed.push_back(files.File(std::to_string(i) + ".mp3"));
+      WriteFileBytes(listed.back(), CbrFrames(4));
+      before.push_back(ReadFileBytes(listed.back()));
+    }
+    window.Button7->click();
+    editor.AddToList(listed);
+    window.etitle->setText("Written");
+    window.ctitle->setChecked(true);
+    window.SetProgressDelay(std::chrono::milliseconds(0));
+    AtProgressStep cancel(3, press);
+
+    editor.RunGroup();
+
+    ASSERT_TRUE(cancel.Done());
+    for (int i = 0; i < 3; ++i)
+      EXPECT_EQ(ReadId3v2WithMutagen(listed[i])->frames.at("TIT2"), "Written") << i;
+    const std::string inHand = ReadFileBytes(listed[2]);
+    // The tag in front, the audio after it as it was.
+    EXPECT_EQ(inHand.substr(inHand.size() - before[2].size()), before[2]);
+    for (int i = 3; i < 8; ++i) EXPECT_EQ(ReadFileBytes(listed[i]), before[i]) << i;
+    EXPECT_EQ(editor.dialogs.Boxes().back().text,
+              Closing(3, 0, 0, {}, "операция отменена: обработано 3 из 8, остальные не тронуты"));
+    EXPECT_TRUE(window.findChildren<QProgressDialog*>().isEmpty());
+  }
 }
 
 }  // namespace

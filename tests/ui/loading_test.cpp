@@ -1,5 +1,6 @@
 // Loading files into the main window through "load": the MP3 and Ogg modes, the
-// stream facts, both tag columns, the genre entries, and the loads that fail.
+// stream facts, both tag columns, the genre entries, the loads that fail, and the
+// cancelled dialog that changes nothing.
 
 #include <QDir>
 #include <QRegularExpression>
@@ -226,7 +227,7 @@ TEST_F(LoadingTest, AnMP3FileNamedOggShowsInTheMP3Mode) {
   ExpectMP3Mode();
 }
 
-TEST_F(LoadingTest, AFileOfNeitherKindClearsTheFieldsAndKeepsTheFacts) {
+TEST_F(LoadingTest, AFileOfNeitherKindIsToldAndKeepsTheFacts) {
   editor.Load(MakeOgg(dir, "first.ogg", {{"TITLE", "First"}}));
   const QStringList facts = Facts();
 
@@ -236,6 +237,10 @@ TEST_F(LoadingTest, AFileOfNeitherKindClearsTheFieldsAndKeepsTheFacts) {
 
   EXPECT_TRUE(window.CurrentFile.empty());
   EXPECT_TRUE(editor.dialogs.Errors().empty());
+  ASSERT_EQ(editor.dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(editor.dialogs.Boxes()[0].kind, ScriptedDialogs::Kind::Information);
+  EXPECT_EQ(editor.dialogs.Boxes()[0].text,
+            "Файл не распознан как MP3 или Ogg Vorbis:\n" + ui::FileNameToScreen(text));
   EXPECT_TRUE(window.etitle->text().isEmpty());
   EXPECT_EQ(window.track2->text(), "0");
   EXPECT_EQ(Facts(), facts);
@@ -264,22 +269,41 @@ TEST_F(LoadingTest, AVanishedFileShowsTheFileOpenError) {
   EXPECT_EQ(editor.dialogs.Errors().size(), 1u);
 }
 
-TEST_F(LoadingTest, CancellingTheDialogClearsTheFieldsAndKeepsTheCurrentFile) {
+TEST_F(LoadingTest, ACancelledDialogChangesNothingAndTheNextSaveKeepsTheFile) {
   const std::string mp3 = Mp3WithBothTags();
-  editor.Load(mp3);
+  const std::string ogg = MakeOgg(dir, "tone.ogg", {{"TITLE", "Звезда"}, {"TRACKNUMBER", "5"}});
+  // Each file is saved once first, so that it holds tags as the editor writes them and
+  // the same fields saved again give the same bytes.
+  const auto savesOf = [&](const std::string& file) {
+    return file == mp3 ? std::vector<QPushButton*>{window.Button2, window.Button3}
+                       : std::vector<QPushButton*>{window.Button9};
+  };
+  for (const std::string& file : {mp3, ogg}) {
+    editor.Load(file);
+    for (QPushButton* save : savesOf(file)) save->click();
+    const std::string bytes = ReadFileBytes(file);
+    const QStringList facts = Facts();
+    std::vector<QString> fields;
+    for (QLineEdit* field : window.findChildren<QLineEdit*>()) fields.push_back(field->text());
+    const QString comment = window.ecomment->toPlainText();
+    const int genres = window.cgenre1->count();
 
-  editor.dialogs.CancelDialog();
-  window.Button1->click();
+    editor.dialogs.CancelDialog();
+    window.Button1->click();
 
-  EXPECT_EQ(window.CurrentFile, mp3);
-  for (ui::Edit* field : {window.etitle, window.eorart, window.cgenre, window.etitle1,
-                          window.track1, window.elanguage})
-    EXPECT_TRUE(field->text().isEmpty()) << field->objectName().toStdString();
-  EXPECT_TRUE(window.ecomment->toPlainText().isEmpty());
-  EXPECT_EQ(window.track2->text(), "0");
-  EXPECT_EQ(window.cgenre1->count(), 0);
-  EXPECT_TRUE(window.cgenre1->currentText().isEmpty());
-  EXPECT_EQ(window.layer->text(), "Layer III");
+    EXPECT_EQ(window.CurrentFile, file);
+    std::vector<QString> fieldsAfter;
+    for (QLineEdit* field : window.findChildren<QLineEdit*>()) fieldsAfter.push_back(field->text());
+    EXPECT_EQ(fieldsAfter, fields) << file;
+    EXPECT_EQ(window.ecomment->toPlainText(), comment);
+    EXPECT_EQ(window.cgenre1->count(), genres);
+    EXPECT_EQ(Facts(), facts);
+
+    for (QPushButton* save : savesOf(file)) save->click();
+    EXPECT_EQ(ReadFileBytes(file), bytes) << file;
+  }
+  EXPECT_EQ(window.etitle->text(), "Звезда");
+  EXPECT_TRUE(editor.dialogs.Boxes().empty());
 }
 
 TEST_F(LoadingTest, TheOpenDialogOffersMP3AndOggFromTheHomeFolder) {

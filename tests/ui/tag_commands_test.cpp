@@ -1,12 +1,14 @@
 // The single-file tag commands on real files: "save tag v1", "save tag v2",
 // "saveOGGtag", "copy v1 to v2" and the genre choice, each written file read back by
-// mutagen, vorbiscomment or from its bytes, with its audio unchanged.
+// mutagen, vorbiscomment or from its bytes, with its audio unchanged; the box that
+// tells a refused save with the file's name and why.
 
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include "editor_fixture.h"
 #include "mpeg/mpeg_audio.h"
+#include "platform/file.h"
 #include "platform/codepage.h"
 #include "tags/genres.h"
 
@@ -57,6 +59,12 @@ class TagCommandsTest : public ::testing::Test {
   }
 
   TMPEGaudio& MPEGAnalyser() { return *window.MPEGAnalyser; }
+
+  // The box of a refused save of `file`.
+  static QString Refused(const std::string& file, const char* reason) {
+    return "Теги не записаны:\n" + ui::FileNameToScreen(file) + "\n" + QString::fromUtf8(reason);
+  }
+  QString LastBox() const { return editor.dialogs.Boxes().back().text; }
 
   // The genre number the ID3v1 tag of the file gets from "save tag v1".
   int SavedGenre(const std::string& mp3) {
@@ -255,7 +263,10 @@ TEST_F(TagCommandsTest, SavesWithNoCurrentFileDoNothing) {
 
   EXPECT_EQ(ReadFileBytes(mp3), bytes);
   EXPECT_EQ(ReadFileBytes(text), "text");
-  EXPECT_TRUE(editor.dialogs.Boxes().empty());
+  // Only the load that failed said something.
+  ASSERT_EQ(editor.dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(editor.dialogs.Boxes()[0].text,
+            "Файл не распознан как MP3 или Ogg Vorbis:\n" + ui::FileNameToScreen(text));
 }
 
 TEST_F(TagCommandsTest, SaveOggTagWritesTheComments) {
@@ -306,12 +317,82 @@ TEST_F(TagCommandsTest, SaveOggTagFailures) {
       << editor.dialogs.Errors()[1].toStdString();
   EXPECT_EQ(ReadFileBytes(ogg), bytes);
 
-  // In the MP3 mode the button, though covered, writes nothing and says nothing.
+  // In the MP3 mode the button, though covered, writes nothing and says why.
   const std::string mp3 = LoadedMp3();
   const std::string mp3Bytes = ReadFileBytes(mp3);
   window.Button9->click();
   EXPECT_EQ(ReadFileBytes(mp3), mp3Bytes);
   EXPECT_EQ(editor.dialogs.Errors().size(), 2u);
+  EXPECT_EQ(LastBox(), Refused(mp3, "файл не распознан как Ogg Vorbis"));
+}
+
+TEST_F(TagCommandsTest, ARefusedSaveIsToldWithTheFileAndWhy) {
+  const char* const locked = "файл защищён от записи или заблокирован";
+  const char* const gone = "файл не найден";
+
+  // A locked MP3 file, its new ID3v2 tag too large for the old one's place.
+  const std::string mp3 = LoadedMp3();
+  const std::string bytes = ReadFileBytes(mp3);
+  {
+    ImmutablePath lock(mp3);
+    if (!lock.Made()) GTEST_SKIP() << "chattr +i is not allowed here";
+    window.ecomment->setPlainText(QString(5000, u'c'));
+    window.Button3->click();
+    EXPECT_EQ(LastBox(), Refused(mp3, locked));
+    window.Button2->click();
+    EXPECT_EQ(LastBox(), Refused(mp3, locked));
+  }
+  EXPECT_EQ(ReadFileBytes(mp3), bytes);
+  EXPECT_FALSE(test::FileExists(mp3 + "~"));
+
+  // A locked Ogg file.
+  const std::string ogg = LoadedOgg();
+  const std::string oggBytes = ReadFileBytes(ogg);
+  {
+    ImmutablePath lock(ogg);
+    window.Button9->click();
+    EXPECT_EQ(LastBox(), Refused(ogg, locked));
+  }
+  EXPECT_EQ(ReadFileBytes(ogg), oggBytes);
+
+  // An MP3 file deleted after it was loaded; "saveOGGtag" cannot open a deleted Ogg file
+  // and keeps its error box.
+  LoadedMp3();
+  platform::RemoveFile(mp3);
+  window.Button3->click();
+  EXPECT_EQ(LastBox(), Refused(mp3, gone));
+  window.Button2->click();
+  EXPECT_EQ(LastBox(), Refused(mp3, gone));
+  LoadedOgg();
+  platform::RemoveFile(ogg);
+  window.Button9->click();
+  ASSERT_EQ(editor.dialogs.Errors().size(), 1u);
+  EXPECT_TRUE(editor.dialogs.Errors()[0].contains(ui::FileNameToScreen(ogg)));
+  EXPECT_FALSE(test::FileExists(mp3));
+  EXPECT_FALSE(test::FileExists(ogg));
+}
+
+TEST_F(TagCommandsTest, AnOggFileWhoseCommentHeaderCannotBeRewrittenIsTold) {
+  // The comment header's entry count read as negative: the file loads, its comments
+  // cannot be rewritten in place.
+  const std::string ogg = MakeOgg(dir, "damaged.ogg", {{"TITLE", "Title"}});
+  std::string bytes = ReadFileBytes(ogg);
+  const size_t header = bytes.find("\x03vorbis");
+  ASSERT_NE(header, std::string::npos);
+  const size_t vendorLength = header + 7;
+  const size_t vendorSize = static_cast<unsigned char>(bytes[vendorLength]) |
+                            static_cast<unsigned char>(bytes[vendorLength + 1]) << 8;
+  bytes[vendorLength + 4 + vendorSize + 3] |= '\x80';
+  WriteFileBytes(ogg, bytes);
+  editor.Load(ogg);
+  ASSERT_EQ(window.CurrentFile, ogg);
+
+  window.etitle->setText("New");
+  window.Button9->click();
+
+  EXPECT_EQ(LastBox(),
+            Refused(ogg, "заголовок комментариев повреждён и не может быть перезаписан"));
+  EXPECT_EQ(ReadFileBytes(ogg), bytes);
 }
 
 TEST_F(TagCommandsTest, CopyV1ToV2ChangesOnlyTheScreenUntilSaved) {

@@ -181,17 +181,16 @@ TEST_F(ToolkitTest, TheOpenDialogIsBuiltFromItsOptions) {
   options.InitialDir = QDir::tempPath();
   auto dialog = MakeOpenDialog(&parent, options);
   EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptOpen);
-  EXPECT_EQ(dialog->fileMode(), QFileDialog::AnyFile);
+  // Only existing files are taken, and Qt's own dialog takes them.
+  EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
+  EXPECT_TRUE(dialog->testOption(QFileDialog::DontUseNativeDialog));
   EXPECT_EQ(dialog->nameFilters(), QStringList({"mp3, ogg (*.mp3 *.ogg)", "all (*)"}));
   EXPECT_EQ(dialog->selectedNameFilter(), "all (*)");
   EXPECT_EQ(dialog->directory().absolutePath(), QDir(QDir::tempPath()).absolutePath());
   EXPECT_TRUE(dialog->isSizeGripEnabled());
 
   options.MultiSelect = true;
-  options.FileMustExist = true;
   EXPECT_EQ(MakeOpenDialog(&parent, options)->fileMode(), QFileDialog::ExistingFiles);
-  options.MultiSelect = false;
-  EXPECT_EQ(MakeOpenDialog(&parent, options)->fileMode(), QFileDialog::ExistingFile);
 
   // After a choice the dialog opens beside the file chosen last.
   test::TempDir dir;

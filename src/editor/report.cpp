@@ -1,0 +1,105 @@
+#include "editor/report.h"
+
+#include "editor/reason_text.h"
+
+namespace sonivert::editor {
+namespace {
+
+// The box shows this many files not done; its details show them all.
+constexpr size_t kListedInBox = 10;
+
+std::string Count(const char* label, int count) {
+  return std::string(label) + ": " + std::to_string(count);
+}
+
+std::string EntryLine(const NotDone& entry, const ScreenName& name) {
+  const std::string shown = name(entry.path);
+  return entry.reason.empty() ? shown : shown + ": " + entry.reason;
+}
+
+// `lines`, then the first files not done and how many more there are, one per line;
+// every file not done in the details.
+BoxText Compose(std::vector<std::string> lines, const std::vector<NotDone>& notDone,
+                const ScreenName& name) {
+  BoxText box;
+  for (size_t i = 0; i < notDone.size(); ++i) {
+    const std::string line = EntryLine(notDone[i], name);
+    if (i < kListedInBox) lines.push_back(line);
+    if (i > 0) box.details += '\n';
+    box.details += line;
+  }
+  if (notDone.size() > kListedInBox)
+    lines.push_back("… и ещё " + std::to_string(notDone.size() - kListedInBox));
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) box.text += '\n';
+    box.text += lines[i];
+  }
+  return box;
+}
+
+std::vector<std::string> Heading(const char* heading, std::optional<Stopped> stopped) {
+  std::vector<std::string> lines = {heading};
+  if (stopped)
+    lines.push_back("операция отменена: обработано " + std::to_string(stopped->done) + " из " +
+                    std::to_string(stopped->total) + ", остальные не тронуты");
+  return lines;
+}
+
+}  // namespace
+
+void WriteTally::Add(const std::string& path, const WriteOutcome& outcome) {
+  switch (outcome.result) {
+    case WriteResult::Written: ++written; return;
+    case WriteResult::Skipped: ++skipped; return;
+    case WriteResult::NotWritten:
+      notWritten.push_back({path, ReasonText(outcome.failure, outcome.kind)});
+      return;
+  }
+}
+
+void RenameTally::Add(const std::string& path, const RenameOutcome& outcome) {
+  switch (outcome.result) {
+    case RenameResult::Renamed: ++renamed; return;
+    case RenameResult::Kept: ++kept; return;
+    case RenameResult::NotRenamed:
+      notRenamed.push_back({path, ReasonText(outcome.failure, FileKind::None)});
+      return;
+    case RenameResult::NameRefused:
+      notRenamed.push_back({path, "имя содержит недопустимые символы"});
+      return;
+  }
+}
+
+BoxText WriteReport(const WriteTally& tally, std::optional<Stopped> stopped,
+                    const ScreenName& name) {
+  std::vector<std::string> lines = Heading("операция с тегами окончена", stopped);
+  lines.push_back(Count("записано", tally.written));
+  lines.push_back(Count("пропущено (не MP3 и не Ogg Vorbis)", tally.skipped));
+  lines.push_back(Count("не записано", static_cast<int>(tally.notWritten.size())));
+  return Compose(std::move(lines), tally.notWritten, name);
+}
+
+BoxText RenameReport(const RenameTally& tally, std::optional<Stopped> stopped,
+                     const ScreenName& name) {
+  std::vector<std::string> lines = Heading("переименование закончено", stopped);
+  lines.push_back(Count("переименовано", tally.renamed));
+  lines.push_back(Count("оставлено с прежним именем", tally.kept));
+  lines.push_back(Count("не переименовано", static_cast<int>(tally.notRenamed.size())));
+  return Compose(std::move(lines), tally.notRenamed, name);
+}
+
+std::string RefusedSaveText(const std::string& screenName, const std::string& reason) {
+  std::string text = "Теги не записаны:\n" + screenName;
+  if (!reason.empty()) text += "\n" + reason;
+  return text;
+}
+
+std::string NotRecognisedText(const std::string& screenName) {
+  return "Файл не распознан как MP3 или Ogg Vorbis:\n" + screenName;
+}
+
+BoxText NotAddedReport(const std::vector<NotDone>& notAdded, const ScreenName& name) {
+  return Compose({"Не добавлено в список:"}, notAdded, name);
+}
+
+}  // namespace sonivert::editor
