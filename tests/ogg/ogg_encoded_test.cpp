@@ -182,17 +182,6 @@ TEST_F(OggEncodedTest, CommentHeadersOverSeveralPages) {
 // mutagen and vorbiscomment, and the audio decoding as before.
 TEST_F(OggEncodedTest, FilesWithCoverArtKeepEveryEntryThatDidNotChange) {
   platform::SetAnsiCodePage(1251);
-  const test::NamedValues comments = {
-      {"TITLE", "Звезда по имени Солнце"},
-      {"ARTIST", "Кино"},
-      {"ARTIST", "Виктор Цой"},
-      {"ALBUM", "Звезда по имени Солнце"},
-      {"TRACKNUMBER", "3/12"},
-      {"DATE", "1989"},
-      {"COMMENT", "日本語 Ελληνικά ✓ " + std::string(400, 'c')},
-      {"LYRICS", "Белый снег, серый лёд,\nНа растрескавшейся земле.\n" + std::string(3000, 'l')},
-      {"REPLAYGAIN_TRACK_GAIN", "-3.20 dB"}};
-  const std::string vendor = "Xiph.Org libVorbis " + std::string(281, 'v');
   const struct {
     size_t picture;
     std::function<void(TOggVorbis&)> change;
@@ -200,44 +189,32 @@ TEST_F(OggEncodedTest, FilesWithCoverArtKeepEveryEntryThatDidNotChange) {
   } cases[] = {
       {100 * 1024, [](TOggVorbis& ogg) { ogg.Album = platform::Utf8ToAnsi("Группа крови"); }, "ALBUM",
        "Группа крови"},
-      {2 * 1024 * 1024, [](TOggVorbis& ogg) { ogg.Genre = "Rock"; }, "GENRE", "Rock"},
+      {2 * 1024 * 1024, [](TOggVorbis& ogg) { ogg.Genre = "Jazz"; }, "GENRE", "Jazz"},
       {100 * 1024, [](TOggVorbis& ogg) { ogg.Artist = platform::Utf8ToAnsi("Кино"); }, "ARTIST", "Кино"},
       {2 * 1024 * 1024, [](TOggVorbis& ogg) { ogg.Track = 4; }, "TRACKNUMBER", "4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name + " with a picture of " + std::to_string(c.picture));
-    const std::string file = test::EncodeOgg(dir_, "cover.ogg", 1.0, 44100, 2, "-q 2", {});
-    test::TagWithMutagen(file, comments, c.picture, vendor);
+    const std::string file = test::OggWithCover(dir_, "cover.ogg", c.picture);
     ASSERT_GT(test::WalkPages(ReadFileBytes(file)).size(), 20u) << "the comment header is not over many pages";
-    const Lines before = test::MutagenComments(file);
+    const Lines expected = test::WithEntryReplaced(test::MutagenComments(file), c.name, c.value);
 
     TOggVorbis ogg;
     ASSERT_TRUE(ogg.Load(file));
-    EXPECT_EQ(ogg.Title, platform::Utf8ToAnsi("Звезда по имени Солнце"));
+    EXPECT_EQ(ogg.Title, platform::Utf8ToAnsi("Звезда по имени Солнце ? ??"));
     EXPECT_EQ(ogg.Artist, platform::Utf8ToAnsi("Виктор Цой"));
     EXPECT_EQ(ogg.Track, 3);
-    EXPECT_EQ(ogg.VendorString, vendor.substr(0, 250));
+    EXPECT_EQ(ogg.VendorString, test::kLongVendor.substr(0, 250));
     c.change(ogg);
-
-    Lines expected = before;
-    expected.erase(std::remove_if(expected.begin() + 1, expected.end(),
-                                  [&](const std::string& entry) { return entry.rfind(c.name + "=", 0) == 0; }),
-                   expected.end());
-    expected.push_back(c.name + "=" + c.value);
-    std::sort(expected.begin() + 1, expected.end());
-    Lines expectedListing(expected.begin() + 1, expected.end());
-    const auto listingAfterSave = [&] {
-      Lines listing;
-      for (const auto& [name, value] : test::ReadVorbisComments(file)) listing.push_back(name + "=" + value);
-      std::sort(listing.begin(), listing.end());
-      return listing;
-    };
 
     const std::string audio = test::DecodedAudio(dir_, file);
     ASSERT_TRUE(ogg.Save(file)) << ogg.LastFailure().detail;
     EXPECT_EQ(test::OgginfoProblems(file), "");
     EXPECT_TRUE(test::MutagenComments(file) == expected) << "mutagen reads other comments";
-    EXPECT_TRUE(listingAfterSave() == expectedListing) << "vorbiscomment lists other comments";
+    Lines listed;
+    for (const auto& [name, value] : test::ReadVorbisComments(file)) listed.push_back(name + "=" + value);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_TRUE(listed == Lines(expected.begin() + 1, expected.end())) << "vorbiscomment lists other comments";
     EXPECT_TRUE(test::DecodedAudio(dir_, file) == audio) << "the decoded audio changed";
     EXPECT_FALSE(test::FileExists(file + "~"));
   }

@@ -274,6 +274,38 @@ std::vector<std::string> MutagenComments(const std::string& file) {
   return strings;
 }
 
+std::vector<std::string> WithEntryReplaced(std::vector<std::string> comments, const std::string& name,
+                                           const std::string& value) {
+  comments.erase(std::remove_if(comments.begin() + 1, comments.end(),
+                                [&](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; }),
+                 comments.end());
+  comments.push_back(name + "=" + value);
+  std::sort(comments.begin() + 1, comments.end());
+  return comments;
+}
+
+const NamedValues& RichComments() {
+  static const NamedValues comments = {
+      {"TITLE", "Звезда по имени Солнце ★ 日本"},
+      {"ARTIST", "Кино"},
+      {"ARTIST", "Виктор Цой"},
+      {"ALBUM", "Звезда по имени Солнце"},
+      {"TRACKNUMBER", "3/12"},
+      {"DATE", "1989"},
+      {"GENRE", "Rock"},
+      {"COMMENT", "Ελληνικά και " + std::string(600, 'c')},
+      {"LYRICS", "Белый снег, серый лёд,\nНа растрескавшейся земле.\n" + std::string(2000, 'l')},
+      {"DESCRIPTION", "Kept beside the comment"},
+      {"REPLAYGAIN_TRACK_GAIN", "-3.20 dB"}};
+  return comments;
+}
+
+std::string OggWithCover(const TempDir& dir, const std::string& name, size_t pictureBytes) {
+  const std::string file = EncodeOgg(dir, name, 1.0, 44100, 2, "-q 2", {});
+  TagWithMutagen(file, RichComments(), pictureBytes, kLongVendor);
+  return file;
+}
+
 std::vector<std::string> ListComments(const std::string& file) {
   const CommandResult result = RunCommand("vorbiscomment -R -l " + ShellQuote(file));
   EXPECT_EQ(result.exitCode, 0) << "vorbiscomment refused " << file;

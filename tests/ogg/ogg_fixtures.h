@@ -105,6 +105,17 @@ void TagWithMutagen(const std::string& file, const NamedValues& comments, size_t
 // The comment header as mutagen reads it: the vendor string, then every entry as
 // "name=value" (UTF-8), sorted.
 std::vector<std::string> MutagenComments(const std::string& file);
+// Such a reading with every entry of `name` replaced by one "name=value".
+std::vector<std::string> WithEntryReplaced(std::vector<std::string> comments, const std::string& name,
+                                           const std::string& value);
+
+// Comments as a tagger leaves them on a well-kept file: a title in several scripts, two
+// artists, the track "3/12", a long comment, lyrics over several lines.
+const NamedValues& RichComments();
+inline const std::string kLongVendor = "Xiph.Org libVorbis " + std::string(281, 'v');  // 300 bytes
+// An oggenc file of one second that mutagen tagged with RichComments, a cover picture
+// of `pictureBytes` and kLongVendor: its comment header spans many pages.
+std::string OggWithCover(const TempDir& dir, const std::string& name, size_t pictureBytes);
 
 // The lines of `vorbiscomment -l`.
 std::vector<std::string> ListComments(const std::string& file);

@@ -16,41 +16,10 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-const NamedValues kComments = {
-    {"TITLE", "Звезда по имени Солнце ★ 日本"},
-    {"ARTIST", "Кино"},
-    {"ARTIST", "Виктор Цой"},
-    {"ALBUM", "Звезда по имени Солнце"},
-    {"TRACKNUMBER", "3/12"},
-    {"DATE", "1989"},
-    {"GENRE", "Rock"},
-    {"COMMENT", "Ελληνικά και " + std::string(600, 'c')},
-    {"LYRICS", "Белый снег, серый лёд,\nНа растрескавшейся земле.\n" + std::string(2000, 'l')},
-    {"DESCRIPTION", "Kept beside the comment"}};
-
 class OggFidelityTest : public ::testing::Test {
  protected:
   OggFidelityTest() { platform::SetAnsiCodePage(1251); }
   ~OggFidelityTest() override { platform::SetAnsiCodePage(1252); }
-
-  // An oggenc file that mutagen tagged with kComments, a cover picture of 100 KB and a
-  // vendor string of 300 bytes.
-  std::string TaggedOgg(const std::string& name) {
-    const std::string file = EncodeOgg(dir, name, 1.0, 44100, 2, "-q 2", {});
-    TagWithMutagen(file, kComments, 100 * 1024, "Xiph.Org libVorbis " + std::string(281, 'v'));
-    return file;
-  }
-
-  // The comments as mutagen read them before, with the entries of `name` replaced by one
-  // of `value`.
-  static Lines WithEntry(Lines comments, const std::string& name, const std::string& value) {
-    comments.erase(std::remove_if(comments.begin() + 1, comments.end(),
-                                  [&](const std::string& entry) { return entry.rfind(name + "=", 0) == 0; }),
-                   comments.end());
-    comments.push_back(name + "=" + value);
-    std::sort(comments.begin() + 1, comments.end());
-    return comments;
-  }
 
   void ExpectWritten(const std::string& file, const Lines& expected, const std::string& audio) {
     EXPECT_EQ(OgginfoProblems(file), "");
@@ -65,7 +34,7 @@ class OggFidelityTest : public ::testing::Test {
 };
 
 TEST_F(OggFidelityTest, SaveOggTagWritesTheChangedFieldAlone) {
-  const std::string file = TaggedOgg("cover.ogg");
+  const std::string file = OggWithCover(dir, "cover.ogg", 100 * 1024);
   const Lines before = MutagenComments(file);
   const std::string audio = DecodedAudioMd5(file);
   editor.Load(file);
@@ -77,15 +46,16 @@ TEST_F(OggFidelityTest, SaveOggTagWritesTheChangedFieldAlone) {
   window.ealbum->setText("Группа крови");
   window.Button9->click();
   EXPECT_TRUE(editor.dialogs.Boxes().empty());
-  ExpectWritten(file, WithEntry(before, "ALBUM", "Группа крови"), audio);
+  ExpectWritten(file, WithEntryReplaced(before, "ALBUM", "Группа крови"), audio);
 
   // Saved again with nothing changed: every entry stays.
   window.Button9->click();
-  ExpectWritten(file, WithEntry(before, "ALBUM", "Группа крови"), audio);
+  ExpectWritten(file, WithEntryReplaced(before, "ALBUM", "Группа крови"), audio);
 }
 
 TEST_F(OggFidelityTest, TheGroupWriteKeepsEveryFieldThatIsNotTicked) {
-  const std::string first = TaggedOgg("first.ogg"), second = TaggedOgg("second.ogg");
+  const std::string first = OggWithCover(dir, "first.ogg", 100 * 1024);
+  const std::string second = OggWithCover(dir, "second.ogg", 100 * 1024);
   const Lines before = MutagenComments(first);
   const std::string audio = DecodedAudioMd5(first);
   editor.AddToList({first, second});
@@ -95,7 +65,8 @@ TEST_F(OggFidelityTest, TheGroupWriteKeepsEveryFieldThatIsNotTicked) {
   window.ctitle->setChecked(true);
   editor.RunGroup();
 
-  for (const std::string& file : {first, second}) ExpectWritten(file, WithEntry(before, "TITLE", "Группа крови"), audio);
+  for (const std::string& file : {first, second})
+    ExpectWritten(file, WithEntryReplaced(before, "TITLE", "Группа крови"), audio);
 }
 
 }  // namespace
