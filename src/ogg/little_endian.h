@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/buffered_reader.h"
-
 namespace sonivert::ogg {
 
 inline uint32_t GetLittleEndian32(const uint8_t* bytes) {
@@ -23,8 +21,9 @@ inline std::string LittleEndianBytes(uint32_t value) {
   return std::string(reinterpret_cast<const char*>(bytes), 4);
 }
 
-// Reads a number at the reader's position; false when the file ends before its four bytes.
-inline bool ReadLittleEndian32(platform::BufferedReader& reader, uint32_t& value) {
+// Reads a number at the reader's position; false when the bytes end before its four.
+template <typename Reader>
+bool ReadLittleEndian32(Reader& reader, uint32_t& value) {
   uint8_t bytes[4];
   if (reader.ReadUpTo(bytes, sizeof bytes) != sizeof bytes) return false;
   value = GetLittleEndian32(bytes);

@@ -1,17 +1,27 @@
 #include "ogg/ogg_comment_writer.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <span>
 #include <vector>
 
 #include "ogg/little_endian.h"
 #include "ogg/ogg_crc.h"
+#include "ogg/ogg_page_layout.h"
+#include "platform/outcome.h"
 #include "platform/replacement_file.h"
 
 namespace sonivert::ogg {
 namespace {
 
 constexpr int kLacingMax = 255;
+// The header pages after the first are numbered from 1.
+constexpr uint32_t kSecondPageSequence = 1;
+// The later pages are renumbered in blocks that hold several of the largest pages.
+constexpr size_t kRenumberBlock = 4 * kLargestPageSize;
+// The new packet is written in blocks of this many bytes.
+constexpr uint64_t kCopyBlock = 64 * 1024;
 
 // Computes the checksum of the rebuilt second page from the new file and writes it
 // there (and into info.SecondPage). The page's checksum field must be 0.
@@ -32,7 +42,130 @@ void PatchSecondPageCrc(platform::File& newFile, FileInfo& info) {
   newFile.Write(page.Checksum, sizeof page.Checksum);
 }
 
+// Writes the file anew through "name~": the bytes in front of the second page (any
+// leading tag and the first page) as they stand, then what `writeRest` writes, and
+// puts it in the file's place.
+template <typename WriteRest>
+void Rewrite(const std::string& fileName, platform::File& source, const FileInfo& info, WriteRest writeRest) {
+  platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::Refuse);
+  platform::ReplacementFile replacement(fileName);
+  platform::File& output = replacement.Output();
+  source.Seek(0);
+  platform::CopyBytes(source, output, info.SecondPageOffset);
+  writeRest(output);
+  source.Close();
+  replacement.Commit();
+}
+
+// The header pages after the first, up to the one on which the setup packet ends.
+struct OldHeaderPages {
+  uint32_t Count = 0;
+  int64_t End = 0;  // the file position after them
+  // The comment packet's bytes after its last entry, and the setup packet.
+  std::string CommentTail;
+  std::string SetupPacket;
+};
+
+// Reads the header pages from the second on, checking each whole: "OggS", version 0,
+// the stream's serial number, the flag of a continued packet exactly where the page
+// before ended inside a packet, sequence numbers 1, 2, ... and a matching checksum.
+OldHeaderPages ReadHeaderPages(platform::BufferedReader& reader, const FileInfo& info) {
+  const std::string& name = reader.Name();
+  OldHeaderPages old;
+  int packetsEnded = 0;        // the comment packet, then the setup packet
+  int64_t packetPosition = 0;  // in the comment packet's bytes, then in the setup packet's
+  bool continued = false;
+  int64_t offset = info.SecondPageOffset;
+  std::vector<uint8_t> data;
+  while (packetsEnded < 2) {
+    OggPageHeader header;
+    reader.Seek(offset);
+    if (reader.ReadUpTo(&header, kPageHeaderFixedSize) != kPageHeaderFixedSize ||
+        std::memcmp(header.CapturePattern, "OggS", 4) != 0)
+      RefuseRewrite(name, "one of its header pages is damaged");
+    if (std::memcmp(header.SerialNumber, info.FirstPage.SerialNumber, 4) != 0)
+      RefuseRewrite(name, "a page of another stream lies among its header pages");
+    const size_t segments = header.SegmentCount;
+    const bool tableRead = reader.ReadUpTo(header.SegmentTable, segments) == segments;
+    size_t dataLength = 0;
+    for (size_t i = 0; i < segments; ++i) dataLength += header.SegmentTable[i];
+    data.resize(dataLength);
+    if (!tableRead || reader.ReadUpTo(data.data(), dataLength) != dataLength || header.Version != 0 ||
+        header.HeaderType != (continued ? kContinuedPacket : 0) ||
+        GetLittleEndian32(header.SequenceNumber) != kSecondPageSequence + old.Count ||
+        PageChecksum(header, data) != GetLittleEndian32(header.Checksum))
+      RefuseRewrite(name, "one of its header pages is damaged");
+
+    const char* segment = reinterpret_cast<const char*>(data.data());
+    for (size_t i = 0; i < segments; ++i) {
+      const int value = header.SegmentTable[i];
+      if (packetsEnded == 0) {
+        // The part of the segment after the last entry read.
+        const int64_t from = std::clamp<int64_t>(info.CommentEndInPacket - packetPosition, 0, value);
+        old.CommentTail.append(segment + from, static_cast<size_t>(value - from));
+      } else {
+        old.SetupPacket.append(segment, static_cast<size_t>(value));
+      }
+      segment += value;
+      packetPosition += value;
+      if (value == kLacingMax) continue;
+      if (packetsEnded == 0 && info.CommentEndInPacket >= packetPosition)
+        RefuseRewrite(name, "its comment entries do not end inside its comment header");
+      packetPosition = 0;
+      if (++packetsEnded == 2 && i + 1 < segments) RefuseRewrite(name, "its setup header does not end at a page boundary");
+    }
+    if (segments > 0) continued = header.SegmentTable[segments - 1] == kLacingMax;
+    ++old.Count;
+    offset = PageDataEnd(offset, header);
+  }
+  old.End = offset;
+  return old;
+}
+
+// Copies the pages from the position of `source` to its end, moving the sequence
+// number of each page of the stream `serial` by `delta` up to the stream's last page.
+// Pages of other streams, the pages after the stream's last and anything from the
+// first bytes that are no whole page on are copied as they stand.
+void CopyPagesRenumbered(platform::File& source, platform::File& output, const uint8_t (&serial)[4], int64_t delta) {
+  std::vector<uint8_t> buffer(kRenumberBlock);
+  size_t held = 0;
+  for (;;) {
+    held += source.ReadUpTo(buffer.data() + held, buffer.size() - held);
+    const bool fileEnded = held < buffer.size();
+    size_t at = 0;
+    bool restAsItStands = false;
+    // A page is taken once a largest page would fit in what is held, so that only the
+    // end of the file cuts one short.
+    while (!restAsItStands && at < held && (fileEnded || held - at >= kLargestPageSize)) {
+      const auto rest = std::span(buffer).subspan(at, held - at);
+      const std::optional<size_t> length = WholePageLength(rest);
+      if (!length) {
+        restAsItStands = true;
+        break;
+      }
+      const auto page = rest.first(*length);
+      if (std::memcmp(page.data() + offsetof(OggPageHeader, SerialNumber), serial, 4) == 0) {
+        RenumberPage(page, delta);
+        restAsItStands = (page[offsetof(OggPageHeader, HeaderType)] & kLastPageOfStream) != 0;
+      }
+      at += *length;
+    }
+    if (restAsItStands || fileEnded) {
+      output.Write(buffer.data(), held);
+      platform::CopyToEnd(source, output);
+      return;
+    }
+    output.Write(buffer.data(), at);
+    std::memmove(buffer.data(), buffer.data() + at, held - at);
+    held -= at;
+  }
+}
+
 }  // namespace
+
+void RefuseRewrite(const std::string& fileName, const std::string& why) {
+  platform::Refuse(fileName, "cannot take new comments: " + why, platform::FailureReason::Unrewritable);
+}
 
 bool CommentHeaderRewritable(const FileInfo& info) {
   return PageDataEnd(info.LeadingTagSize, info.FirstPage) == info.SecondPageOffset &&
@@ -74,23 +207,59 @@ bool RebuildSegmentTable(FileInfo& info, size_t packetLength) {
   return true;
 }
 
-void RewriteWithComments(const std::string& fileName, platform::File& source, const std::string& packet,
+void RewriteWithComments(const std::string& fileName, platform::File& source, CommentPacketBytes& packet,
                          FileInfo& info) {
-  platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::Refuse);
-  platform::ReplacementFile replacement(fileName);
-  platform::File& output = replacement.Output();
-  // The leading ID3v2 tag and the first page, then the second page with the new
-  // packet, then everything after the old packet's last entry: its framing byte, the
-  // rest of the second page and every later page.
-  source.Seek(0);
-  platform::CopyBytes(source, output, info.SecondPageOffset);
-  output.Write(&info.SecondPage, kPageHeaderFixedSize + info.SecondPage.SegmentCount);
-  output.Write(packet.data(), packet.size());
-  source.Seek(info.CommentEndOffset);
-  platform::CopyToEnd(source, output);
-  PatchSecondPageCrc(output, info);
-  source.Close();
-  replacement.Commit();
+  // The second page with the new packet, then everything after the old packet's last
+  // entry: its framing byte, the rest of the second page and every later page.
+  Rewrite(fileName, source, info, [&](platform::File& output) {
+    output.Write(&info.SecondPage, kPageHeaderFixedSize + info.SecondPage.SegmentCount);
+    std::vector<char> block(static_cast<size_t>(std::min<uint64_t>(packet.Length(), kCopyBlock)));
+    for (uint64_t left = packet.Length(); left > 0;) {
+      const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, block.size()));
+      packet.Read(block.data(), piece);
+      output.Write(block.data(), piece);
+      left -= piece;
+    }
+    source.Seek(info.CommentEndOffset);
+    platform::CopyToEnd(source, output);
+    PatchSecondPageCrc(output, info);
+  });
+}
+
+void RewriteWithHeaderPages(const std::string& fileName, platform::BufferedReader& reader, platform::File& source,
+                            CommentPacketBytes& packet, const FileInfo& info) {
+  const OldHeaderPages old = ReadHeaderPages(reader, info);
+  // The data of the new header pages: the new comment packet with the old one's bytes
+  // after its last entry, then the setup packet.
+  const std::string after = old.CommentTail + old.SetupPacket;
+  const uint64_t lengths[] = {packet.Length() + old.CommentTail.size(), old.SetupPacket.size()};
+  const std::vector<LaidOutPage> pages = LayOutPages(lengths, info.FirstPage.SerialNumber, kSecondPageSequence);
+  const int64_t delta = static_cast<int64_t>(pages.size()) - old.Count;
+
+  Rewrite(fileName, source, info, [&](platform::File& output) {
+    std::vector<uint8_t> bytes(kLargestPageSize);
+    uint64_t fromPacket = packet.Length();
+    size_t fromAfter = 0;
+    for (LaidOutPage page : pages) {
+      // The page's data, then its header with the checksum in front of it.
+      const size_t headerLength = kPageHeaderFixedSize + page.Header.SegmentCount;
+      uint8_t* data = bytes.data() + headerLength;
+      const size_t dataLength = static_cast<size_t>(page.DataLength);
+      const size_t packetPart = static_cast<size_t>(std::min<uint64_t>(fromPacket, dataLength));
+      packet.Read(reinterpret_cast<char*>(data), packetPart);
+      fromPacket -= packetPart;
+      std::copy_n(after.data() + fromAfter, dataLength - packetPart, data + packetPart);
+      fromAfter += dataLength - packetPart;
+      PutLittleEndian32(page.Header.Checksum, PageChecksum(page.Header, {data, dataLength}));
+      std::copy_n(reinterpret_cast<const uint8_t*>(&page.Header), headerLength, bytes.data());
+      output.Write(bytes.data(), headerLength + dataLength);
+    }
+    source.Seek(old.End);
+    if (delta == 0)
+      platform::CopyToEnd(source, output);
+    else
+      CopyPagesRenumbered(source, output, info.FirstPage.SerialNumber, delta);
+  });
 }
 
 }  // namespace sonivert::ogg

@@ -1,17 +1,23 @@
 #pragma once
 
-// Writing the comments of an Ogg Vorbis file: a new comment packet (built by
-// ogg/vorbis_comment.h) takes the place of the old one on the second page, whose
-// segment table and checksum are rebuilt; every other byte of the file is copied as it
-// stands, so no other page changes.
+// Writing the comments of an Ogg Vorbis file. Where it is sound, a new comment packet
+// (ogg/vorbis_comment.h) takes the place of the old one on the second page,
+// whose segment table and checksum are rebuilt, and every other byte of the file is
+// copied as it stands. Otherwise the header packets are laid out on new pages after
+// the first, and the later pages of the stream are renumbered to follow them.
 
 #include <cstddef>
 #include <string>
 
 #include "ogg/ogg_records.h"
+#include "ogg/vorbis_comment.h"
+#include "platform/buffered_reader.h"
 #include "platform/file.h"
 
 namespace sonivert::ogg {
+
+// Refuses the file as one whose comment header cannot be rewritten (Unrewritable).
+[[noreturn]] void RefuseRewrite(const std::string& fileName, const std::string& why);
 
 // True when the first page ends, by its own segment table, where the second page is
 // taken to begin (right after the identification packet), and the second page is an
@@ -31,7 +37,21 @@ bool RebuildSegmentTable(FileInfo& info, size_t packetLength);
 // filled `info`), and is closed. Throws platform::FileError, with the file unchanged
 // and no "name~" left, when the file cannot be given owner write (the POSIX form of
 // clearing its attributes) or any later step fails.
-void RewriteWithComments(const std::string& fileName, platform::File& source, const std::string& packet,
+void RewriteWithComments(const std::string& fileName, platform::File& source, CommentPacketBytes& packet,
                          FileInfo& info);
+
+// Writes the file anew through "name~" as RewriteWithComments does, with the header
+// packets after the first laid out on new pages numbered from 1: the new comment packet
+// followed by the old one's bytes after its last entry (normally the framing byte),
+// then the setup packet as it stands. The pages up to the first are copied as
+// they stand; every later page of the stream gets its sequence number moved by the
+// change in the number of header pages and its checksum set anew, and the pages of
+// other streams and anything after the stream's last page are copied as they stand.
+// `reader` reads `source`. Refuses the file (RefuseRewrite), before anything is
+// written, when a header page after the first is damaged or belongs to another stream,
+// the comment entries do not end inside the comment packet, or the setup packet does
+// not end at a page boundary.
+void RewriteWithHeaderPages(const std::string& fileName, platform::BufferedReader& reader, platform::File& source,
+                            CommentPacketBytes& packet, const FileInfo& info);
 
 }  // namespace sonivert::ogg

@@ -6,27 +6,63 @@ namespace sonivert::ogg {
 namespace {
 
 constexpr uint32_t kPolynomial = 0x04C11DB7;
+constexpr int kSlices = 8;
 
-// The checksum of each byte value on its own: entry b is the remainder of b placed in
-// the top byte of a 32-bit word.
-constexpr std::array<uint32_t, 256> MakeCrcTable() {
-  std::array<uint32_t, 256> table{};
+using CrcTables = std::array<std::array<uint32_t, 256>, kSlices>;
+
+// Entry b of table 0 is the checksum of the byte b alone: the remainder of b placed in
+// the top byte of a 32-bit word. Entry b of table k is that of b followed by k zero
+// bytes, so that eight bytes can be folded in at once ("slicing by 8").
+constexpr CrcTables MakeCrcTables() {
+  CrcTables tables{};
   for (uint32_t b = 0; b < 256; ++b) {
     uint32_t remainder = b << 24;
     for (int bit = 0; bit < 8; ++bit)
       remainder = (remainder & 0x80000000u) ? (remainder << 1) ^ kPolynomial : remainder << 1;
-    table[b] = remainder;
+    tables[0][b] = remainder;
   }
-  return table;
+  for (int k = 1; k < kSlices; ++k)
+    for (uint32_t b = 0; b < 256; ++b)
+      tables[k][b] = (tables[k - 1][b] << 8) ^ tables[0][tables[k - 1][b] >> 24];
+  return tables;
 }
 
-constexpr std::array<uint32_t, 256> kCrcTable = MakeCrcTable();
+constexpr CrcTables kCrcTables = MakeCrcTables();
+
+// The product of two polynomials of degree below 32 modulo x^32 + the polynomial, bit
+// 31 holding the coefficient of x^31.
+uint32_t MultiplyModulo(uint32_t a, uint32_t b) {
+  uint32_t product = 0;
+  for (int bit = 31; bit >= 0; --bit) {
+    product = (product & 0x80000000u) ? (product << 1) ^ kPolynomial : product << 1;
+    if ((b >> bit) & 1) product ^= a;
+  }
+  return product;
+}
 
 }  // namespace
 
 uint32_t OggCrcUpdate(uint32_t checksum, const uint8_t* bytes, size_t count) {
-  for (size_t i = 0; i < count; ++i) checksum = (checksum << 8) ^ kCrcTable[(checksum >> 24) ^ bytes[i]];
+  const auto& t = kCrcTables;
+  for (; count >= kSlices; count -= kSlices, bytes += kSlices) {
+    const uint32_t word = checksum ^ (uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3]);
+    checksum = t[7][word >> 24] ^ t[6][(word >> 16) & 0xFF] ^ t[5][(word >> 8) & 0xFF] ^ t[4][word & 0xFF] ^
+               t[3][bytes[4]] ^ t[2][bytes[5]] ^ t[1][bytes[6]] ^ t[0][bytes[7]];
+  }
+  for (; count > 0; --count, ++bytes) checksum = (checksum << 8) ^ t[0][(checksum >> 24) ^ *bytes];
   return checksum;
+}
+
+uint32_t OggCrcUpdateZeros(uint32_t checksum, uint64_t count) {
+  // A zero byte multiplies the checksum by x^8 modulo the polynomial, so `count` of them
+  // multiply it by x^(8 count), found by squaring.
+  uint32_t power = 1;      // x^0
+  uint32_t square = 0x100; // x^8
+  for (; count > 0; count >>= 1) {
+    if (count & 1) power = MultiplyModulo(power, square);
+    square = MultiplyModulo(square, square);
+  }
+  return MultiplyModulo(checksum, power);
 }
 
 }  // namespace sonivert::ogg

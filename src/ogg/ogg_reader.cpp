@@ -5,7 +5,6 @@
 #include <limits>
 
 #include "ogg/little_endian.h"
-#include "ogg/vorbis_comment.h"
 #include "platform/outcome.h"
 #include "tags/id3v2_header.h"
 
@@ -58,7 +57,7 @@ int32_t FindLastGranule(platform::BufferedReader& reader) {
 
 }  // namespace
 
-void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info) {
+void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info, std::vector<CommentString>* wholeComments) {
   const int64_t size = reader.Size();
   if (size > kLargestFileSize) platform::Refuse(reader.Name(), "is 2 GiB or more", platform::FailureReason::TooLarge);
   info.FileSize = static_cast<int32_t>(size);
@@ -82,9 +81,9 @@ void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info) {
   reader.ReadUpTo(&info.SecondPage, sizeof info.SecondPage);
 
   VorbisTag& tag = info.CommentHeader;
-  reader.Seek(PageDataOffset(info.SecondPageOffset, info.SecondPage));
-  reader.ReadUpTo(tag.HeaderId, sizeof tag.HeaderId);
-  if (std::memcmp(tag.HeaderId, "\x03vorbis", sizeof tag.HeaderId) == 0) ReadCommentHeader(reader, info);
+  PacketReader packet(reader, info.SecondPageOffset, info.SecondPage);
+  packet.ReadUpTo(tag.HeaderId, sizeof tag.HeaderId);
+  if (std::memcmp(tag.HeaderId, "\x03vorbis", sizeof tag.HeaderId) == 0) ReadCommentHeader(packet, info, wholeComments);
 
   info.SampleCount = FindLastGranule(reader);
 }

@@ -1,10 +1,14 @@
 #pragma once
 
 // Reading an Ogg Vorbis file: the leading ID3v2 tag is skipped, the first page gives
-// the identification header, the start of the second page the comment header, and the
-// last page near the end of the file the number of samples. Audio pages are never read.
+// the identification header, the packet that begins the second page the comment header
+// (read across pages), and the last page near the end of the file the number of
+// samples. Audio pages are never read.
+
+#include <vector>
 
 #include "ogg/ogg_records.h"
+#include "ogg/vorbis_comment.h"
 #include "platform/buffered_reader.h"
 
 namespace sonivert::ogg {
@@ -14,7 +18,9 @@ namespace sonivert::ogg {
 // platform::FileError, which also refuses a file of 2 GiB or more (TooLarge) and one
 // without an Ogg page where the first is expected or without a Vorbis identification
 // header on it (NotRecognised). A missing comment header is no failure: its values
-// stay empty.
-void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info);
+// stay empty. `wholeComments`, when given, receives the comment strings whole
+// (ReadCommentHeader).
+void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
+                       std::vector<CommentString>* wholeComments = nullptr);
 
 }  // namespace sonivert::ogg

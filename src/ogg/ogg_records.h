@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace sonivert::ogg {
 
@@ -28,7 +27,12 @@ struct OggPageHeader {
 static_assert(sizeof(OggPageHeader) == 282);
 
 inline constexpr int kPageHeaderFixedSize = 27;
+inline constexpr int kPageSequenceOffset = 18;
 inline constexpr int kPageChecksumOffset = 22;
+
+// Bits of OggPageHeader::HeaderType.
+inline constexpr uint8_t kContinuedPacket = 0x01;  // the first segment goes on with a packet of the page before
+inline constexpr uint8_t kLastPageOfStream = 0x04;
 
 // Where the data of the page at `pageOffset` begins, and where it ends by its table.
 inline int64_t PageDataOffset(int64_t pageOffset, const OggPageHeader& page) {
@@ -83,13 +87,6 @@ struct VorbisTag {
   std::array<std::string, kCommentFieldSlots> Values;
 };
 
-// Where an entry that the system does not manage stands in the file: its text of
-// `Length` bytes at `Offset`, right after its 4-byte length.
-struct EntrySpan {
-  int32_t Offset = 0;
-  uint32_t Length = 0;
-};
-
 // The working record of one reading; Load and Save each use a fresh one.
 struct FileInfo {
   OggPageHeader FirstPage;
@@ -100,12 +97,11 @@ struct FileInfo {
   int32_t SampleCount = 0;       // low 32 bits of the last page's granule position
   int32_t LeadingTagSize = 0;    // bytes of a leading ID3v2 tag
   int32_t SecondPageOffset = 0;
-  // Just after the last comment entry, where the framing byte stands; 0 when the
-  // comment header was not read to its end.
+  // Just after the last comment entry, where the framing byte stands: as a file
+  // position, and in bytes of the comment packet, which may cross pages. Both 0 when
+  // the comment header was not read to its end.
   int32_t CommentEndOffset = 0;
-  // The entries with a name outside CommentFieldNames that lie on the second page,
-  // in file order; Save writes them back as they stand.
-  std::vector<EntrySpan> KeptEntries;
+  int64_t CommentEndInPacket = 0;
 };
 
 }  // namespace sonivert::ogg

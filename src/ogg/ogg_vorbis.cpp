@@ -3,6 +3,8 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "ogg/little_endian.h"
 #include "ogg/ogg_comment_writer.h"
@@ -11,12 +13,15 @@
 #include "platform/buffered_reader.h"
 #include "platform/file.h"
 #include "platform/outcome.h"
-#include "platform/text.h"
 
 namespace sonivert {
 namespace {
 
 using namespace ogg;
+
+// A save reads the whole comment header, and where it lays the header out anew its
+// pages once more, so it reads in larger blocks than a load.
+constexpr size_t kSaveReadBlock = 64 * 1024;
 
 // Indexed by the channel count.
 constexpr std::array<std::string_view, 3> kChannelModeTexts = {"Unknown", "Mono", "Stereo"};
@@ -38,10 +43,6 @@ platform::File OpenForReading(const std::string& fileName, platform::Failure& la
     last = error.AsFailure();
     throw;
   }
-}
-
-[[noreturn]] void RefuseRewrite(const std::string& fileName, const std::string& why) {
-  platform::Refuse(fileName, "cannot take new comments in place: " + why, platform::FailureReason::Unrewritable);
 }
 
 }  // namespace
@@ -93,33 +94,23 @@ bool TOggVorbis::Load(const std::string& fileName) {
 }
 
 bool TOggVorbis::Save(const std::string& fileName) const {
-  // One opening serves the header reading, the kept entries and the copy.
+  // One opening serves the header reading, the old comments kept and the copy.
   platform::File source = OpenForReading(fileName, failure_);
   return platform::Attempt(failure_, [&] {
-    platform::BufferedReader reader(source);
+    platform::BufferedReader reader(source, kSaveReadBlock);
     FileInfo info;
-    ReadStreamHeaders(reader, info);
-    if (!CommentHeaderRewritable(info))
-      RefuseRewrite(fileName, "its comment header is not whole at the start of its second page");
+    std::vector<CommentString> oldComments;
+    ReadStreamHeaders(reader, info, &oldComments);
+    if (!CommentHeaderRewritable(info)) RefuseRewrite(fileName, "its comment header is not whole after its first page");
 
-    auto& values = info.CommentHeader.Values;
-    values[kTitle] = platform::TrimBytes(Title);
-    values[kArtist] = platform::TrimBytes(Artist);
-    values[kAlbum] = platform::TrimBytes(Album);
-    values[kTrackNumber] = Track > 0 ? std::to_string(Track) : std::string();
-    values[kDate] = platform::TrimBytes(Date);
-    values[kGenre] = platform::TrimBytes(Genre);
-    values[kComment] = platform::TrimBytes(Comment);
-    values[kPerformer].clear();
-    values[kDescription].clear();
-
-    const auto keptEntries = ReadKeptEntries(reader, info);
-    if (!keptEntries) RefuseRewrite(fileName, "the entries it keeps cannot be read");
-    const std::string packet = BuildCommentPacket(info, *keptEntries);
+    const CommentFields fields{Title, Artist, Album, Track, Date, Genre, Comment};
+    CommentPacketBytes packet(ChooseCommentContent(fields, info.CommentHeader, oldComments), reader,
+                              info.SecondPageOffset, info.SecondPage);
     std::memset(info.SecondPage.Checksum, 0, sizeof info.SecondPage.Checksum);
-    if (!RebuildSegmentTable(info, packet.size()))
-      RefuseRewrite(fileName, "the new comments do not fit its second page");
-    RewriteWithComments(fileName, source, packet, info);
+    if (RebuildSegmentTable(info, packet.Length()))
+      RewriteWithComments(fileName, source, packet, info);
+    else
+      RewriteWithHeaderPages(fileName, reader, source, packet, info);
   });
 }
 

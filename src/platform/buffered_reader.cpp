@@ -5,7 +5,8 @@
 
 namespace sonivert::platform {
 
-BufferedReader::BufferedReader(File& file) : file_(file), size_(file.Size()), position_(file.Position()) {}
+BufferedReader::BufferedReader(File& file, size_t blockSize)
+    : file_(file), blockSize_(blockSize), size_(file.Size()), position_(file.Position()) {}
 
 void BufferedReader::Seek(int64_t position) {
   if (position < 0) throw FileError("Seek before the start of \"" + file_.Name() + "\"");
@@ -19,10 +20,10 @@ int BufferedReader::HeldBlock() const {
 }
 
 int64_t BufferedReader::BlockStartFor(const Block& last) const {
-  constexpr auto kSize = static_cast<int64_t>(kBlockSize);
+  const auto size = static_cast<int64_t>(blockSize_);
   int64_t start = position_;
-  if (last.length > 0 && position_ < last.start && position_ + kSize >= last.start) start = last.start - kSize;
-  return std::max<int64_t>(0, std::min(start, size_ - kSize));
+  if (last.length > 0 && position_ < last.start && position_ + size >= last.start) start = last.start - size;
+  return std::max<int64_t>(0, std::min(start, size_ - size));
 }
 
 size_t BufferedReader::ReadUpTo(void* buffer, size_t count) {
@@ -42,7 +43,7 @@ size_t BufferedReader::ReadUpTo(void* buffer, size_t count) {
     }
     // Past the end of the file as it was when the reader was made there is nothing.
     if (position_ >= size_) break;
-    if (count - done >= kBlockSize) {
+    if (count - done >= blockSize_) {
       file_.Seek(position_);
       const size_t got = file_.ReadUpTo(out + done, count - done);
       done += got;
@@ -53,9 +54,9 @@ size_t BufferedReader::ReadUpTo(void* buffer, size_t count) {
     Block& block = blocks_[1 - recent_];
     block.start = BlockStartFor(blocks_[recent_]);
     block.length = 0;  // the block stays empty when the read fails
-    block.bytes.resize(kBlockSize);
+    block.bytes.resize(blockSize_);
     file_.Seek(block.start);
-    block.length = file_.ReadUpTo(block.bytes.data(), kBlockSize);
+    block.length = file_.ReadUpTo(block.bytes.data(), blockSize_);
     recent_ = 1 - recent_;
     if (!block.Holds(position_)) break;
   }

@@ -25,9 +25,9 @@ class BufferedReader {
  public:
   static constexpr size_t kBlockSize = 8 * 1024;
 
-  // Reads `file` from its current position on. The file must outlive the reader; its
-  // own position is not kept up to date.
-  explicit BufferedReader(File& file);
+  // Reads `file` from its current position on, in blocks of `blockSize` bytes. The file
+  // must outlive the reader; its own position is not kept up to date.
+  explicit BufferedReader(File& file, size_t blockSize = kBlockSize);
 
   const std::string& Name() const { return file_.Name(); }
   // The file's size when the reader was made.
@@ -58,6 +58,7 @@ class BufferedReader {
   int64_t BlockStartFor(const Block& last) const;
 
   File& file_;
+  size_t blockSize_;
   int64_t size_;
   int64_t position_;
   Block blocks_[2];

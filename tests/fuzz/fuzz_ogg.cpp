@@ -10,17 +10,30 @@ using namespace sonivert::fuzz;
 
 namespace {
 
-bool SameComments(const TOggVorbis& a, const TOggVorbis& b) {
-  return a.Title == b.Title && a.Artist == b.Artist && a.Album == b.Album && a.Track == b.Track &&
-         a.Date == b.Date && a.Genre == b.Genre && a.Comment == b.Comment;
+// What a reading gives back of a value written under `name`: what lies in the first
+// 250 bytes of its entry.
+std::string ReadBack(std::string_view name, const std::string& value) { return value.substr(0, 250 - name.size() - 1); }
+
+// An empty Artist or Comment may read back as the PERFORMER or DESCRIPTION entry that
+// the save kept.
+bool SameOrFallback(std::string_view name, const std::string& saved, const std::string& reloaded) {
+  return saved.empty() || ReadBack(name, saved) == reloaded;
+}
+
+bool SameComments(const TOggVorbis& saved, const TOggVorbis& reloaded) {
+  return ReadBack("TITLE", saved.Title) == reloaded.Title && SameOrFallback("ARTIST", saved.Artist, reloaded.Artist) &&
+         ReadBack("ALBUM", saved.Album) == reloaded.Album && saved.Track == reloaded.Track &&
+         ReadBack("DATE", saved.Date) == reloaded.Date && ReadBack("GENRE", saved.Genre) == reloaded.Genre &&
+         SameOrFallback("COMMENT", saved.Comment, reloaded.Comment);
 }
 
 // What the editor changes before saving, picked by the input's last byte: nothing,
 // comments that need more lacing values but are read back whole (at most 250 bytes an
-// entry), comments too long for one page (the save must refuse them), or none at all.
-enum class Change { kNone, kLonger, kTooLong, kCleared };
+// entry), comments too long for one page (read back as their first 250 bytes), or none
+// at all.
+enum class Change { kNone, kLonger, kOverPages, kCleared };
 
-Change ChangeComments(TOggVorbis& ogg, uint8_t choice) {
+void ChangeComments(TOggVorbis& ogg, uint8_t choice) {
   const auto change = static_cast<Change>(choice % 4);
   std::string* fields[] = {&ogg.Title, &ogg.Artist, &ogg.Album, &ogg.Date, &ogg.Genre, &ogg.Comment};
   switch (change) {
@@ -30,7 +43,7 @@ Change ChangeComments(TOggVorbis& ogg, uint8_t choice) {
       for (std::string* field : fields) *field = std::string(200, 'v');
       ogg.Track = 65535;
       break;
-    case Change::kTooLong:
+    case Change::kOverPages:
       for (std::string* field : fields) *field = std::string(11000, 'v');
       break;
     case Change::kCleared:
@@ -38,7 +51,6 @@ Change ChangeComments(TOggVorbis& ogg, uint8_t choice) {
       ogg.Track = 0;
       break;
   }
-  return change;
 }
 
 }  // namespace
@@ -54,24 +66,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ogg.BitRate();
   ogg.Valid();
 
-  const Change change = ChangeComments(ogg, size > 0 ? data[size - 1] : 0);
+  ChangeComments(ogg, size > 0 ? data[size - 1] : 0);
   const bool saved = ogg.Save(name);
-  FUZZ_REQUIRE(!saved || change != Change::kTooLong);
   FUZZ_REQUIRE(!Exists(name + "~"));
   const std::string after = ReadAll(name);
   if (!saved) {
     FUZZ_REQUIRE(after == input);
     return 0;
   }
-  // Only the second page changes, and its checksum is right.
+  // Everything up to the end of the first page stays.
   const size_t start = static_cast<size_t>(ogg.LeadingTagSize);
   const OggPageSpan oldFirst = PageAt(input, start), newFirst = PageAt(after, start);
   FUZZ_REQUIRE(oldFirst.valid && newFirst.valid);
+  FUZZ_REQUIRE(after.compare(0, newFirst.end, input, 0, oldFirst.end) == 0);
+  // Either only the second page changed, and its checksum is right; or the header
+  // pages after the first are new, with right checksums, and the later pages moved
+  // their sequence numbers at most.
   const OggPageSpan oldSecond = PageAt(input, oldFirst.end), newSecond = PageAt(after, newFirst.end);
   FUZZ_REQUIRE(oldSecond.valid && newSecond.valid);
-  FUZZ_REQUIRE(after.compare(0, newFirst.end, input, 0, oldFirst.end) == 0);
-  FUZZ_REQUIRE(PageChecksumValid(after, newSecond));
-  FUZZ_REQUIRE(after.compare(newSecond.end, std::string::npos, input, oldSecond.end, std::string::npos) == 0);
+  const bool secondPageOnly =
+      PageChecksumValid(after, newSecond) &&
+      after.compare(newSecond.end, std::string::npos, input, oldSecond.end, std::string::npos) == 0;
+  if (!secondPageOnly) {
+    const std::optional<size_t> oldEnd = HeaderPagesEnd(input, oldFirst.end);
+    const std::optional<size_t> newEnd = HeaderPagesEnd(after, newFirst.end);
+    FUZZ_REQUIRE(oldEnd && newEnd);
+    for (size_t at = newFirst.end; at < *newEnd;) {
+      const OggPageSpan page = PageAt(after, at);
+      FUZZ_REQUIRE(page.valid && PageChecksumValid(after, page));
+      at = page.end;
+    }
+    FUZZ_REQUIRE(SameButNumbering(input.substr(*oldEnd), std::string_view(after).substr(*newEnd)));
+  }
 
   TOggVorbis reloaded;
   FUZZ_REQUIRE(reloaded.Load(name));

@@ -28,4 +28,30 @@ bool PageChecksumValid(std::string_view data, const OggPageSpan& page) {
   return crc == stored;
 }
 
+std::optional<size_t> HeaderPagesEnd(std::string_view data, size_t start) {
+  int packetsEnded = 0;
+  for (OggPageSpan page = PageAt(data, start); page.valid; page = PageAt(data, page.end)) {
+    const size_t segments = static_cast<unsigned char>(data[page.start + 26]);
+    for (size_t i = 0; i < segments; ++i) {
+      if (static_cast<unsigned char>(data[page.start + 27 + i]) == 255) continue;
+      if (++packetsEnded == 2) return i + 1 == segments ? std::optional(page.end) : std::nullopt;
+    }
+  }
+  return std::nullopt;
+}
+
+bool SameButNumbering(std::string_view before, std::string_view after) {
+  if (before.size() != after.size()) return false;
+  size_t at = 0;
+  for (OggPageSpan page = PageAt(before, 0); page.valid; page = PageAt(before, page.end)) {
+    const size_t length = page.end - page.start;
+    if (before.compare(page.start, 18, after, page.start, 18) != 0 ||
+        before.compare(page.start + 26, length - 26, after, page.start + 26, length - 26) != 0 ||
+        (PageChecksumValid(before, page) && !PageChecksumValid(after, page)))
+      return false;
+    at = page.end;
+  }
+  return before.substr(at) == after.substr(at);
+}
+
 }  // namespace sonivert::fuzz

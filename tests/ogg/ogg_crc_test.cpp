@@ -28,6 +28,31 @@ TEST(OggCrcTest, FoldsInPieces) {
             Checksum(bytes));
 }
 
+TEST(OggCrcTest, FoldsInPiecesOfEveryLengthAgainstTheBitwiseChecksum) {
+  std::string bytes;
+  for (int i = 0; i < 300; ++i) bytes.push_back(static_cast<char>(i * 37 + 11));
+  // The reference takes the bytes as a page and leaves out its checksum field.
+  const auto reference = [](const std::string& text) { return test::ReferenceOggChecksum(std::string(26, '\0') + text); };
+  for (size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 255, 300}) {
+    EXPECT_EQ(Checksum(bytes.substr(0, length)), reference(bytes.substr(0, length))) << length;
+    for (size_t split : {size_t{0}, length / 3, length})
+      EXPECT_EQ(OggCrcUpdate(Checksum(bytes.substr(0, split)),
+                             reinterpret_cast<const uint8_t*>(bytes.data()) + split, length - split),
+                Checksum(bytes.substr(0, length)))
+          << length << " split at " << split;
+  }
+}
+
+TEST(OggCrcTest, ZeroBytesFoldInAtOnce) {
+  for (uint32_t start : {0u, 1u, 0x80000000u, 0xDEADBEEFu})
+    for (uint64_t count : {0, 1, 4, 7, 8, 255, 4096, 65307}) {
+      const std::string zeros(count, '\0');
+      EXPECT_EQ(OggCrcUpdateZeros(start, count),
+                OggCrcUpdate(start, reinterpret_cast<const uint8_t*>(zeros.data()), zeros.size()))
+          << start << " " << count;
+    }
+}
+
 TEST(OggCrcTest, MatchesTheChecksumOfAPage) {
   std::string page = test::OggPage(2, 0, 0, {std::string(300, 'x'), "tail"});
   const std::string stored = page.substr(22, 4);

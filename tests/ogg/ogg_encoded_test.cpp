@@ -1,10 +1,15 @@
-// Files made by oggenc and sample files of other projects, saved and then checked with
-// independent tools: ogginfo, vorbiscomment and oggdec.
+// Files made by oggenc (and tagged by mutagen) and sample files of other projects,
+// saved and then checked with independent tools: ogginfo, vorbiscomment, mutagen and
+// oggdec.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "ogg/ogg_vorbis.h"
 #include "ogg_fixtures.h"
+#include "support/audio_files.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 
@@ -20,24 +25,29 @@ class OggEncodedTest : public ::testing::Test {
  protected:
   void TearDown() override { platform::SetAnsiCodePage(1252); }
 
-  // Saves `ogg` into `file` and checks the result against the file as it was: only the
-  // second page changed, ogginfo finds nothing wrong, vorbiscomment lists `comments`,
-  // and the audio decodes as before. `start` is the size of a leading tag, which the
-  // tools are given the stream without.
-  void SaveAndCheck(const TOggVorbis& ogg, const std::string& file, const Lines& comments, size_t start = 0) {
-    const std::string before = ReadFileBytes(file);
+  // Saves `ogg` into `file` and checks the result against the file as it was: ogginfo
+  // finds nothing wrong, vorbiscomment lists `comments`, and the audio decodes as
+  // before. `start` is the size of a leading tag, which the tools are given the stream
+  // without.
+  void SaveAndCheckWithTools(const TOggVorbis& ogg, const std::string& file, const Lines& comments,
+                             size_t start = 0) {
     const std::string stream = dir_.File("stream.ogg");
-    WriteFileBytes(stream, before.substr(start));
+    WriteFileBytes(stream, ReadFileBytes(file).substr(start));
     const std::string audio = test::DecodedAudio(dir_, stream);
 
-    ASSERT_TRUE(ogg.Save(file));
-    const std::string after = ReadFileBytes(file);
+    ASSERT_TRUE(ogg.Save(file)) << ogg.LastFailure().detail;
     EXPECT_FALSE(test::FileExists(file + "~"));
-    test::ExpectOnlySecondPageChanged(before, after, start);
-    WriteFileBytes(stream, after.substr(start));
+    WriteFileBytes(stream, ReadFileBytes(file).substr(start));
     EXPECT_EQ(test::OgginfoProblems(stream), "");
-    EXPECT_EQ(test::ListComments(stream), comments);
+    const Lines listed = test::ListComments(stream);
+    EXPECT_TRUE(listed == comments) << "vorbiscomment lists other comments";
     EXPECT_TRUE(test::DecodedAudio(dir_, stream) == audio) << "the decoded audio changed";
+  }
+  // The same for a save that rewrites the second page alone.
+  void SaveAndCheck(const TOggVorbis& ogg, const std::string& file, const Lines& comments, size_t start = 0) {
+    const std::string before = ReadFileBytes(file);
+    SaveAndCheckWithTools(ogg, file, comments, start);
+    test::ExpectOnlySecondPageChanged(before, ReadFileBytes(file), start);
   }
 
   void ExpectSaveRefused(const std::string& file) {
@@ -133,16 +143,81 @@ TEST_F(OggEncodedTest, ALeadingId3v2TagStaysInFront) {
   SaveAndCheck(ogg, file, {"TITLE=Original", "ARTIST=A"}, tag.size());
 }
 
-TEST_F(OggEncodedTest, ACommentHeaderOverSeveralPagesIsLeftAlone) {
-  ExpectSaveRefused(test::CopyRealWorldFile(dir_, "mutagen/multipagecomment.ogg"));
-  // Comments too long for the second page.
-  const std::string file = test::EncodeOgg(dir_, "long.ogg", 1.0, 44100, 2, "-q 1", {});
-  const std::string before = ReadFileBytes(file);
+// Comment headers that do not fit the second page: the header pages are laid out anew.
+TEST_F(OggEncodedTest, CommentHeadersOverSeveralPages) {
+  // Two entries of 60,000 and 70,000 bytes on 31 pages of mutagen's.
+  std::string file = test::CopyRealWorldFile(dir_, "mutagen/multipagecomment.ogg");
   TOggVorbis ogg;
   ASSERT_TRUE(ogg.Load(file));
+  const Lines old = test::ListComments(file);
+  ASSERT_EQ(old.size(), 2u);
+  ogg.Title = "New";
+  SaveAndCheckWithTools(ogg, file, {"TITLE=New", old[0], old[1]});
+  // The first page, three header pages of 255 segments instead of 32 smaller ones, and
+  // the audio page.
+  EXPECT_EQ(test::WalkPages(ReadFileBytes(file)).size(), 5u);
+
+  // A setup packet over two pages, behind a comment packet grown past its page.
+  file = test::CopyRealWorldFile(dir_, "mutagen/multipage-setup.ogg");
+  ASSERT_TRUE(ogg.Load(file));
+  ogg.Comment = std::string(100000, 'c');
+  SaveAndCheckWithTools(ogg, file,
+                        {"title=Burst", "artist=UVERworld", "album=Timeless", "tracknumber=7", "date=2006",
+                         "genre=JRock", "COMMENT=" + std::string(100000, 'c'), "transcoded=mp3;241",
+                         "replaygain_album_gain=-10.29 dB", "replaygain_album_peak=1.50579047",
+                         "replaygain_track_peak=1.17979193", "replaygain_track_gain=-10.02 dB"});
+
+  // An oggenc file whose comments grow past the second page, and shrink back.
+  file = test::EncodeOgg(dir_, "long.ogg", 1.0, 44100, 2, "-q 1", {"TITLE=T"});
+  ASSERT_TRUE(ogg.Load(file));
   ogg.Comment = std::string(70000, 'c');
-  EXPECT_FALSE(ogg.Save(file));
-  EXPECT_EQ(ReadFileBytes(file), before);
+  SaveAndCheckWithTools(ogg, file, {"TITLE=T", "COMMENT=" + std::string(70000, 'c')});
+  ogg.Comment = "short";
+  SaveAndCheckWithTools(ogg, file, {"TITLE=T", "COMMENT=short"});
+}
+
+// Files tagged by mutagen with a cover picture (which spreads the comment header over
+// many pages), lyrics, two artists, the track "3/12", a vendor string of 300 bytes and
+// text in several scripts: one field changed, every other entry read back unchanged by
+// mutagen and vorbiscomment, and the audio decoding as before.
+TEST_F(OggEncodedTest, FilesWithCoverArtKeepEveryEntryThatDidNotChange) {
+  platform::SetAnsiCodePage(1251);
+  const struct {
+    size_t picture;
+    std::function<void(TOggVorbis&)> change;
+    std::string name, value;  // the entry that the change writes
+  } cases[] = {
+      {100 * 1024, [](TOggVorbis& ogg) { ogg.Album = platform::Utf8ToAnsi("Группа крови"); }, "ALBUM",
+       "Группа крови"},
+      {2 * 1024 * 1024, [](TOggVorbis& ogg) { ogg.Genre = "Jazz"; }, "GENRE", "Jazz"},
+      {100 * 1024, [](TOggVorbis& ogg) { ogg.Artist = platform::Utf8ToAnsi("Кино"); }, "ARTIST", "Кино"},
+      {2 * 1024 * 1024, [](TOggVorbis& ogg) { ogg.Track = 4; }, "TRACKNUMBER", "4"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + " with a picture of " + std::to_string(c.picture));
+    const std::string file = test::OggWithCover(dir_, "cover.ogg", c.picture);
+    ASSERT_GT(test::WalkPages(ReadFileBytes(file)).size(), 20u) << "the comment header is not over many pages";
+    const Lines expected = test::WithEntryReplaced(test::MutagenComments(file), c.name, c.value);
+
+    TOggVorbis ogg;
+    ASSERT_TRUE(ogg.Load(file));
+    EXPECT_EQ(ogg.Title, platform::Utf8ToAnsi("Звезда по имени Солнце ? ??"));
+    EXPECT_EQ(ogg.Artist, platform::Utf8ToAnsi("Виктор Цой"));
+    EXPECT_EQ(ogg.Track, 3);
+    EXPECT_EQ(ogg.VendorString, test::kLongVendor.substr(0, 250));
+    c.change(ogg);
+
+    const std::string audio = test::DecodedAudio(dir_, file);
+    ASSERT_TRUE(ogg.Save(file)) << ogg.LastFailure().detail;
+    EXPECT_EQ(test::OgginfoProblems(file), "");
+    EXPECT_TRUE(test::MutagenComments(file) == expected) << "mutagen reads other comments";
+    Lines listed;
+    for (const auto& [name, value] : test::ReadVorbisComments(file)) listed.push_back(name + "=" + value);
+    std::sort(listed.begin(), listed.end());
+    EXPECT_TRUE(listed == Lines(expected.begin() + 1, expected.end())) << "vorbiscomment lists other comments";
+    EXPECT_TRUE(test::DecodedAudio(dir_, file) == audio) << "the decoded audio changed";
+    EXPECT_FALSE(test::FileExists(file + "~"));
+  }
 }
 
 TEST_F(OggEncodedTest, FilesThatAreNotOggVorbisAreLeftAlone) {
@@ -160,7 +235,7 @@ TEST_F(OggEncodedTest, FilesThatAreNotOggVorbisAreLeftAlone) {
 TEST_F(OggEncodedTest, LowerCaseNamesAndAPictureEntry) {
   // Its second page's checksum is wrong; the rewritten page has a right one.
   const std::string file = test::CopyRealWorldFile(dir_, "taglib/lowercase-fields.ogg");
-  const test::CommentContent old = test::ReadSecondPageComments(ReadFileBytes(file));
+  const test::CommentContent old = test::ReadStreamComments(ReadFileBytes(file));
   std::string picture;
   for (const std::string& entry : old.entries)
     if (entry.rfind("metadata_block_picture=", 0) == 0) picture = entry;
@@ -175,7 +250,7 @@ TEST_F(OggEncodedTest, LowerCaseNamesAndAPictureEntry) {
   ASSERT_TRUE(ogg.Save(file));
   const std::string after = ReadFileBytes(file);
   EXPECT_EQ(test::OgginfoProblems(file), "");
-  EXPECT_EQ(test::ListComments(file), Lines({"TITLE=TEST TITLE", "ARTIST=TEST ARTIST", "ALBUM=A", picture}));
+  EXPECT_TRUE(test::ListComments(file) == Lines({"title=TEST TITLE", "artist=TEST ARTIST", "ALBUM=A", picture}));
   test::ExpectOnlySecondPageChanged(ReadFileBytes(test::RealWorldFile("taglib/lowercase-fields.ogg")), after);
 }
 
@@ -190,8 +265,8 @@ TEST_F(OggEncodedTest, SampleFilesOfOtherProjects) {
         "unusualtag=another value"}},
       {"mutagen/empty.ogg", "", {"TITLE=New"}},
       {"mutagen/multipage-setup.ogg", "Burst",
-       {"TITLE=New", "ARTIST=UVERworld", "ALBUM=Timeless", "TRACKNUMBER=7", "DATE=2006", "GENRE=JRock",
-        "COMMENT=SRCL-6240", "transcoded=mp3;241", "replaygain_album_gain=-10.29 dB",
+       {"TITLE=New", "artist=UVERworld", "album=Timeless", "tracknumber=7", "date=2006", "genre=JRock",
+        "comment=SRCL-6240", "transcoded=mp3;241", "replaygain_album_gain=-10.29 dB",
         "replaygain_album_peak=1.50579047", "replaygain_track_peak=1.17979193", "replaygain_track_gain=-10.02 dB"}},
   };
   for (const auto& c : cases) {

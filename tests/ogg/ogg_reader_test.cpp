@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 #include "ogg/ogg_vorbis.h"
 #include "ogg/vorbis_comment.h"
 #include "ogg_fixtures.h"
@@ -132,9 +135,62 @@ TEST_F(OggReaderTest, ANegativeEntryCountReadsTheVendorStringOnly) {
   EXPECT_EQ(ogg.Title, "");
 }
 
+// The comment packet on pages of one segment, 255 bytes each: what a page boundary cuts
+// is read on from the next page. Where that page does not continue the packet the
+// reading stops as at the end of the file: the entries read so far stand, the one cut
+// off with what was read of it, and the file cannot be saved.
+TEST_F(OggReaderTest, TheCommentPacketIsReadAcrossPages) {
+  // After a vendor string of v bytes come the entry count at 11 + v, the title's length
+  // at 15 + v and its text at 19 + v; the artist's text follows at 34 + v.
+  const std::vector<std::string> entries = {"TITLE=Title", "ARTIST=" + std::string(600, 'a'), "ALBUM=Album"};
+  const std::string cutArtist(250 - 7, 'a');
+  const auto onPage = [](size_t page, size_t offset, std::string bytes) {
+    return [=](const std::string& file) { return test::WithPageBytes(file, page, offset, bytes); };
+  };
+  const auto none = [](const std::string& file) { return file; };
+  const struct {
+    const char* what;
+    size_t vendorLength;
+    std::function<std::string(const std::string&)> change;
+    std::string title, artist, album;
+  } cases[] = {
+      {"an entry count cut by a boundary", 242, none, "Title", cutArtist, "Album"},
+      {"an entry length cut by a boundary", 238, none, "Title", cutArtist, "Album"},
+      {"an entry cut by a boundary", 232, none, "Title", cutArtist, "Album"},
+      {"the rest of a long entry skipped over three pages", 200, none, "Title", cutArtist, "Album"},
+      // With v = 200 the artist's text begins 21 bytes before the end of the first page.
+      {"a page not marked continued", 200, onPage(2, 5, std::string(1, 0)), "Title", std::string(14, 'a'), ""},
+      {"a page of another stream", 200, onPage(2, 14, test::LittleEndian32(0xC4A1)), "Title", std::string(14, 'a'), ""},
+      {"no page where one should follow", 200, onPage(2, 0, "OggX"), "Title", std::string(14, 'a'), ""},
+      {"a gap before the next page",
+       200, [](const std::string& file) { return file.substr(0, test::WalkPages(file)[2].offset) + std::string(1, 0) +
+                                                 file.substr(test::WalkPages(file)[2].offset); },
+       "Title", std::string(14, 'a'), ""},
+      {"the end of the file", 200, [](const std::string& file) { return file.substr(0, test::WalkPages(file)[2].offset); },
+       "Title", std::string(14, 'a'), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VorbisFileLayout layout;
+    layout.commentPacket = CommentPacket(std::string(c.vendorLength, 'v'), entries);
+    layout.headerSegmentsPerPage = 1;
+    const std::string file = c.change(VorbisFile(layout));
+    TOggVorbis ogg = Load(file);
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(ogg.VendorString, std::string(std::min<size_t>(c.vendorLength, 250), 'v'));
+    EXPECT_EQ(ogg.Title, c.title);
+    EXPECT_EQ(ogg.Artist, c.artist);
+    EXPECT_EQ(ogg.Album, c.album);
+    if (c.album.empty()) {
+      EXPECT_FALSE(ogg.Save(name_));
+      EXPECT_TRUE(test::ReadFileBytes(name_) == file);
+    }
+  }
+}
+
 TEST_F(OggReaderTest, ClaimedCountsAndLengthsStopAtTheEndOfTheFile) {
-  // 2^31 - 1 entries: the reading walks on through the setup packet and the audio and
-  // ends at the end of the file.
+  // 2^31 - 1 entries: the reading walks on through the setup packet to the end of the
+  // second page, which the last page does not continue.
   TOggVorbis ogg = LoadComments("Enc", {"TITLE=A"}, 0x7FFFFFFF);
   EXPECT_TRUE(loaded);
   EXPECT_EQ(ogg.Title, "A");

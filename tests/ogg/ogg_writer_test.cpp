@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 
 #include "ogg/ogg_reader.h"
 #include "ogg/ogg_vorbis.h"
@@ -20,7 +21,7 @@ using namespace ogg;
 
 using test::CommentPacket;
 using test::ReadFileBytes;
-using test::ReadSecondPageComments;
+using test::ReadStreamComments;
 using test::TempDir;
 using test::VorbisFile;
 using test::VorbisFileLayout;
@@ -94,18 +95,66 @@ TEST(OggSegmentTableTest, UnsoundRewritesLeaveThePageAlone) {
   EXPECT_EQ(info.SecondPage.SegmentCount, 255);
 }
 
-TEST(OggCommentPacketTest, LaysOutTheFieldsThenTheKeptEntries) {
-  FileInfo info;
-  std::memcpy(info.CommentHeader.HeaderId, "\x03vorbis", 7);
-  info.CommentHeader.Values[kVendor] = "Enc";
-  EXPECT_EQ(BuildCommentPacket(info, {}), "\x03vorbis" + test::LittleEndian32(3) + "Enc" + test::LittleEndian32(0));
+// The entries of new content as text: a new one as it stands, an old one as "old"
+// and its place in the packet.
+std::vector<std::string> Described(const CommentPacketContent& content) {
+  std::vector<std::string> described;
+  for (const CommentEntry& entry : content.Entries) {
+    if (const auto* text = std::get_if<std::string>(&entry))
+      described.push_back(*text);
+    else
+      described.push_back("old " + std::to_string(std::get<CommentString>(entry).PacketOffset));
+  }
+  return described;
+}
 
-  info.CommentHeader.Values[kComment] = "Caf\xE9";
-  info.CommentHeader.Values[kTitle] = "T";
-  EXPECT_EQ(BuildCommentPacket(info, {"x=1", "REPLAYGAIN=2"}),
-            "\x03vorbis" + test::LittleEndian32(3) + "Enc" + test::LittleEndian32(4) + test::LittleEndian32(7) +
-                "TITLE=T" + test::LittleEndian32(13) + "COMMENT=Caf\xC3\xA9" + test::LittleEndian32(3) + "x=1" +
-                test::LittleEndian32(12) + "REPLAYGAIN=2");
+TEST(OggCommentPacketTest, ChangedFieldsGetOneNewEntryBeforeTheKeptOnes) {
+  VorbisTag read;
+  std::memcpy(read.HeaderId, "\x03vorbis", 7);
+  read.Values[kVendor] = "Enc";
+  read.Values[kTitle] = "Old";
+  read.Values[kTrackNumber] = "3/12";
+  const std::vector<CommentString> old = {{kVendor, 11, 5},      {kOtherName, 24, 3},  {kTitle, 31, 9},
+                                          {kTrackNumber, 44, 16}, {kOtherName, 64, 12}};
+  CommentFields fields;
+  fields.Title = "T";
+  fields.Track = 3;
+  fields.Comment = "Caf\xE9";
+  const CommentPacketContent content = ChooseCommentContent(fields, read, old);
+  EXPECT_EQ(content.HeaderId, "\x03vorbis");
+  EXPECT_EQ(content.Vendor.PacketOffset, 11);
+  EXPECT_EQ(Described(content), std::vector<std::string>({"TITLE=T", "old 44", "COMMENT=Caf\xC3\xA9", "old 24", "old 64"}));
+}
+
+// The bytes of a new packet: the header ID, the vendor string, the count and the
+// entries, the old strings read whole from the old packet, over page boundaries and
+// in another order than the file's.
+TEST(OggCommentPacketTest, LaysOutTheVendorStringTheCountAndTheEntries) {
+  TempDir dir;
+  const std::string name = dir.File("old.ogg");
+  VorbisFileLayout layout;
+  const std::string lyrics = "LYRICS=" + std::string(600, 'l');
+  layout.commentPacket = CommentPacket("Enc", {"x=1", "TITLE=Old", lyrics, "NoEquals"});
+  layout.headerSegmentsPerPage = 1;
+  WriteFileBytes(name, VorbisFile(layout));
+  platform::File file = platform::File::Open(name, platform::Access::ReadOnly);
+  platform::BufferedReader reader(file);
+  FileInfo info;
+  std::vector<CommentString> notes;
+  ReadStreamHeaders(reader, info, &notes);
+  ASSERT_EQ(notes.size(), 4u);  // the vendor string and the entries with "="
+
+  const CommentPacketContent content = {"\x03vorbis", notes[0], {"TITLE=T", notes[3], notes[1]}};
+  const std::string expected = "\x03vorbis" + test::LittleEndian32(3) + "Enc" + test::LittleEndian32(3) +
+                               test::LittleEndian32(7) + "TITLE=T" + test::LittleEndian32(lyrics.size()) + lyrics +
+                               test::LittleEndian32(3) + "x=1";
+  for (size_t piece : {size_t{1}, size_t{7}, expected.size()}) {
+    CommentPacketBytes packet(content, reader, info.SecondPageOffset, info.SecondPage);
+    ASSERT_EQ(packet.Length(), expected.size());
+    std::string bytes(expected.size(), '\0');
+    for (size_t at = 0; at < bytes.size(); at += piece) packet.Read(bytes.data() + at, std::min(piece, bytes.size() - at));
+    EXPECT_TRUE(bytes == expected) << piece;
+  }
 }
 
 class OggSaveTest : public ::testing::Test {
@@ -113,30 +162,28 @@ class OggSaveTest : public ::testing::Test {
   void TearDown() override { platform::SetAnsiCodePage(1252); }
 
   // Writes the file, loads it, lets `change` edit the fields, saves, and returns the new bytes.
-  template <typename Change>
-  std::string LoadChangeSave(const std::string& bytes, Change change, size_t start = 0) {
+  std::string Saved(const std::string& bytes, const std::function<void(TOggVorbis&)>& change) {
     WriteFileBytes(name_, bytes);
     TOggVorbis ogg;
     EXPECT_TRUE(ogg.Load(name_));
     change(ogg);
-    EXPECT_TRUE(ogg.Save(name_));
-    const std::string after = ReadFileBytes(name_);
-    test::ExpectOnlySecondPageChanged(bytes, after, start);
+    EXPECT_TRUE(ogg.Save(name_)) << ogg.LastFailure().detail;
     EXPECT_FALSE(test::FileExists(name_ + "~"));
+    return ReadFileBytes(name_);
+  }
+  // The same for a save that rewrites the second page alone.
+  std::string LoadChangeSave(const std::string& bytes, const std::function<void(TOggVorbis&)>& change,
+                             size_t start = 0) {
+    const std::string after = Saved(bytes, change);
+    test::ExpectOnlySecondPageChanged(bytes, after, start);
     return after;
   }
-  std::vector<std::string> SavedEntries(const std::vector<std::string>& entries, std::string vendor = "Enc") {
-    VorbisFileLayout layout;
-    layout.commentPacket = CommentPacket(vendor, entries);
-    const std::string after = LoadChangeSave(VorbisFile(layout), [](TOggVorbis&) {});
-    const test::CommentContent content = ReadSecondPageComments(after);
-    EXPECT_TRUE(content.framed);
-    return content.entries;
-  }
-  // Save gives false and leaves the file as it was, with no temporary file.
-  void ExpectRefused(const std::string& bytes, const TOggVorbis& ogg, const std::string& what) {
+  // Save gives false for the reason and leaves the file as it was, with no temporary file.
+  void ExpectRefused(const std::string& bytes, const TOggVorbis& ogg, const std::string& what,
+                     platform::FailureReason reason = platform::FailureReason::Unrewritable) {
     WriteFileBytes(name_, bytes);
     EXPECT_FALSE(ogg.Save(name_)) << what;
+    EXPECT_EQ(ogg.LastFailure().reason, reason) << what << ": " << ogg.LastFailure().detail;
     EXPECT_EQ(ReadFileBytes(name_), bytes) << what;
     EXPECT_FALSE(test::FileExists(name_ + "~")) << what;
   }
@@ -146,25 +193,62 @@ class OggSaveTest : public ::testing::Test {
 };
 
 using Entries = std::vector<std::string>;
+using Change = std::function<void(TOggVorbis&)>;
 
-TEST_F(OggSaveTest, KeepsTheEntriesItDoesNotManage) {
+// What a save writes for the comments read: each field keeps its own entries whole
+// while it holds what they gave, and the entries of other names follow as they were.
+TEST_F(OggSaveTest, UnchangedFieldsAndOtherNamesKeepTheirEntries) {
+  const Change none = [](TOggVorbis&) {};
+  const std::string longTitle = "TITLE=" + std::string(300, 't');
   const struct {
     Entries before;
+    Change change;
     Entries after;
   } cases[] = {
-      {{"TITLE=T", "ARTIST=A", "ALBUMARTIST=X", "REPLAYGAIN_TRACK_GAIN=-3 dB"},
+      {{"TITLE=T", "ARTIST=A", "ALBUMARTIST=X", "REPLAYGAIN_TRACK_GAIN=-3 dB"}, none,
        {"TITLE=T", "ARTIST=A", "ALBUMARTIST=X", "REPLAYGAIN_TRACK_GAIN=-3 dB"}},
-      {{"replaygain_album_gain=1", "title=t", "Album Artist=Y", "=v", "TITLE =x"},
-       {"TITLE=t", "replaygain_album_gain=1", "Album Artist=Y", "=v", "TITLE =x"}},
-      {{"PERFORMER=P"}, {"ARTIST=P"}},
-      {{"DESCRIPTION=D", "COMMENT="}, {"COMMENT=D"}},
-      {{"TITLE=A", "TITLE=B", "NoEquals", "X=1", "X=1"}, {"TITLE=B", "X=1", "X=1"}},
-      {{"TRACKNUMBER=3/12", "DATE=2004", "GENRE=Rock"}, {"TRACKNUMBER=3", "DATE=2004", "GENRE=Rock"}},
-      {{"LYRICS=" + std::string(400, 'l') + "\xC3\xA9"}, {"LYRICS=" + std::string(400, 'l') + "\xC3\xA9"}},
-      // A known name is read from its first 250 bytes only.
-      {{"TITLE=" + std::string(300, 't')}, {"TITLE=" + std::string(244, 't')}},
+      {{"replaygain_album_gain=1", "title=t", "Album Artist=Y", "=v", "TITLE =x"}, none,
+       {"title=t", "replaygain_album_gain=1", "Album Artist=Y", "=v", "TITLE =x"}},
+      {{"title=  Padded  ", "X=1"}, none, {"title=  Padded  ", "X=1"}},
+      {{"TITLE=", "X=1"}, none, {"TITLE=", "X=1"}},
+      {{"TITLE=A", "TITLE=B", "NoEquals", "X=1", "X=1"}, none, {"TITLE=A", "TITLE=B", "X=1", "X=1"}},
+      {{"TITLE=A", "TITLE=B", "X=1"}, [](TOggVorbis& ogg) { ogg.Title = "C"; }, {"TITLE=C", "X=1"}},
+      {{"TITLE=T", "X=1"}, [](TOggVorbis& ogg) { ogg.Title = " "; }, {"X=1"}},
+      {{"ARTIST=A", "ARTIST=B", "GENRE=Pop"}, [](TOggVorbis& ogg) { ogg.Album = "X"; },
+       {"ARTIST=A", "ARTIST=B", "ALBUM=X", "GENRE=Pop"}},
+      // A field that took its value from PERFORMER or DESCRIPTION is written anew, and
+      // the entries it took it from go.
+      {{"PERFORMER=P"}, none, {"ARTIST=P"}},
+      {{"PERFORMER=P"}, [](TOggVorbis& ogg) { ogg.Artist = "Q"; }, {"ARTIST=Q"}},
+      {{"ARTIST=", "PERFORMER=P"}, none, {"ARTIST=P"}},
+      {{"DESCRIPTION=D", "COMMENT="}, none, {"COMMENT=D"}},
+      {{"ARTIST=A", "PERFORMER=P", "PERFORMER=Q"}, none, {"ARTIST=A", "PERFORMER=P", "PERFORMER=Q"}},
+      {{"PERFORMER=P", "ARTIST=A"}, [](TOggVorbis& ogg) { ogg.Artist = "B"; }, {"ARTIST=B", "PERFORMER=P"}},
+      {{"DESCRIPTION=D", "COMMENT=C"}, none, {"COMMENT=C", "DESCRIPTION=D"}},
+      // The track compares as a number, 0 included.
+      {{"TRACKNUMBER=3/12", "DATE=2004", "GENRE=Rock"}, none, {"TRACKNUMBER=3/12", "DATE=2004", "GENRE=Rock"}},
+      {{"TRACKNUMBER=03"}, [](TOggVorbis& ogg) { ogg.Track = 3; }, {"TRACKNUMBER=03"}},
+      {{"TRACKNUMBER=x"}, none, {"TRACKNUMBER=x"}},
+      {{"TRACKNUMBER=3/12"}, [](TOggVorbis& ogg) { ogg.Track = 4; }, {"TRACKNUMBER=4"}},
+      {{"TRACKNUMBER=3/12"}, [](TOggVorbis& ogg) { ogg.Track = 0; }, {}},
+      // Entries are kept whole, however long: the field compares what it read of them.
+      {{"LYRICS=" + std::string(400, 'l') + "\xC3\xA9"}, none, {"LYRICS=" + std::string(400, 'l') + "\xC3\xA9"}},
+      {{longTitle}, none, {longTitle}},
+      {{longTitle}, [](TOggVorbis& ogg) { ogg.Title += "u"; }, {longTitle.substr(0, 250) + "u"}},
+      // Text in scripts that the code page lacks reads as "?" and is kept as it was.
+      {{"TITLE=\xE6\x97\xA5\xE6\x9C\xAC", "ARTIST=\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE"},
+       [](TOggVorbis& ogg) { ogg.Date = "2001"; },
+       {"TITLE=\xE6\x97\xA5\xE6\x9C\xAC", "ARTIST=\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE", "DATE=2001"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(SavedEntries(c.before), c.after) << c.before[0];
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.before.empty() ? "" : c.before[0]);
+    VorbisFileLayout layout;
+    layout.commentPacket = CommentPacket("Enc", c.before);
+    const std::string after = LoadChangeSave(VorbisFile(layout), c.change);
+    const test::CommentContent content = ReadStreamComments(after);
+    EXPECT_TRUE(content.framed);
+    EXPECT_EQ(content.entries, c.after);
+  }
 }
 
 TEST_F(OggSaveTest, WritesTheFieldsTrimmedAndInUtf8) {
@@ -179,7 +263,7 @@ TEST_F(OggSaveTest, WritesTheFieldsTrimmedAndInUtf8) {
     ogg.Genre = "Rock";
     ogg.Comment = std::string(300, 'c');
   });
-  const test::CommentContent content = ReadSecondPageComments(after);
+  const test::CommentContent content = ReadStreamComments(after);
   EXPECT_EQ(content.vendor, "Enc");
   EXPECT_EQ(content.entries, Entries({"TITLE=Song", "ARTIST=Zo\xC3\xAB", "TRACKNUMBER=300", "DATE=2004", "GENRE=Rock",
                                       "COMMENT=" + std::string(300, 'c'), "X=1"}));
@@ -196,20 +280,31 @@ TEST_F(OggSaveTest, TrackZeroAndEmptyFieldsWriteNoEntry) {
     ogg.Title.clear();
     ogg.Track = 0;
   });
-  const test::CommentContent content = ReadSecondPageComments(after);
+  const test::CommentContent content = ReadStreamComments(after);
   EXPECT_TRUE(content.entries.empty());
   EXPECT_TRUE(content.framed);
   const std::string packet = CommentPacket("Enc", {});
   EXPECT_NE(after.find(packet), std::string::npos);
 }
 
-TEST_F(OggSaveTest, TheVendorStringIsWrittenAsRead) {
-  VorbisFileLayout layout;
-  layout.commentPacket = CommentPacket(" " + std::string(300, 'v'), {});
-  const std::string after = LoadChangeSave(VorbisFile(layout), [](TOggVorbis&) {});
-  EXPECT_EQ(ReadSecondPageComments(after).vendor, std::string(249, 'v'));
-  layout.commentPacket = CommentPacket("", {"Encoder", "TITLE=x"});
-  EXPECT_EQ(ReadSecondPageComments(LoadChangeSave(VorbisFile(layout), [](TOggVorbis&) {})).vendor, "Encoder");
+TEST_F(OggSaveTest, TheVendorStringIsWrittenAsTheFileHasIt) {
+  const struct {
+    std::string vendor;
+    Entries before;
+    Entries after;
+  } cases[] = {
+      {" " + std::string(300, 'v') + "\n", {}, {}},
+      {"", {"Encoder", "TITLE=x"}, {"TITLE=x"}},
+      {"TITLE=V", {}, {"TITLE=V"}},
+      {"Enc\xFF\x01", {"X=1"}, {"X=1"}},
+  };
+  for (const auto& c : cases) {
+    VorbisFileLayout layout;
+    layout.commentPacket = CommentPacket(c.vendor, c.before);
+    const test::CommentContent content = ReadStreamComments(LoadChangeSave(VorbisFile(layout), [](TOggVorbis&) {}));
+    EXPECT_EQ(content.vendor, c.vendor);
+    EXPECT_EQ(content.entries, c.after) << c.vendor;
+  }
 }
 
 TEST_F(OggSaveTest, KeepsALeadingId3v2Tag) {
@@ -217,7 +312,7 @@ TEST_F(OggSaveTest, KeepsALeadingId3v2Tag) {
   layout.leading = test::Id3v2Header({0, 0, 2, 1}) + std::string(257, '\x11');
   const std::string after =
       LoadChangeSave(VorbisFile(layout), [](TOggVorbis& ogg) { ogg.Title = "T"; }, layout.leading.size());
-  EXPECT_EQ(ReadSecondPageComments(after, layout.leading.size()).entries, Entries({"TITLE=T"}));
+  EXPECT_EQ(ReadStreamComments(after, layout.leading.size()).entries, Entries({"TITLE=T"}));
 }
 
 TEST_F(OggSaveTest, PermissionsAreKeptWithOwnerWriteAdded) {
@@ -233,7 +328,7 @@ TEST_F(OggSaveTest, PermissionsAreKeptWithOwnerWriteAdded) {
     ogg.Title = "T";
     EXPECT_TRUE(ogg.Save(name_));
     EXPECT_EQ(platform::FileMode(name_), static_cast<unsigned>(c.after)) << std::oct << c.before;
-    EXPECT_EQ(ReadSecondPageComments(ReadFileBytes(name_)).entries, Entries({"TITLE=T"}));
+    EXPECT_EQ(ReadStreamComments(ReadFileBytes(name_)).entries, Entries({"TITLE=T"}));
   }
 }
 
@@ -281,11 +376,132 @@ TEST_F(OggSaveTest, UnsoundRewritesGiveFalseAndLeaveTheFile) {
     ExpectRefused(overrun, ogg, "a first page of " + std::to_string(lacing) + " data bytes");
   }
 
-  TOggVorbis tooLong;
-  tooLong.Comment = std::string(255 * 255, 'c');
-  ExpectRefused(VorbisFile(layout), tooLong, "comments too long for one page");
+  ExpectRefused("not an ogg file at all", ogg, "no Ogg page", platform::FailureReason::NotRecognised);
+}
 
-  ExpectRefused("not an ogg file at all", ogg, "no Ogg page");
+// A comment header of 1,732 bytes on pages of two lacing values: the comment packet
+// ends on the fifth page and the setup packet on the sixth (page 5 counted from 0).
+VorbisFileLayout SmallHeaderPages() {
+  VorbisFileLayout layout;
+  layout.commentPacket = CommentPacket("Enc", {"TITLE=T", "COMMENT=" + std::string(1690, 'c')});
+  layout.headerSegmentsPerPage = 2;
+  return layout;
+}
+
+TEST_F(OggSaveTest, HeaderPagesThatCannotBeLaidOutAnewAreLeftAlone) {
+  TOggVorbis ogg;
+  ogg.Title = "New";
+  const std::string file = VorbisFile(SmallHeaderPages());
+  ASSERT_EQ(test::WalkPages(file).size(), 7u);
+  const size_t setupEnd = 5;  // the page on which the setup packet ends
+  const auto changed = [&](size_t page, size_t offset, const std::string& bytes) {
+    return test::WithPageBytes(file, page, offset, bytes);
+  };
+  const struct {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"another stream's page among the header pages", changed(setupEnd, 14, test::LittleEndian32(0xC4A1))},
+      {"a header page with a wrong sequence number", changed(setupEnd, 18, test::LittleEndian32(9))},
+      {"a header page of another version", changed(setupEnd, 4, "\x01")},
+      {"a header page not marked continued", changed(setupEnd, 5, std::string(1, 0))},
+      {"a header page marked as the stream's last", changed(setupEnd, 5, "\x05")},
+      {"a header page whose checksum does not match", file.substr(0, test::WalkPages(file)[setupEnd].offset + 40) +
+                                                          "X" + file.substr(test::WalkPages(file)[setupEnd].offset + 41)},
+      {"a header page cut short by the end of the file", file.substr(0, test::WalkPages(file)[setupEnd].offset + 40)},
+  };
+  for (const auto& c : cases) ExpectRefused(c.bytes, ogg, c.what);
+
+  // The setup packet shares its last page with the first audio packet.
+  const VorbisFileLayout layout = SmallHeaderPages();
+  const std::string shared = test::IdentificationPage(layout) +
+                             test::PagesOf({layout.commentPacket, layout.setupPacket, "audio"}, 2, 1) +
+                             test::OggPage(4, 441000, 6, {std::string(2000, 'A')});
+  ExpectRefused(shared, ogg, "a setup packet that does not end at a page boundary");
+}
+
+// Saves whose comment header does not fit the second page: the new file is exactly the
+// file made of the same pages with the new comment packet laid out on pages of 255
+// segments, and every later page of the stream renumbered to follow them.
+TEST_F(OggSaveTest, CommentHeadersOfAnySizeAreLaidOutOnNewPages) {
+  const std::string chained = VorbisFile([] {
+    VorbisFileLayout second;
+    second.serial = 0xC4A1;
+    second.commentPacket = CommentPacket("Other", {"TITLE=Second stream"});
+    return second;
+  }());
+  const struct {
+    const char* what;
+    Entries before;
+    size_t segmentsPerPage;
+    Change change;
+    Entries after;
+    size_t pagesBefore, pagesAfter;  // header pages after the first
+    std::string leading, trailing;
+  } cases[] = {
+      {"five pages to one", {"TITLE=T", "COMMENT=" + std::string(1700, 'c')}, 2,
+       [](TOggVorbis& ogg) { ogg.Comment = "short"; }, {"TITLE=T", "COMMENT=short"}, 5, 1, "", chained},
+      {"one page to three", {"TITLE=T"}, 255, [](TOggVorbis& ogg) { ogg.Comment = std::string(140000, 'c'); },
+       {"TITLE=T", "COMMENT=" + std::string(140000, 'c')}, 1, 3,
+       test::Id3v2Header({0, 0, 2, 1}) + std::string(257, '\x11'), "TAG" + std::string(125, 't')},
+      {"two pages to two", {"TITLE=T", "X=" + std::string(70000, 'x')}, 255, [](TOggVorbis& ogg) { ogg.Title = "U"; },
+       {"TITLE=U", "X=" + std::string(70000, 'x')}, 2, 2, "", ""},
+      {"a picture of 300 KB kept", {"METADATA_BLOCK_PICTURE=" + std::string(300000, 'p'), "ARTIST=A"}, 16,
+       [](TOggVorbis& ogg) { ogg.Album = "New"; },
+       {"ARTIST=A", "ALBUM=New", "METADATA_BLOCK_PICTURE=" + std::string(300000, 'p')}, 74, 5, "", chained},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    VorbisFileLayout layout;
+    layout.leading = c.leading;
+    layout.commentPacket = CommentPacket("Enc", c.before);
+    layout.headerSegmentsPerPage = c.segmentsPerPage;
+    layout.earlierAudioPages = 3;
+    const std::string before = VorbisFile(layout) + c.trailing;
+    VorbisFileLayout expected = layout;
+    expected.commentPacket = CommentPacket("Enc", c.after);
+    expected.headerSegmentsPerPage = 255;
+
+    const std::string after = Saved(before, c.change);
+    EXPECT_TRUE(after == VorbisFile(expected) + c.trailing) << "not the file expected";
+    // The pages of the stream: the first, the header pages, three earlier audio pages
+    // and the last.
+    const auto streamPages = [&](const std::string& bytes) {
+      return test::WalkPages(bytes.substr(0, bytes.size() - c.trailing.size()), c.leading.size());
+    };
+    EXPECT_EQ(streamPages(before).size(), 1 + c.pagesBefore + 4);
+    EXPECT_EQ(streamPages(after).size(), 1 + c.pagesAfter + 4);
+    for (const test::PageSpan& page : streamPages(after)) EXPECT_TRUE(page.checksumValid);
+  }
+}
+
+// With the number of header pages unchanged, the later pages are copied byte for byte;
+// otherwise a damaged later page keeps its mismatched checksum.
+TEST_F(OggSaveTest, LaterPagesMoveOnlyTheirSequenceNumbers) {
+  VorbisFileLayout layout = SmallHeaderPages();
+  layout.earlierAudioPages = 2;
+  std::string before = VorbisFile(layout);
+  const std::vector<test::PageSpan> pages = test::WalkPages(before);
+  const test::PageSpan damaged = pages[pages.size() - 2];
+  before[damaged.offset + 100] ^= 1;
+
+  const std::string after = Saved(before, [](TOggVorbis& ogg) { ogg.Artist = "A"; });
+  const std::vector<test::PageSpan> now = test::WalkPages(after);
+  ASSERT_EQ(now.size(), 2 + 3u);
+  for (size_t i = 0; i < now.size(); ++i) EXPECT_EQ(now[i].checksumValid, i != now.size() - 2) << i;
+  EXPECT_EQ(after.substr(now[3].offset, 18), before.substr(damaged.offset, 18));
+  EXPECT_EQ(after.substr(now[3].offset + 18, 4), test::LittleEndian32(3));
+  EXPECT_EQ(after.substr(now[3].offset + 26, damaged.length - 26), before.substr(damaged.offset + 26, damaged.length - 26));
+
+  // The same header anew on as many pages: the later pages stay as they were.
+  VorbisFileLayout onePage;
+  onePage.commentPacket = CommentPacket("Enc", {"TITLE=T", "X=" + std::string(70000, 'x')});
+  onePage.earlierAudioPages = 2;
+  const std::string twoPages = VorbisFile(onePage);
+  const std::string saved = Saved(twoPages, [](TOggVorbis& ogg) { ogg.Title = "New title"; });
+  const size_t laterBefore = test::WalkPages(twoPages)[3].offset, laterAfter = test::WalkPages(saved)[3].offset;
+  EXPECT_EQ(laterAfter, laterBefore + 8);
+  EXPECT_TRUE(saved.substr(laterAfter) == twoPages.substr(laterBefore));
 }
 
 TEST_F(OggSaveTest, AMissingFileRaisesTheOpenError) {

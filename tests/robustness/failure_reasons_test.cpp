@@ -162,7 +162,16 @@ TEST_F(FailureReasonTest, OggCommentHeaderThatCannotBeRewritten) {
       {kOggLoad, {T, FailureReason::None}},
       {kOggSave, {F, FailureReason::Unrewritable}},
   });
-  Expect("song.ogg", kOgg, {{kOggSaveTooLong, {F, FailureReason::Unrewritable}}});
+  // Comments too long for the second page go on new pages, unless the setup packet
+  // shares its last page with the audio.
+  Expect("song.ogg", kOgg, {{kOggSaveTooLong, {T, FailureReason::None}}});
+  const std::string sharedSetupPage = test::IdentificationPage(layout) +
+                                      test::PagesOf({test::CommentPacket("Enc", {}), layout.setupPacket, "audio"}, 255, 1) +
+                                      test::OggPage(4, 441000, 2, {std::string(2000, 'A')});
+  Expect("shared.ogg", sharedSetupPage, {
+      {kOggSave, {T, FailureReason::None}},
+      {kOggSaveTooLong, {F, FailureReason::Unrewritable}},
+  });
 }
 
 TEST_F(FailureReasonTest, FilesOf2GiBOrMore) {

@@ -160,10 +160,22 @@ TEST_F(FaultMatrixTest, ID3v2) {
 TEST_F(FaultMatrixTest, Ogg) {
   test::VorbisFileLayout layout;
   layout.commentPacket = test::CommentPacket("Enc", {"TITLE=A", "X=" + std::string(500, 'x')});
-  layout.audio = std::string(100000, 'A');  // more than one block of copying
+  layout.earlierAudioPages = 34;  // more than one block of copying
   TOggVorbis ogg;
   ogg.Title = "New";
   Run({"Ogg rewrite", test::VorbisFile(layout), "", [ogg](const std::string& file) { return ogg.Save(file); }});
+}
+
+TEST_F(FaultMatrixTest, OggHeaderOnNewPages) {
+  test::VorbisFileLayout layout;
+  layout.commentPacket = test::CommentPacket("Enc", {"TITLE=A", "X=" + std::string(500, 'x')});
+  layout.earlierAudioPages = 100;  // renumbered in more than one block
+  TOggVorbis ogg;
+  ogg.Comment = std::string(140000, 'c');
+  const auto save = [ogg](const std::string& file) { return ogg.Save(file); };
+  Run({"Ogg header onto three pages", test::VorbisFile(layout), "", save});
+  layout.commentPacket = test::CommentPacket("Enc", {"COMMENT=" + std::string(140000, 'o')});
+  Run({"Ogg header anew on as many pages", test::VorbisFile(layout), "", save});
 }
 
 }  // namespace

@@ -227,8 +227,8 @@ TEST(OddFilesTest, ID3v2SizeThatClaims256MB) {
 }
 
 // An entry count of 2^31 is negative as a signed count: the vendor string alone is
-// read. One of 2^31 - 1 reads on to the end of the file. Neither header can be written
-// back in place, so the save refuses and leaves the file.
+// read. One of 2^31 - 1 reads on to the end of the packet's pages. Neither header can be
+// read to its end, so the save refuses and leaves the file.
 TEST(OddFilesTest, OggCommentCountThatClaims2To31Entries) {
   TempDir dir;
   const std::string name = dir.File("claim.ogg");

@@ -66,17 +66,15 @@ TEST(ReadCostTest, TagOfTinyFramesIsReadInBlocks) {
                               Frame23("TEDT", Bytes({0}) + "Zelvora editor 00001").size() + test::CbrFrames(20).size());
 }
 
-// A comment header that claims 2^31 - 1 entries and holds a title and a million empty
-// ones, running on past its page to the end of the file.
+// A comment header of a title and a million empty entries, on pages of 255 segments.
 TEST(ReadCostTest, CommentHeaderOfTinyEntriesIsReadInBlocks) {
   TempDir dir;
   const std::string name = dir.File("tiny-entries.ogg");
   test::VorbisFileLayout layout;
-  layout.commentPacket = "\x03vorbis" + LittleEndian32(3) + "Enc" + LittleEndian32(0x7FFFFFFF);
-  const std::string pages = test::VorbisFile(layout);
-  std::string file = pages.substr(0, pages.find(layout.commentPacket) + layout.commentPacket.size());
-  file += LittleEndian32(7) + "TITLE=T";
-  for (int i = 0; i < 1000000; ++i) file += LittleEndian32(0);
+  layout.commentPacket = "\x03vorbis" + LittleEndian32(3) + "Enc" + LittleEndian32(1000001) + LittleEndian32(7) + "TITLE=T";
+  for (int i = 0; i < 1000000; ++i) layout.commentPacket += LittleEndian32(0);
+  layout.commentPacket += "\x01";
+  const std::string file = test::VorbisFile(layout);
   WriteFileBytes(name, file);
   const int64_t blocks = static_cast<int64_t>(file.size()) / kBlock + 1;
   constexpr int kHeaderReads = 6, kGranuleWindows = 50;
@@ -85,8 +83,28 @@ TEST(ReadCostTest, CommentHeaderOfTinyEntriesIsReadInBlocks) {
   EXPECT_LE(OperationsOf([&] { ASSERT_TRUE(ogg.Load(name)); }), blocks + kHeaderReads + kGranuleWindows + 2);
   EXPECT_EQ(ogg.Title, "T");
   ogg.Title = "New";
-  EXPECT_LE(OperationsOf([&] { EXPECT_FALSE(ogg.Save(name)); }), blocks + kHeaderReads + kGranuleWindows + 2);
-  EXPECT_EQ(ReadFileBytes(name), file);
+  // The entries read, the header pages read whole, then the new pages written and the
+  // audio copied.
+  EXPECT_LE(OperationsOf([&] { EXPECT_TRUE(ogg.Save(name)); }), 2 * blocks + kHeaderReads + kGranuleWindows + 16);
+  TOggVorbis reread;
+  ASSERT_TRUE(reread.Load(name));
+  EXPECT_EQ(reread.Title, "New");
+}
+
+// The rest of an entry beyond its first 250 bytes is skipped, page by page: of a
+// picture entry of 2 MB on 33 pages only the page headers are read.
+TEST(ReadCostTest, ALongEntryAcrossPagesIsSkipped) {
+  TempDir dir;
+  const std::string name = dir.File("picture.ogg");
+  test::VorbisFileLayout layout;
+  layout.commentPacket =
+      test::CommentPacket("Enc", {"METADATA_BLOCK_PICTURE=" + std::string(2000000, 'p'), "TITLE=After the picture"});
+  WriteFileBytes(name, test::VorbisFile(layout));
+  constexpr int kPages = 33, kHeaderReads = 6, kGranuleWindows = 50;
+
+  TOggVorbis ogg;
+  EXPECT_LE(OperationsOf([&] { ASSERT_TRUE(ogg.Load(name)); }), kPages + kHeaderReads + kGranuleWindows + 2);
+  EXPECT_EQ(ogg.Title, "After the picture");
 }
 
 // The same tags in front of 50 KB and of 50 MB of audio (sparse): the same reads.

@@ -1,0 +1,46 @@
+#pragma once
+
+// Reading a packet's bytes in order across the pages that carry it. Where the data of
+// a page ends (by its segment table), the packet goes on after the next page's header
+// and segment table; that page must follow right there with "OggS", the same serial
+// number and the flag of a continued packet, or the packet's bytes end as at the end
+// of the file. Page boundaries inside a page's data are not looked at.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ogg/ogg_records.h"
+#include "platform/buffered_reader.h"
+
+namespace sonivert::ogg {
+
+class PacketReader {
+ public:
+  // Starts at the data of the page at `pageOffset`, whose header is `page`.
+  PacketReader(platform::BufferedReader& reader, int64_t pageOffset, const OggPageHeader& page);
+
+  // Returns the number of bytes read; fewer than `count` once the bytes end.
+  size_t ReadUpTo(void* buffer, size_t count);
+  // Steps over `count` bytes, reading the headers of the pages in between but not
+  // their data; false when the bytes end before.
+  bool Skip(uint64_t count);
+
+  // The file position of the next byte, and the bytes read or skipped so far.
+  int64_t FilePosition() const { return position_; }
+  int64_t PacketPosition() const { return consumed_; }
+  // The bytes of the file from the next one on: more than the packet can have left.
+  int64_t FileBytesLeft() const { return reader_.Size() - position_; }
+
+ private:
+  // Moves to the data of the next page when it continues this one; false otherwise.
+  bool NextPage();
+
+  platform::BufferedReader& reader_;
+  uint8_t serial_[4];
+  int64_t position_;
+  int64_t dataEnd_;  // where the current page's data ends
+  int64_t consumed_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace sonivert::ogg
