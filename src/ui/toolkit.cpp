@@ -115,11 +115,19 @@ Edit::Edit(QWidget* parent, const char* name, const QRect& bounds) : QLineEdit(p
   setMaxLength(std::numeric_limits<int>::max());
 }
 
-std::string Edit::TagText() const { return TagTextFromScreen(text()); }
+std::string Edit::TagText() const {
+  return shown_.TagTextFor(text(), [this] { return TagTextFromScreen(text()); });
+}
 
 void Edit::SetTagText(std::string_view tagText) {
   setText(TagTextToScreen(tagText));
   setCursorPosition(0);  // the start of a long text shows, not its end
+  shown_ = {std::string(tagText), text()};
+}
+
+void Edit::ClearTagText() {
+  clear();
+  shown_ = {};
 }
 
 Memo::Memo(QWidget* parent, const char* name, const QRect& bounds) : QPlainTextEdit(parent) {
@@ -149,7 +157,15 @@ QStringList Memo::Lines() const {
   return lines;
 }
 
-std::string Memo::TagText() const { return TagTextFromScreen(Lines().join(QStringLiteral("\r\n"))); }
+std::string Memo::TagText() const {
+  return shown_.TagTextFor(document()->toRawText(),
+                           [this] { return TagTextFromScreen(Lines().join(QStringLiteral("\r\n"))); });
+}
+
+void Memo::ClearTagText() {
+  clear();
+  shown_ = {};
+}
 
 void Memo::SetTagText(std::string_view tagText) {
   const QString text = TagTextToScreen(tagText);
@@ -168,6 +184,7 @@ void Memo::SetTagText(std::string_view tagText) {
   // A break at the very end closes the last line rather than opening an empty one.
   if (!line.isEmpty()) lines.append(line);
   setPlainText(lines.join(u'\n'));
+  shown_ = {std::string(tagText), document()->toRawText()};
 }
 
 ComboBox::ComboBox(QWidget* parent, const char* name, const QRect& bounds, int itemHeight)

@@ -74,24 +74,47 @@ class TagTextControl {
   virtual void ClearTagText() = 0;
 };
 
+// The tag text a control was given and what the screen showed of it. While the control
+// still shows exactly that, its tag text is the one it was given, byte for byte: a
+// field the user did not touch goes back into the file as the file had it, whatever
+// the screen's conversion or the memo's line breaks would make of it.
+struct ShownTagText {
+  std::string tagText;
+  QString screenText;
+
+  // The tag text of a control that shows `screenText` now; `converted` when it shows
+  // something else.
+  template <typename Convert>
+  std::string TagTextFor(const QString& shownNow, Convert&& converted) const {
+    return shownNow == screenText ? tagText : converted();
+  }
+};
+
 // A single-line edit field that holds tag text.
 class Edit : public QLineEdit, public TagTextControl {
  public:
   Edit(QWidget* parent, const char* name, const QRect& bounds);
   std::string TagText() const override;
   void SetTagText(std::string_view tagText) override;
-  void ClearTagText() override { clear(); }
+  void ClearTagText() override;
+
+ private:
+  ShownTagText shown_;
 };
 
 // A multi-line edit field with both scroll bars. Its tag text is its lines joined by
-// CR LF; tag text is split into lines at CR LF, CR or LF.
+// CR LF (unless it still shows the tag text it was given); tag text is split into
+// lines at CR LF, CR or LF.
 class Memo : public QPlainTextEdit, public TagTextControl {
  public:
   Memo(QWidget* parent, const char* name, const QRect& bounds);
   QStringList Lines() const;
   std::string TagText() const override;
   void SetTagText(std::string_view tagText) override;
-  void ClearTagText() override { clear(); }
+  void ClearTagText() override;
+
+ private:
+  ShownTagText shown_;
 };
 
 // An editable combo box: a text, an entry list and a chosen entry (-1 for none).

@@ -46,7 +46,7 @@ TEST_F(ToolkitTest, TagTextRoundTripsThroughTheScreenAsTheSameBytes) {
   EXPECT_EQ(edit.TagText(), "?mega");
 }
 
-TEST_F(ToolkitTest, MemoSplitsTagTextIntoLinesAndJoinsThemWithCRLF) {
+TEST_F(ToolkitTest, MemoSplitsTagTextIntoLinesAndJoinsEditedLinesWithCRLF) {
   struct Case {
     const char* tagText;
     QStringList lines;
@@ -65,8 +65,23 @@ TEST_F(ToolkitTest, MemoSplitsTagTextIntoLinesAndJoinsThemWithCRLF) {
   for (const Case& c : cases) {
     memo.SetTagText(c.tagText);
     EXPECT_EQ(memo.Lines(), c.lines) << c.tagText;
-    EXPECT_EQ(memo.TagText(), c.joined) << c.tagText;
+    // Untouched, the memo gives back the text as it was given, its line breaks too.
+    EXPECT_EQ(memo.TagText(), c.tagText) << c.tagText;
+    // Typed into, it gives its lines joined by CR LF.
+    memo.moveCursor(QTextCursor::End);
+    memo.insertPlainText(QStringLiteral("!"));
+    EXPECT_EQ(memo.TagText(), std::string(c.joined) + "!") << c.tagText;
   }
+}
+
+TEST_F(ToolkitTest, AnEditFieldGivesBackItsTagTextUntilItIsTypedInto) {
+  Edit edit(&parent, "edit", QRect(0, 0, 100, 21));
+  edit.SetTagText("one\ttwo");
+  EXPECT_EQ(edit.TagText(), "one\ttwo");
+  edit.setText(QStringLiteral("Ωmega"));
+  EXPECT_EQ(edit.TagText(), "?mega");
+  edit.ClearTagText();
+  EXPECT_EQ(edit.TagText(), "");
 }
 
 TEST_F(ToolkitTest, ComboBoxEntriesDoNotChooseOne) {
