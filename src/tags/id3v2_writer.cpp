@@ -45,12 +45,14 @@ void AppendFrame(std::string& bytes, std::string_view id, const std::string& val
 }
 
 // The frames of the written tag that are not made from the fields: the old tag's frames
-// of the fields that did not change, at their fields' slots; the date and time that a
+// of the fields that did not change, at their fields' slots; the day and time that a
 // year read from "TDRC" carries after "TYER"; and the old tag's other frames, which go
 // before "TEDT". Each is a whole frame in version 2.3 form.
 struct CarriedFrames {
   std::array<std::string, kFrameSlotCount> atSlot;  // after the slot's own frame, if it has one
   std::string others;
+  // The fields whose old frames are carried instead of a frame made from their text.
+  std::array<bool, kFieldCount> keepsOwnFrames{};
 
   int64_t Size() const {
     int64_t size = static_cast<int64_t>(others.size());
@@ -64,8 +66,8 @@ struct OldFrame {
   FrameHeader header;
   uint64_t idKey;
   int64_t dataPosition;
-  // A "COMM" or "WXXX" frame whose description is empty: the comment or the link.
-  bool fieldsOwnDescribed;
+  // A "COMM" or "WXXX" frame whose description is empty: the comment or the link itself.
+  bool commentOrLink;
 };
 
 // The IDs (in version 2.3 form) of the frames that belong to a field: they are carried
@@ -77,16 +79,29 @@ bool IsFieldId(std::string_view id23) {
   return std::find(std::begin(kFieldIds), std::end(kFieldIds), id23) != std::end(kFieldIds);
 }
 
-// The getter of each field's text, in the order of Field; Track has none.
-using TextGetter = const std::string& (TID3v2::*)() const;
-constexpr TextGetter kFieldTexts[kFieldCount] = {
-    &TID3v2::Title,    &TID3v2::Artist,  &TID3v2::Album,     nullptr,           &TID3v2::Year,
-    &TID3v2::Genre,    &TID3v2::Comment, &TID3v2::Composer,  &TID3v2::Encoder,  &TID3v2::Copyright,
-    &TID3v2::Language, &TID3v2::Link,    &TID3v2::OrigArtist,
-};
+// A field's text as the object holds it; Track has none.
+const std::string& TextOf(const TID3v2& fields, Field field) {
+  switch (field) {
+    case Field::Title: return fields.Title();
+    case Field::Artist: return fields.Artist();
+    case Field::Album: return fields.Album();
+    case Field::Year: return fields.Year();
+    case Field::Genre: return fields.Genre();
+    case Field::Comment: return fields.Comment();
+    case Field::Composer: return fields.Composer();
+    case Field::Encoder: return fields.Encoder();
+    case Field::Copyright: return fields.Copyright();
+    case Field::Language: return fields.Language();
+    case Field::Link: return fields.Link();
+    case Field::OrigArtist: return fields.OrigArtist();
+    case Field::Track: break;
+  }
+  static const std::string none;
+  return none;
+}
 
 // The old tag of the file being saved, read the way Load reads it, and what the new tag
-// keeps of it.
+// carries of it.
 class OldTag {
  public:
   OldTag(BufferedReader& reader, const TagInfo& header) : tag_(header), bytes_(reader, tag_) {
@@ -94,51 +109,63 @@ class OldTag {
     WalkFrames(bytes_, [&](const FrameHeader& frame, int64_t dataPosition) {
       const auto index = static_cast<int64_t>(frames_.size());
       if (!CaptureFrame(bytes_, tag_, sources_, frame, dataPosition, index, value)) return false;
-      frames_.push_back({frame, FrameIdKey(frame.id), dataPosition, IsFieldsOwnDescribed(frame, value)});
+      frames_.push_back({frame, FrameIdKey(frame.id), dataPosition, IsCommentOrLink(frame, value)});
       return true;
     });
   }
 
-  // The frames that the new tag carries for `fields`; the fields that keep their old
-  // frames are marked in `kept`.
-  CarriedFrames Carry(const TID3v2& fields, std::array<bool, kFieldCount>& kept) {
+  // The frames that the new tag carries for the fields of `fields`. A field whose text
+  // is what its own frame reads (the setters' trim aside) keeps every frame of its ID;
+  // one that came from a stand-in frame is written anew, and that frame goes.
+  CarriedFrames Carry(const TID3v2& fields) {
     CarriedFrames carried;
-    std::vector<bool> fallbackSource(frames_.size(), false);
+    std::vector<bool> standInSource(frames_.size(), false);
     bool yearUnchanged = false;
     for (int f = 0; f < kFieldCount; ++f) {
       const auto field = static_cast<Field>(f);
       const FieldReading reading = ReadField(field, tag_, sources_);
-      const bool unchanged = field == Field::Track ? reading.track == fields.Track()
-                                                   : platform::TrimBytes(reading.text) ==
-                                                         platform::TrimBytes((fields.*kFieldTexts[f])());
-      if (reading.fromFallback) fallbackSource[static_cast<size_t>(reading.frame)] = true;
-      if (field == Field::Year) yearUnchanged = unchanged;
-      kept[f] = unchanged && reading.frame != kNoFrame && !reading.fromFallback && CanKeep(reading.frame);
+      const bool unchanged = field == Field::Track
+                                 ? reading.track == fields.Track()
+                                 : platform::TrimBytes(reading.text) == platform::TrimBytes(TextOf(fields, field));
       const FrameSlot own = SlotsOf(field).own;
-      if (kept[f]) carried.atSlot[own] = OwnFrames(own);
-      if (field == Field::Year && unchanged && reading.fromFallback && tag_.MajorVersion > 2)
-        carried.atSlot[own] = DateOfRecording(DecodeText(tag_.Frames[kYearFallback]));
+      if (reading.fromFallback) {
+        standInSource[static_cast<size_t>(reading.frame)] = true;
+      } else if (unchanged && reading.frame != kNoFrame && CanKeep(reading.frame)) {
+        carried.keepsOwnFrames[f] = true;
+        carried.atSlot[own] = OwnFrames(own);
+      }
+      if (field == Field::Year) {
+        yearUnchanged = unchanged;
+        if (unchanged && reading.fromFallback && tag_.MajorVersion > 2)
+          carried.atSlot[own] = DayAndTime(DecodeText(tag_.Frames[kYearFallback]));
+      }
     }
     for (size_t i = 0; i < frames_.size(); ++i) {
       const OldFrame& frame = frames_[i];
-      if (fallbackSource[i] || frame.fieldsOwnDescribed || !CanKeep(static_cast<int64_t>(i))) continue;
-      const std::string_view id23 = IdInForm23(frame.header.id, tag_.MajorVersion);
-      const bool carriedWithField =
-          id23 == "TDAT" || id23 == "TIME" ? yearUnchanged
-          // A version 2.2 tag has no original artist: its "TOA" is only the artist's stand-in.
-          : frame.header.id == "TOA" ? fields.OrigArtist().empty()
-                                     : !IsFieldId(id23);
-      if (carriedWithField) AppendForm23(bytes_, frame.header, frame.dataPosition, carried.others);
+      if (standInSource[i] || frame.commentOrLink || !CanKeep(static_cast<int64_t>(i))) continue;
+      if (IsOtherFrame(frame.header.id, yearUnchanged, fields))
+        AppendForm23(bytes_, frame.header, frame.dataPosition, carried.others);
     }
     return carried;
   }
 
  private:
-  bool IsFieldsOwnDescribed(const FrameHeader& frame, const std::string& value) const {
+  bool IsCommentOrLink(const FrameHeader& frame, const std::string& value) const {
     const uint64_t key = FrameIdKey(frame.id);
     const auto& slotKeys = SlotIdKeys(tag_.MajorVersion);
     const bool comment = key == slotKeys[kComment];
     return (comment || key == slotKeys[kLink]) && !value.empty() && HasEmptyDescription(value, comment);
+  }
+
+  // Whether a frame goes among the other frames: any frame but a field's, and the day
+  // and time of an unchanged year.
+  bool IsOtherFrame(const std::string& id, bool yearUnchanged, const TID3v2& fields) const {
+    const std::string_view id23 = IdInForm23(id, tag_.MajorVersion);
+    if (id23 == "TDAT" || id23 == "TIME") return yearUnchanged;
+    // A version 2.2 tag has no original artist: its "TOA" only stands in for the artist,
+    // and becomes the original artist when there is none.
+    if (id == "TOA") return fields.OrigArtist().empty();
+    return !IsFieldId(id23);
   }
 
   bool CanKeep(int64_t index) const {
@@ -154,7 +181,7 @@ class OldTag {
     std::string kept;
     for (size_t i = 0; i < frames_.size(); ++i) {
       const OldFrame& frame = frames_[i];
-      if (frame.idKey != key || (described && !frame.fieldsOwnDescribed)) continue;
+      if (frame.idKey != key || (described && !frame.commentOrLink)) continue;
       if (CanKeep(static_cast<int64_t>(i))) AppendForm23(bytes_, frame.header, frame.dataPosition, kept);
     }
     return kept;
@@ -167,7 +194,7 @@ class OldTag {
   // The day and time of a "TDRC" date such as "2004-05-01T12:30" in the frames that a
   // version 2.3 tag dates a year with, "TDAT" (DDMM) and "TIME" (HHMM), each only when
   // the old tag has no such frame of its own. Seconds and time zones are not carried.
-  std::string DateOfRecording(const std::string& date) const {
+  std::string DayAndTime(const std::string& date) const {
     const auto digitsAt = [&](size_t position) {
       return position + 2 <= date.size() && platform::AllDecimalDigits(date.substr(position, 2));
     };
@@ -186,19 +213,17 @@ class OldTag {
 };
 
 // The frames that the new tag carries from the old tag of the file `reader` reads, whose
-// header `header` holds; none when the file has no tag whose frames can be read. The
-// fields that keep their old frames are marked in `kept`. A failing read throws.
-CarriedFrames CarryFrames(BufferedReader& reader, const TagInfo& header, const TID3v2& fields,
-                          std::array<bool, kFieldCount>& kept) {
-  kept.fill(false);
+// header `header` holds; none when the file has no tag whose frames can be read. A
+// failing read throws.
+CarriedFrames CarryFrames(BufferedReader& reader, const TagInfo& header, const TID3v2& fields) {
   if (!HasTagID(header) || TotalTagSize(header) == 0 || header.MajorVersion < 2 || header.MajorVersion > 4)
     return {};
-  return OldTag(reader, header).Carry(fields, kept);
+  return OldTag(reader, header).Carry(fields);
 }
 
 // Puts the value of each frame to be written into its slot; an empty slot gives no
 // frame, and neither does the slot of a field that keeps its old frames.
-void FillSlots(const TID3v2& fields, const std::array<bool, kFieldCount>& kept, TagInfo& tag) {
+void FillSlots(const TID3v2& fields, const CarriedFrames& carried, TagInfo& tag) {
   auto& slots = tag.Frames;
   slots[kTitle] = TextValue(fields.Title());
   slots[kArtist] = TextValue(fields.Artist());
@@ -215,7 +240,7 @@ void FillSlots(const TID3v2& fields, const std::array<bool, kFieldCount>& kept, 
   slots[kOrigArtist] = TextValue(fields.OrigArtist());
   slots[kEditorMark] = TextValue(kEditorText);
   for (int field = 0; field < kFieldCount; ++field)
-    if (kept[field]) slots[SlotsOf(static_cast<Field>(field)).own].clear();
+    if (carried.keepsOwnFrames[field]) slots[SlotsOf(static_cast<Field>(field)).own].clear();
 }
 
 int64_t NeededSize(const TagInfo& tag, const CarriedFrames& carried) {
@@ -288,14 +313,13 @@ bool TID3v2::Save(const std::string& fileName) const {
   return platform::Attempt(failure_, [&] {
     TagInfo tag;
     CarriedFrames carried;
-    std::array<bool, kFieldCount> kept;
     {
       File file = File::Open(fileName, Access::ReadOnly);
       BufferedReader reader(file);
       id3v2::ReadHeader(reader, tag);
-      carried = CarryFrames(reader, tag, *this, kept);
+      carried = CarryFrames(reader, tag, *this);
     }
-    FillSlots(*this, kept, tag);
+    FillSlots(*this, carried, tag);
     const int64_t needed = NeededSize(tag, carried);
     if (needed - kTagHeaderSize > kLargestTagBody) {
       platform::Refuse(fileName, "needs a larger ID3v2 tag than a tag header can declare",
