@@ -2,7 +2,9 @@
 
 // A file rebuilt beside its original under the original's name with "~" appended, and
 // put in the original's place in one atomic step. Until Commit succeeds the original
-// is untouched; a replacement that is not committed is deleted again.
+// is untouched; a replacement that is not committed is deleted again. A target that is
+// a symbolic link stands for the file it leads to: that file is rebuilt beside itself
+// and replaced, and the link stays a link.
 
 #include <string>
 
@@ -13,7 +15,7 @@ namespace sonivert::platform {
 class ReplacementFile {
  public:
   // Creates "<target>~", replacing a file of that name, with the target's permission
-  // bits and owner write added.
+  // bits and owner write added. A link that leads nowhere fails as a missing file.
   explicit ReplacementFile(const std::string& target);
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;

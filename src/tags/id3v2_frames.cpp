@@ -1,5 +1,7 @@
 #include "tags/id3v2_frames.h"
 
+#include <algorithm>
+
 namespace sonivert::id3v2 {
 namespace {
 
@@ -13,16 +15,34 @@ uint32_t BigEndian(const unsigned char* bytes, size_t count) {
 
 // The offset of the first frame: right after the tag header, or after the extended
 // header when the tag has one. Version 2.3 gives its extended header a plain size that
-// leaves out its own 4 size bytes; version 2.4 a syncsafe size that counts them. A
-// file too short to hold the size gives the file's end, where the walk stops.
-int64_t FirstFramePosition(platform::BufferedReader& reader, const TagInfo& tag, int64_t fileSize) {
-  if (tag.MajorVersion < 3 || (tag.Flags & kExtendedHeader) == 0) return kTagHeaderSize;
-  if (fileSize < kTagHeaderSize + 4) return fileSize;
+// leaves out its own 4 size bytes; version 2.4 a syncsafe size that counts them. Bytes
+// too short to hold the size give their end, where the walk stops.
+int64_t FirstFramePosition(TagBytes& bytes) {
+  if (bytes.MajorVersion() < 3 || (bytes.TagFlags() & kExtendedHeader) == 0) return kTagHeaderSize;
+  if (bytes.End() < kTagHeaderSize + 4) return bytes.End();
   unsigned char size[4];
-  reader.Seek(kTagHeaderSize);
-  reader.ReadExact(size, sizeof size);
-  if (tag.MajorVersion == 3) return kTagHeaderSize + 4 + BigEndian(size, 4);
+  bytes.Read(kTagHeaderSize, size, sizeof size);
+  if (bytes.MajorVersion() == 3) return kTagHeaderSize + 4 + BigEndian(size, 4);
   return kTagHeaderSize + SyncsafeValue(size);
+}
+
+bool IsIdByte(unsigned char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9'); }
+
+// The number of frames that a walk with `sizeRule` finds before the frames stop making
+// sense (see SizeRuleOf).
+int64_t CountFrames(TagBytes& bytes, int64_t position, FrameSizeRule sizeRule) {
+  int64_t count = 0;
+  while (position + kFrameHeaderSize <= bytes.TagEnd()) {
+    unsigned char header[kFrameHeaderSize];
+    bytes.Read(position, header, sizeof header);
+    if (!std::all_of(header, header + 4, IsIdByte)) break;  // a zero byte (padding) included
+    const FrameHeader frame = ParseFrameHeader(header, 4, sizeRule);
+    const int64_t end = position + kFrameHeaderSize + frame.dataSize;
+    if (end > bytes.TagEnd()) break;
+    ++count;
+    position = end;
+  }
+  return count;
 }
 
 }  // namespace
@@ -58,6 +78,27 @@ void AppendFrameHeader(std::string& bytes, const FrameHeader& header) {
   bytes.append(encoded, sizeof encoded);
 }
 
+DataLayout LayoutOf(uint8_t majorVersion, uint8_t formatFlags) {
+  DataLayout layout;
+  if (majorVersion == 3) {
+    layout.usable = (formatFlags & kCompressedFrame23) == 0;
+  } else if (majorVersion == 4) {
+    layout.usable = (formatFlags & (kCompressedFrame | kEncryptedFrame | kUndefinedFormatFlags24)) == 0;
+    layout.prefix = ((formatFlags & kGroupedFrame) ? 1 : 0) + ((formatFlags & kDataLengthIndicator) ? 4 : 0);
+    layout.unsynchronised = (formatFlags & kUnsynchronisedFrame) != 0;
+  }
+  return layout;
+}
+
+void Resynchronise(std::string& bytes) {
+  size_t kept = 0;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    bytes[kept++] = bytes[i];
+    if (static_cast<unsigned char>(bytes[i]) == 0xFF && i + 1 < bytes.size() && bytes[i + 1] == 0) ++i;
+  }
+  bytes.resize(kept);
+}
+
 uint64_t FrameIdKey(std::string_view id) {
   uint64_t key = id.size();
   for (char c : id) key = key << 8 | static_cast<unsigned char>(c);
@@ -75,22 +116,56 @@ const std::array<uint64_t, kFrameSlotCount>& SlotIdKeys(uint8_t majorVersion) {
   return majorVersion > 2 ? keys23 : keys22;
 }
 
-void WalkFrames(platform::BufferedReader& reader, const TagInfo& tag,
-                const std::function<bool(const FrameHeader& frame, int64_t dataPosition)>& visit) {
-  const int64_t headerSize = FrameHeaderSize(tag.MajorVersion);
-  const FrameSizeRule sizeRule = tag.MajorVersion == 4 ? FrameSizeRule::Syncsafe : FrameSizeRule::Plain;
-  const int64_t tagSize = TotalTagSize(tag);
-  const int64_t fileSize = reader.Size();
+TagBytes::TagBytes(platform::BufferedReader& reader, const TagInfo& tag)
+    : reader_(reader),
+      majorVersion_(tag.MajorVersion),
+      tagFlags_(tag.Flags),
+      tagEnd_(TotalTagSize(tag)),
+      end_(reader.Size()) {
+  if (majorVersion_ > 3 || (tag.Flags & kUnsynchronisedTag) == 0) return;
+  body_.resize(static_cast<size_t>(std::max<int64_t>(0, tagEnd_ - kTagHeaderSize)));
+  reader_.Seek(kTagHeaderSize);
+  reader_.ReadExact(body_.data(), body_.size());
+  Resynchronise(body_);
+  undone_ = true;
+  tagEnd_ = end_ = kTagHeaderSize + static_cast<int64_t>(body_.size());
+}
 
-  int64_t position = FirstFramePosition(reader, tag, fileSize);
-  while (position < tagSize && position < fileSize) {
-    if (position + headerSize > fileSize) return;
+void TagBytes::Read(int64_t position, void* into, size_t count) {
+  if (!undone_) {
+    reader_.Seek(position);
+    reader_.ReadExact(into, count);
+    return;
+  }
+  if (position < kTagHeaderSize || position + static_cast<int64_t>(count) > end_)
+    throw platform::FileError("Read past the end of the ID3v2 tag of \"" + reader_.Name() + "\"");
+  std::copy_n(body_.data() + (position - kTagHeaderSize), count, static_cast<char*>(into));
+}
+
+std::string TagBytes::ReadString(int64_t position, size_t count) {
+  std::string data(count, '\0');
+  Read(position, data.data(), count);
+  return data;
+}
+
+FrameSizeRule SizeRuleOf(TagBytes& bytes) {
+  if (bytes.MajorVersion() != 4) return FrameSizeRule::Plain;
+  const int64_t first = FirstFramePosition(bytes);
+  const int64_t plain = CountFrames(bytes, first, FrameSizeRule::Plain);
+  return plain > CountFrames(bytes, first, FrameSizeRule::Syncsafe) ? FrameSizeRule::Plain : FrameSizeRule::Syncsafe;
+}
+
+void WalkFrames(TagBytes& bytes, const std::function<bool(const FrameHeader& frame, int64_t dataPosition)>& visit) {
+  const int64_t headerSize = FrameHeaderSize(bytes.MajorVersion());
+  const FrameSizeRule sizeRule = SizeRuleOf(bytes);
+  int64_t position = FirstFramePosition(bytes);
+  while (position < bytes.TagEnd() && position < bytes.End()) {
+    if (position + headerSize > bytes.End()) return;
     unsigned char header[kFrameHeaderSize];
-    reader.Seek(position);
-    reader.ReadExact(header, static_cast<size_t>(headerSize));
+    bytes.Read(position, header, static_cast<size_t>(headerSize));
     if (header[0] < 'A' || header[0] > 'Z') return;
 
-    const FrameHeader frame = ParseFrameHeader(header, tag.MajorVersion, sizeRule);
+    const FrameHeader frame = ParseFrameHeader(header, bytes.MajorVersion(), sizeRule);
     if (frame.dataSize > kLargestFrameSize) return;
     const int64_t dataPosition = position + headerSize;
     if (!visit(frame, dataPosition)) return;

@@ -1,9 +1,10 @@
 #pragma once
 
-// ID3v2 frames: the frame header read and written, its flag bits, the frame slots, and
-// the walk over the frames of a tag. Reading walks the tag to fill the frame slots; the
-// writer walks the old tag of the file it saves to keep the frames it does not manage.
-// Both go through this one walk, so both see the same frames.
+// ID3v2 frames: the frame header read and written, its flag bits, the frame slots, the
+// bytes a tag's frames are read from, and the walk over the frames of a tag. Reading
+// walks the tag to fill the frame slots; the writer walks the old tag of the file it
+// saves to find the frames it keeps. Both go through this one walk, so both see the
+// same frames.
 
 #include <array>
 #include <cstdint>
@@ -71,6 +72,20 @@ FrameHeader ParseFrameHeader(std::span<const unsigned char> bytes, uint8_t major
 // four-character ID, the data size as a plain number, the two flag bytes.
 void AppendFrameHeader(std::string& bytes, const FrameHeader& header);
 
+// Where a frame's data starts and how it is stored, from its format flags. Version 2.4
+// puts a group byte and a data-length indicator before the data and may unsynchronise
+// it; compressed, encrypted or undefined flags make the data unusable as it stands.
+// Version 2.3 marks compression with 0x80; version 2.2 has no flags.
+struct DataLayout {
+  bool usable = true;
+  size_t prefix = 0;
+  bool unsynchronised = false;
+};
+DataLayout LayoutOf(uint8_t majorVersion, uint8_t formatFlags);
+
+// Undoes unsynchronisation: every byte pair FF 00 becomes FF.
+void Resynchronise(std::string& bytes);
+
 // A frame ID of three or four characters as one number, so that frames are matched
 // against the slot IDs by comparing numbers: in a tag of millions of small frames this
 // is the walk's most frequent step.
@@ -79,15 +94,58 @@ uint64_t FrameIdKey(std::string_view id);
 // otherwise those of FrameIDs22.
 const std::array<uint64_t, kFrameSlotCount>& SlotIdKeys(uint8_t majorVersion);
 
-// Walks the frames of the tag that `tag` describes (versions 2.2, 2.3 and 2.4) in the
-// file that `reader` reads, which the tag begins, and calls `visit` with each frame
-// header and the file offset of its data, in file order; `visit` returns false to end
-// the walk. Version 2.4 sizes are read by the syncsafe rule. The walk starts after the
-// extended header, if any, and ends quietly where the frames end: at padding or a
-// footer (a first ID byte that is not an upper-case letter), at a header that the file
-// does not hold whole, at a declared size of 2^31 or more, or at the end of the tag or
-// the file. A read that fails throws platform::FileError.
-void WalkFrames(platform::BufferedReader& reader, const TagInfo& tag,
+// The bytes that the frames of a tag are read from. For a version 2.2 or 2.3 tag whose
+// header flag says it is unsynchronised, that is the tag's body, from the end of the
+// tag header to the tag's declared end, read once with every FF 00 turned into FF; the
+// extended header, the frame headers and the frame data are all read from it. Any other
+// tag is read from the file as it stands, piece by piece, so that frame data that is not
+// needed (a picture) is never read. Positions are file offsets, or for an undone body
+// offsets into the undone tag, whose header counts as its first 10 bytes.
+class TagBytes {
+ public:
+  // `tag` describes a tag of a version from 2 to 4 that begins the file `reader` reads
+  // and lies whole in it. A read that fails throws platform::FileError.
+  TagBytes(platform::BufferedReader& reader, const TagInfo& tag);
+
+  uint8_t MajorVersion() const { return majorVersion_; }
+  uint8_t TagFlags() const { return tagFlags_; }
+  // Where the tag ends; a frame that lies whole before it is part of the tag.
+  int64_t TagEnd() const { return tagEnd_; }
+  // Where the bytes end: the end of the file, or of the undone body.
+  int64_t End() const { return end_; }
+  // Reads `count` bytes at `position`; fails when fewer are left.
+  void Read(int64_t position, void* into, size_t count);
+  // The frame data at `position`, `count` bytes of it.
+  std::string ReadString(int64_t position, size_t count);
+
+ private:
+  platform::BufferedReader& reader_;
+  uint8_t majorVersion_;
+  uint8_t tagFlags_;
+  int64_t tagEnd_;
+  int64_t end_;
+  bool undone_ = false;
+  std::string body_;  // the undone body, when there is one
+};
+
+// Walks the frames of the tag in `bytes` and calls `visit` with each frame header and
+// the position of its data, in tag order; `visit` returns false to end the walk. The
+// walk starts after the extended header, if any, and ends quietly where the frames
+// end: at padding or a footer (a first ID byte that is not an upper-case letter), at a
+// header that the bytes do not hold whole, at a declared size of 2^31 or more, or at
+// the end of the tag or of the bytes. Version 2.4 sizes are read by the rule that
+// SizeRuleOf chooses. A read that fails throws platform::FileError.
+void WalkFrames(TagBytes& bytes,
                 const std::function<bool(const FrameHeader& frame, int64_t dataPosition)>& visit);
+
+// The rule by which the frame sizes of the tag are read: syncsafe for version 2.4 (three
+// bytes for version 2.2, which ignores the rule) unless counting the frames both ways
+// finds more frames with plain sizes. Each count starts at the first frame and counts
+// the frames whose ID is four letters A-Z or digits and whose data ends within the tag;
+// it stops at the end of the tag, at a zero byte where an ID would begin, at an ID with
+// any other byte, or at a frame that would run past the tag's end, which is not counted.
+// Some players wrote version 2.4 tags with plain sizes: for their frames of 128 bytes or
+// more only the plain reading finds the next frame.
+FrameSizeRule SizeRuleOf(TagBytes& bytes);
 
 }  // namespace sonivert::id3v2

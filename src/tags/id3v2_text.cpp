@@ -39,6 +39,46 @@ std::string Utf16ToAnsi(std::string_view bytes, bool honourMark) {
 
 bool IsUtf16(unsigned char encoding) { return encoding == kUtf16 || encoding == kUtf16BigEndian; }
 
+// Text of an encoding in the code page, not stripped; an encoding other than the three
+// Unicode ones is taken byte for byte.
+std::string InCodePage(std::string_view text, unsigned char encoding) {
+  switch (encoding) {
+    case kUtf16: return Utf16ToAnsi(text, true);
+    case kUtf16BigEndian: return Utf16ToAnsi(text, false);
+    case kUtf8: return platform::Utf8ToAnsi(text);
+    default: return std::string(text);
+  }
+}
+
+void AppendUtf16LittleEndian(std::string& out, char16_t unit) {
+  out.push_back(static_cast<char>(unit & 0xFF));
+  out.push_back(static_cast<char>(unit >> 8));
+}
+
+// One string of UTF-16 big-endian or UTF-8 text, without its terminator, as UTF-16
+// little-endian units. A byte that starts no UTF-8 sequence gives U+FFFD, which the
+// code page lacks as it lacks the byte; an odd last byte of UTF-16 is no unit.
+std::string Utf16LittleEndianOf(std::string_view text, unsigned char encoding) {
+  std::string units;
+  if (encoding == kUtf16BigEndian) {
+    for (size_t i = 0; i + 1 < text.size(); i += 2) {
+      units.push_back(text[i + 1]);
+      units.push_back(text[i]);
+    }
+    return units;
+  }
+  for (char32_t character : platform::DecodeUtf8(text, U'\uFFFD')) {
+    if (character < 0x10000) {
+      AppendUtf16LittleEndian(units, static_cast<char16_t>(character));
+    } else {
+      character -= 0x10000;
+      AppendUtf16LittleEndian(units, static_cast<char16_t>(0xD800 + (character >> 10)));
+      AppendUtf16LittleEndian(units, static_cast<char16_t>(0xDC00 + (character & 0x3FF)));
+    }
+  }
+  return units;
+}
+
 // Where the description of `rest` (a described value after its encoding byte and
 // language) ends, and where the text after its terminator starts.
 struct DescriptionEnd {
@@ -85,13 +125,10 @@ std::string DescribedValue::Compose() const {
 
 std::string DecodeText(std::string_view value) {
   if (value.empty()) return {};
-  std::string text;
-  switch (static_cast<unsigned char>(value[0])) {
-    case kUtf16: text = Utf16ToAnsi(value.substr(1), true); break;
-    case kUtf16BigEndian: text = Utf16ToAnsi(value.substr(1), false); break;
-    case kUtf8: text = platform::Utf8ToAnsi(value.substr(1)); break;
-    default: text = value;  // ISO-8859-1, taken byte for byte, encoding byte included
-  }
+  const auto encoding = static_cast<unsigned char>(value[0]);
+  // ISO-8859-1 is taken byte for byte, encoding byte included: the strip removes it.
+  const std::string text = encoding >= kUtf16 && encoding <= kUtf8 ? InCodePage(value.substr(1), encoding)
+                                                                    : std::string(value);
   return std::string(platform::TrimBytes(text));
 }
 
@@ -101,6 +138,26 @@ std::string DecodeDescribedText(std::string_view value, bool hasLanguage) {
   // A link is ISO-8859-1 whatever the encoding byte says.
   if (!hasLanguage) return std::string(platform::TrimBytes(parts.text));
   return DecodeText(static_cast<char>(parts.encoding) + parts.text);
+}
+
+bool HasEmptyDescription(std::string_view value, bool hasLanguage) {
+  const DescribedValue parts = DescribedValue::Parse(value, hasLanguage);
+  return InCodePage(parts.description, parts.encoding).empty();
+}
+
+std::string StringsAsUtf16(std::string_view text, unsigned char encoding, size_t count, size_t& used) {
+  std::string converted;
+  size_t start = 0;
+  for (size_t strings = 0; strings < count && start < text.size(); ++strings) {
+    const DescriptionEnd end = FindDescriptionEnd(text.substr(start), encoding);
+    const bool terminated = end.textStart > end.descriptionLength;
+    const size_t length = terminated ? end.descriptionLength : text.size() - start;
+    converted += "\xFF\xFE" + Utf16LittleEndianOf(text.substr(start, length), encoding);
+    if (terminated) converted.append(2, '\0');
+    start += terminated ? end.textStart : length;
+  }
+  used = start;
+  return converted;
 }
 
 }  // namespace sonivert::id3v2

@@ -1,7 +1,8 @@
 #pragma once
 
-// The values of ID3v2 frames: text decoded into tag text (the ANSI code page), and the
-// parts of a "COMM" or "WXXX" value, split on reading and put together on writing.
+// The values of ID3v2 frames: text decoded into tag text (the ANSI code page), the
+// parts of a "COMM" or "WXXX" value, split on reading and put together on writing, and
+// text of the encodings that version 2.3 lacks put into one it has.
 
 #include <string>
 #include <string_view>
@@ -33,5 +34,17 @@ std::string DecodeText(std::string_view value);
 // The text of a captured "COMM" value (`hasLanguage`), converted as DecodeText does,
 // or the link of a "WXXX" value, which is taken byte for byte; stripped.
 std::string DecodeDescribedText(std::string_view value, bool hasLanguage);
+// True when the description of a "COMM" value (`hasLanguage`) or a "WXXX" value
+// decodes to no character. Nothing is stripped: a description of one space is a
+// description. A UTF-16 description that holds only a byte-order mark is empty.
+bool HasEmptyDescription(std::string_view value, bool hasLanguage);
+
+// Encoded strings of UTF-16 big-endian (kUtf16BigEndian) or UTF-8 (kUtf8) text in the
+// form of encoding kUtf16: each string in UTF-16 little-endian behind the byte-order
+// mark FF FE, followed by the terminator 00 00 where it had one. The first `count`
+// strings of `text` are converted (all of them with kAllStrings); `used` tells how many
+// bytes of `text` they took.
+inline constexpr size_t kAllStrings = static_cast<size_t>(-1);
+std::string StringsAsUtf16(std::string_view text, unsigned char encoding, size_t count, size_t& used);
 
 }  // namespace sonivert::id3v2

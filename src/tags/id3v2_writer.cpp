@@ -3,11 +3,17 @@
 // put in front of the audio in a rebuilt copy that replaces the file atomically.
 
 #include <algorithm>
+#include <array>
+#include <iterator>
+#include <vector>
 
 #include "platform/file.h"
 #include "platform/outcome.h"
 #include "platform/replacement_file.h"
+#include "platform/text.h"
 #include "tags/id3v2.h"
+#include "tags/id3v2_fields.h"
+#include "tags/id3v2_form23.h"
 #include "tags/id3v2_frames.h"
 #include "tags/id3v2_text.h"
 
@@ -38,59 +44,186 @@ void AppendFrame(std::string& bytes, std::string_view id, const std::string& val
   bytes += value;
 }
 
-bool IsManaged(const std::string& id) {
-  const auto& managed = SlotIdKeys(3);
-  return std::find(managed.begin(), managed.end(), FrameIdKey(id)) != managed.end();
+// The frames of the written tag that are not made from the fields: the old tag's frames
+// of the fields that did not change, at their fields' slots; the day and time that a
+// year read from "TDRC" carries after "TYER"; and the old tag's other frames, which go
+// before "TEDT". Each is a whole frame in version 2.3 form.
+struct CarriedFrames {
+  std::array<std::string, kFrameSlotCount> atSlot;  // after the slot's own frame, if it has one
+  std::string others;
+  // The fields whose old frames are carried instead of a frame made from their text.
+  std::array<bool, kFieldCount> keepsOwnFrames{};
+
+  int64_t Size() const {
+    int64_t size = static_cast<int64_t>(others.size());
+    for (const std::string& frames : atSlot) size += static_cast<int64_t>(frames.size());
+    return size;
+  }
+};
+
+// A frame of the old tag, as the walk found it.
+struct OldFrame {
+  FrameHeader header;
+  uint64_t idKey;
+  int64_t dataPosition;
+  // A "COMM" or "WXXX" frame whose description is empty: the comment or the link itself.
+  bool commentOrLink;
+};
+
+// The IDs (in version 2.3 form) of the frames that belong to a field: they are carried
+// only as their field's own frames, and "TDAT" and "TIME" with the year that they date.
+constexpr std::string_view kFieldIds[] = {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TDRC", "TDAT", "TIME",
+                                          "TCON", "TCOM", "TENC", "TCOP", "TLAN", "TOPE", "TEDT"};
+
+bool IsFieldId(std::string_view id23) {
+  return std::find(std::begin(kFieldIds), std::end(kFieldIds), id23) != std::end(kFieldIds);
 }
 
-// The status flags of a version 2.4 frame in their version 2.3 places.
-uint8_t StatusFlags23(uint8_t flags24) {
-  constexpr struct {
-    uint8_t bit24, bit23;
-  } kPlaces[] = {
-      {kTagAlterPreservation, kTagAlterPreservation23},
-      {kFileAlterPreservation, kFileAlterPreservation23},
-      {kReadOnlyFrame, kReadOnlyFrame23},
-  };
-  uint8_t flags23 = 0;
-  for (const auto& place : kPlaces)
-    if (flags24 & place.bit24) flags23 |= place.bit23;
-  return flags23;
+// A field's text as the object holds it; Track has none.
+const std::string& TextOf(const TID3v2& fields, Field field) {
+  switch (field) {
+    case Field::Title: return fields.Title();
+    case Field::Artist: return fields.Artist();
+    case Field::Album: return fields.Album();
+    case Field::Year: return fields.Year();
+    case Field::Genre: return fields.Genre();
+    case Field::Comment: return fields.Comment();
+    case Field::Composer: return fields.Composer();
+    case Field::Encoder: return fields.Encoder();
+    case Field::Copyright: return fields.Copyright();
+    case Field::Language: return fields.Language();
+    case Field::Link: return fields.Link();
+    case Field::OrigArtist: return fields.OrigArtist();
+    case Field::Track: break;
+  }
+  static const std::string none;
+  return none;
 }
 
-// The frames of the file's old tag that the fields do not cover (pictures, lyrics,
-// user texts, private frames), as version 2.3 frames in their old order. A version 2.3
-// frame is kept byte for byte; a version 2.4 frame only when it has no format flags,
-// with a plain size and its status flags in their 2.3 places. Frames of a version 2.2
-// tag or of an unsynchronised tag are not kept, nor is a frame that does not lie whole
-// inside the tag or whose size is not a proper version 2.4 size. A failing read throws.
-std::string KeptFrames(BufferedReader& reader, const TagInfo& old) {
-  const int32_t oldSize = TotalTagSize(old);
-  if (!HasTagID(old) || oldSize == 0 || (old.MajorVersion != 3 && old.MajorVersion != 4) ||
-      (old.Flags & kUnsynchronisedTag) != 0)
-    return {};
+// The old tag of the file being saved, read the way Load reads it, and what the new tag
+// carries of it.
+class OldTag {
+ public:
+  OldTag(BufferedReader& reader, const TagInfo& header) : tag_(header), bytes_(reader, tag_) {
+    std::string value;
+    WalkFrames(bytes_, [&](const FrameHeader& frame, int64_t dataPosition) {
+      const auto index = static_cast<int64_t>(frames_.size());
+      if (!CaptureFrame(bytes_, tag_, sources_, frame, dataPosition, index, value)) return false;
+      frames_.push_back({frame, FrameIdKey(frame.id), dataPosition, IsCommentOrLink(frame, value)});
+      return true;
+    });
+  }
 
-  std::string kept;
-  WalkFrames(reader, old, [&](const FrameHeader& frame, int64_t dataPosition) {
-    if (dataPosition + frame.dataSize > oldSize) return false;
-    if (IsManaged(frame.id)) return true;
-    FrameHeader header = frame;
-    if (old.MajorVersion == 4) {
-      if (frame.formatFlags != 0 || !frame.syncsafeSize) return true;
-      header.statusFlags = StatusFlags23(frame.statusFlags);
+  // The frames that the new tag carries for the fields of `fields`. A field whose text
+  // is what its own frame reads (the setters' trim aside) keeps every frame of its ID;
+  // one that came from a stand-in frame is written anew, and that frame goes.
+  CarriedFrames Carry(const TID3v2& fields) {
+    CarriedFrames carried;
+    std::vector<bool> standInSource(frames_.size(), false);
+    bool yearUnchanged = false;
+    for (int f = 0; f < kFieldCount; ++f) {
+      const auto field = static_cast<Field>(f);
+      const FieldReading reading = ReadField(field, tag_, sources_);
+      const bool unchanged = field == Field::Track
+                                 ? reading.track == fields.Track()
+                                 : platform::TrimBytes(reading.text) == platform::TrimBytes(TextOf(fields, field));
+      const FrameSlot own = SlotsOf(field).own;
+      if (reading.fromFallback) {
+        standInSource[static_cast<size_t>(reading.frame)] = true;
+      } else if (unchanged && reading.frame != kNoFrame && CanKeep(reading.frame)) {
+        carried.keepsOwnFrames[f] = true;
+        carried.atSlot[own] = OwnFrames(own);
+      }
+      if (field == Field::Year) {
+        yearUnchanged = unchanged;
+        if (unchanged && reading.fromFallback && tag_.MajorVersion > 2)
+          carried.atSlot[own] = DayAndTime(DecodeText(tag_.Frames[kYearFallback]));
+      }
     }
-    AppendFrameHeader(kept, header);
-    const size_t dataStart = kept.size();
-    kept.resize(dataStart + frame.dataSize);
-    reader.Seek(dataPosition);
-    reader.ReadExact(kept.data() + dataStart, frame.dataSize);
-    return true;
-  });
-  return kept;
+    for (size_t i = 0; i < frames_.size(); ++i) {
+      const OldFrame& frame = frames_[i];
+      if (standInSource[i] || frame.commentOrLink || !CanKeep(static_cast<int64_t>(i))) continue;
+      if (IsOtherFrame(frame.header.id, yearUnchanged, fields))
+        AppendForm23(bytes_, frame.header, frame.dataPosition, carried.others);
+    }
+    return carried;
+  }
+
+ private:
+  bool IsCommentOrLink(const FrameHeader& frame, const std::string& value) const {
+    const uint64_t key = FrameIdKey(frame.id);
+    const auto& slotKeys = SlotIdKeys(tag_.MajorVersion);
+    const bool comment = key == slotKeys[kComment];
+    return (comment || key == slotKeys[kLink]) && !value.empty() && HasEmptyDescription(value, comment);
+  }
+
+  // Whether a frame goes among the other frames: any frame but a field's, and the day
+  // and time of an unchanged year.
+  bool IsOtherFrame(const std::string& id, bool yearUnchanged, const TID3v2& fields) const {
+    const std::string_view id23 = IdInForm23(id, tag_.MajorVersion);
+    if (id23 == "TDAT" || id23 == "TIME") return yearUnchanged;
+    // A version 2.2 tag has no original artist: its "TOA" only stands in for the artist,
+    // and becomes the original artist when there is none.
+    if (id == "TOA") return fields.OrigArtist().empty();
+    return !IsFieldId(id23);
+  }
+
+  bool CanKeep(int64_t index) const {
+    const OldFrame& frame = frames_[static_cast<size_t>(index)];
+    return HasForm23(bytes_, frame.header, frame.dataPosition);
+  }
+
+  // Every frame with the slot's ID (for the comment and the link those with an empty
+  // description) that can be kept, in version 2.3 form and in their old order.
+  std::string OwnFrames(FrameSlot slot) {
+    const uint64_t key = SlotIdKeys(tag_.MajorVersion)[slot];
+    const bool described = slot == kComment || slot == kLink;
+    std::string kept;
+    for (size_t i = 0; i < frames_.size(); ++i) {
+      const OldFrame& frame = frames_[i];
+      if (frame.idKey != key || (described && !frame.commentOrLink)) continue;
+      if (CanKeep(static_cast<int64_t>(i))) AppendForm23(bytes_, frame.header, frame.dataPosition, kept);
+    }
+    return kept;
+  }
+
+  bool HasFrame(std::string_view id) const {
+    return std::any_of(frames_.begin(), frames_.end(), [&](const OldFrame& frame) { return frame.header.id == id; });
+  }
+
+  // The day and time of a "TDRC" date such as "2004-05-01T12:30" in the frames that a
+  // version 2.3 tag dates a year with, "TDAT" (DDMM) and "TIME" (HHMM), each only when
+  // the old tag has no such frame of its own. Seconds and time zones are not carried.
+  std::string DayAndTime(const std::string& date) const {
+    const auto digitsAt = [&](size_t position) {
+      return position + 2 <= date.size() && platform::AllDecimalDigits(date.substr(position, 2));
+    };
+    std::string frames;
+    if (!(date.size() >= 10 && date[4] == '-' && digitsAt(5) && date[7] == '-' && digitsAt(8))) return frames;
+    if (!HasFrame("TDAT")) AppendFrame(frames, "TDAT", TextValue(date.substr(8, 2) + date.substr(5, 2)));
+    if (date.size() >= 16 && date[10] == 'T' && digitsAt(11) && date[13] == ':' && digitsAt(14) && !HasFrame("TIME"))
+      AppendFrame(frames, "TIME", TextValue(date.substr(11, 2) + date.substr(14, 2)));
+    return frames;
+  }
+
+  TagInfo tag_;
+  TagBytes bytes_;
+  SlotSources sources_ = NoSources();
+  std::vector<OldFrame> frames_;
+};
+
+// The frames that the new tag carries from the old tag of the file `reader` reads, whose
+// header `header` holds; none when the file has no tag whose frames can be read. A
+// failing read throws.
+CarriedFrames CarryFrames(BufferedReader& reader, const TagInfo& header, const TID3v2& fields) {
+  if (!HasTagID(header) || TotalTagSize(header) == 0 || header.MajorVersion < 2 || header.MajorVersion > 4)
+    return {};
+  return OldTag(reader, header).Carry(fields);
 }
 
-// Puts the value of each frame to be written into its slot; an empty slot gives no frame.
-void FillSlots(const TID3v2& fields, TagInfo& tag) {
+// Puts the value of each frame to be written into its slot; an empty slot gives no
+// frame, and neither does the slot of a field that keeps its old frames.
+void FillSlots(const TID3v2& fields, const CarriedFrames& carried, TagInfo& tag) {
   auto& slots = tag.Frames;
   slots[kTitle] = TextValue(fields.Title());
   slots[kArtist] = TextValue(fields.Artist());
@@ -106,10 +239,12 @@ void FillSlots(const TID3v2& fields, TagInfo& tag) {
   if (!fields.Link().empty()) slots[kLink] = DescribedValue{kLatin1, "", "", fields.Link()}.Compose();
   slots[kOrigArtist] = TextValue(fields.OrigArtist());
   slots[kEditorMark] = TextValue(kEditorText);
+  for (int field = 0; field < kFieldCount; ++field)
+    if (carried.keepsOwnFrames[field]) slots[SlotsOf(static_cast<Field>(field)).own].clear();
 }
 
-int64_t NeededSize(const TagInfo& tag, const std::string& keptFrames) {
-  int64_t size = kTagHeaderSize + static_cast<int64_t>(keptFrames.size());
+int64_t NeededSize(const TagInfo& tag, const CarriedFrames& carried) {
+  int64_t size = kTagHeaderSize + carried.Size();
   for (const std::string& value : tag.Frames)
     if (!value.empty()) size += kFrameHeaderSize + static_cast<int64_t>(value.size());
   return size;
@@ -132,14 +267,15 @@ void PlanTag(TagInfo& tag, int64_t needed) {
   PutSyncsafeValue(static_cast<uint32_t>(body), tag.SizeBytes);
 }
 
-// The header, the managed frames in slot order with the kept frames before the last
-// one ("TEDT"), then the padding.
-std::string BuildTag(const TagInfo& tag, const std::string& keptFrames) {
+// The header; in slot order each slot's frame and the frames carried at its place, with
+// the other carried frames before the last slot's frame ("TEDT"); then the padding.
+std::string BuildTag(const TagInfo& tag, const CarriedFrames& carried) {
   std::string bytes;
   AppendHeader(bytes, tag);
   for (int slot = 0; slot < kFrameSlotCount; ++slot) {
-    if (slot == kEditorMark) bytes += keptFrames;
+    if (slot == kEditorMark) bytes += carried.others;
     if (!tag.Frames[slot].empty()) AppendFrame(bytes, FrameIDs23[slot], tag.Frames[slot]);
+    bytes += carried.atSlot[slot];
   }
   if (tag.PaddingSize > 0) bytes.append(static_cast<size_t>(tag.PaddingSize), '\0');
   return bytes;
@@ -176,21 +312,21 @@ void Rebuild(const std::string& fileName, const std::string& tagBytes) {
 bool TID3v2::Save(const std::string& fileName) const {
   return platform::Attempt(failure_, [&] {
     TagInfo tag;
-    std::string keptFrames;
+    CarriedFrames carried;
     {
       File file = File::Open(fileName, Access::ReadOnly);
       BufferedReader reader(file);
       id3v2::ReadHeader(reader, tag);
-      keptFrames = KeptFrames(reader, tag);
+      carried = CarryFrames(reader, tag, *this);
     }
-    FillSlots(*this, tag);
-    const int64_t needed = NeededSize(tag, keptFrames);
+    FillSlots(*this, carried, tag);
+    const int64_t needed = NeededSize(tag, carried);
     if (needed - kTagHeaderSize > kLargestTagBody) {
       platform::Refuse(fileName, "needs a larger ID3v2 tag than a tag header can declare",
                        platform::FailureReason::TooLarge);
     }
     PlanTag(tag, needed);
-    const std::string tagBytes = BuildTag(tag, keptFrames);
+    const std::string tagBytes = BuildTag(tag, carried);
     if (tag.NeedRewrite) {
       Rebuild(fileName, tagBytes);
     } else {

@@ -155,6 +155,17 @@ TEST_F(FaultMatrixTest, ID3v2) {
        Tag(4, Frame24("TIT2", Latin1("Old")) + Frame24("USLT", "lyrics") + picture.substr(0, 1000), 6000) + kAudio,
        "", save});
   Run({"ID3v2 rebuild of a file without a tag", kAudio, "", save});
+  // Tags whose frames the save reads otherwise: undone, with plain sizes, of version 2.2.
+  const std::string unsynchronised = Frame23("APIC", test::Bytes({0xFF, 0xE0, 0xFF, 0x00}) + std::string(3000, 'p'));
+  Run({"ID3v2 in place over an unsynchronised 2.3 tag",
+       Tag(3, test::Unsynchronised(Frame23("TIT2", Latin1("Old")) + unsynchronised), 600, 0x80) + kAudio, "",
+       save});
+  Run({"ID3v2 in place over a 2.4 tag with plain frame sizes",
+       Tag(4, Frame23("TIT2", Latin1("Old")) + picture + Frame23("TPE1", Latin1("Artist")), 600) + kAudio, "", save});
+  Run({"ID3v2 rebuild of a 2.2 tag with a picture",
+       Tag(2, test::Frame22("TT2", Latin1("Old")) + test::Frame22("PIC", "JPG" + std::string(3000, 'p')), 6000) +
+           kAudio,
+       "", save});
 }
 
 TEST_F(FaultMatrixTest, Ogg) {

@@ -25,6 +25,18 @@ std::string Frame24(std::string_view id, std::string_view data, uint8_t status, 
 
 std::string Latin1(std::string_view text) { return std::string(1, '\0') + std::string(text); }
 
+std::string Unsynchronised(std::string_view bytes) {
+  std::string result;
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    result += bytes[i];
+    const bool last = i + 1 == bytes.size();
+    if (static_cast<unsigned char>(bytes[i]) == 0xFF &&
+        (last || bytes[i + 1] == 0 || static_cast<unsigned char>(bytes[i + 1]) >= 0xE0))
+      result += '\0';
+  }
+  return result;
+}
+
 std::string Tag(uint8_t version, std::string_view body, size_t padding, uint8_t flags) {
   const auto size = static_cast<uint32_t>(body.size() + padding);
   return "ID3" + Bytes({version, 0, flags}) + Syncsafe(size) + std::string(body) + std::string(padding, '\0');

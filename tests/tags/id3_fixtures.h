@@ -21,6 +21,10 @@ std::string Frame24(std::string_view id, std::string_view data, uint8_t status =
 // A text frame's data with encoding byte 0.
 std::string Latin1(std::string_view text);
 
+// Bytes unsynchronised as a writer does it: a zero byte after every FF that is
+// followed by a zero byte, by a byte of E0 or above, or by nothing.
+std::string Unsynchronised(std::string_view bytes);
+
 // A tag: the header ("ID3", version, revision 0, flags, syncsafe size) followed by
 // `body` and `padding` zero bytes.
 std::string Tag(uint8_t version, std::string_view body, size_t padding = 0, uint8_t flags = 0);

@@ -19,6 +19,7 @@ using test::Latin1;
 using test::Syncsafe;
 using test::Tag;
 using test::TempDir;
+using test::Unsynchronised;
 using test::WriteFileBytes;
 
 class ID3v2LoadTest : public ::testing::Test {
@@ -180,9 +181,14 @@ TEST_F(ID3v2LoadTest, GenreText) {
     std::string text;
     std::string genre;
   } cases[] = {
-      {"(17)Rock", "Rock"}, {"(17)", ""}, {"Rock (live)", ""}, {"Rock", "Rock"}, {"(1)(2) Pop", " Pop"},
+      {"(17)Rock", "Rock"}, {"Rock (live)", ""}, {"Rock", "Rock"}, {"(1)(2) Pop", " Pop"},
+      // A genre that is only a number in brackets is named by GenreNames.
+      {"(17)", "Rock"}, {"(0)", "Blues"}, {"(147)", "Synthpop"}, {"(017)", "Rock"}, {"(1)(17)", "Rock"},
+      {" (17) ", "Rock"}, {"(148)", ""}, {"(200)", ""}, {"(99999999999999999999)", ""}, {"()", ""},
+      {"(1x)", ""}, {"(-1)", ""}, {"17", "17"}, {"(RX)", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(Load23(Frame23("TCON", Latin1(c.text))).Genre(), c.genre) << c.text;
+  EXPECT_EQ(Load(Tag(2, Frame22("TCO", Latin1("(8)")), 10)).Genre(), "Jazz");
 }
 
 TEST_F(ID3v2LoadTest, TrackText) {
@@ -196,12 +202,55 @@ TEST_F(ID3v2LoadTest, TrackText) {
   for (const auto& c : cases) EXPECT_EQ(Load23(Frame23("TRCK", Latin1(c.text))).Track(), c.track) << c.text;
 }
 
+// Only a comment or link with an empty description is the comment or the link; one
+// with a description is technical data that players keep there.
 TEST_F(ID3v2LoadTest, DescribedFrames) {
-  EXPECT_EQ(Load23(Frame23("COMM", Latin1("eng") + "desc" + Bytes({0}) + "Nice")).Comment(), "Nice");
-  EXPECT_EQ(Load23(Frame23("COMM", Latin1("eng") + Bytes({0}) + "Nice")).Comment(), "Nice");
+  const auto comm = [](std::string_view description, std::string_view text) {
+    return Frame23("COMM", Latin1("eng") + std::string(description) + Bytes({0}) + std::string(text));
+  };
+  const std::string normalisation = comm("iTunNORM", " 0000044E 00000061");
+  const std::string gapless = comm("iTunSMPB", " 00000000 00000210");
+  const std::string comment = comm("", "Nice");
+  const struct {
+    const char* what;
+    std::string frames;
+    std::string comment;
+  } cases[] = {
+      {"empty description", comment, "Nice"},
+      {"described, empty, described", normalisation + comment + gapless, "Nice"},
+      {"empty first", comment + normalisation + gapless, "Nice"},
+      {"empty last", gapless + normalisation + comment, "Nice"},
+      {"only described comments", normalisation + gapless, ""},
+      {"a description", comm("desc", "Nice"), ""},
+      {"the last empty one", comm("", "First") + normalisation + comm("", "Second") + gapless, "Second"},
+      {"one space is a description", comm(" ", "Nice"), ""},
+      {"UTF-16, a mark only",
+       Frame23("COMM", Bytes({1}) + "eng" + Bytes({0xFF, 0xFE, 0, 0, 0xFF, 0xFE, 'N', 0})), "N"},
+      {"UTF-16, a description",
+       Frame23("COMM", Bytes({1}) + "eng" + Bytes({0xFF, 0xFE, 'd', 0, 0, 0, 'N', 0})), ""},
+      {"UTF-8, empty", Frame23("COMM", Bytes({3}) + "eng" + Bytes({0}) + "N"), "N"},
+      // The value's zero fill ends the text, which is then the description.
+      {"no terminator", Frame23("COMM", Bytes({0}) + "engNice"), ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Load23(c.frames).Comment(), c.comment) << c.what;
+
   EXPECT_EQ(Load23(Frame23("WXXX", Bytes({0, 0}) + "http://a.b/")).Link(), "http://a.b/");
-  EXPECT_EQ(Load23(Frame23("WXXX", Bytes({1, 0xFF, 0xFE, 'x', 0, 0, 0}) + "http://a.b/")).Link(),
+  EXPECT_EQ(Load23(Frame23("WXXX", Bytes({1, 0xFF, 0xFE, 0, 0}) + "http://a.b/")).Link(), "http://a.b/");
+  EXPECT_EQ(Load23(Frame23("WXXX", Bytes({0}) + "Shop" + Bytes({0}) + "http://shop/")).Link(), "");
+  EXPECT_EQ(Load23(Frame23("WXXX", Bytes({0}) + "Shop" + Bytes({0}) + "http://shop/") +
+                   Frame23("WXXX", Bytes({0, 0}) + "http://a.b/") +
+                   Frame23("WXXX", Bytes({1, 0xFF, 0xFE, 'x', 0, 0, 0}) + "http://x/"))
+                .Link(),
             "http://a.b/");
+  // Version 2.2 follows the same rule.
+  const TID3v2 tag = Load(Tag(2,
+                              Frame22("COM", Latin1("eng") + "iTunNORM" + Bytes({0}) + "data") +
+                                  Frame22("COM", Latin1("eng") + Bytes({0}) + "Comment") +
+                                  Frame22("COM", Latin1("eng") + "iTunes_CDDB_1" + Bytes({0}) + "more") +
+                                  Frame22("WXX", Bytes({0}) + "d" + Bytes({0}) + "http://d/"),
+                              10));
+  EXPECT_EQ(tag.Comment(), "Comment");
+  EXPECT_EQ(tag.Link(), "");
 }
 
 TEST_F(ID3v2LoadTest, LaterFrameReplacesEarlier) {
@@ -242,6 +291,82 @@ TEST_F(ID3v2LoadTest, Version24SyncsafeFrameSizes) {
   EXPECT_EQ(tag.Album(), "Album");
   EXPECT_EQ(tag.Title(), std::string(199, 't'));
   EXPECT_EQ(tag.Artist(), "Artist");
+}
+
+// Some players wrote version 2.4 tags with plain frame sizes: the tag is read with plain
+// sizes when a walk with them finds more frames than one with syncsafe sizes.
+TEST_F(ID3v2LoadTest, Version24FrameSizesPlainOrSyncsafe) {
+  const std::string picture = Latin1("image/png") + Bytes({3, 0}) + std::string(300, 'p');
+  const std::string title = Latin1("Title");
+  const std::string artist = Latin1("Artist");
+  const std::string twoWaysData =
+      Latin1("First") + std::string(122, ' ') + Frame24("TIT2", Latin1("Inner")) + std::string(112, 'x');
+  const std::string twoWays = "TIT2" + Bytes({0, 0, 1, 0, 0, 0}) + twoWaysData;
+  const struct {
+    const char* what;
+    std::string body;
+    size_t padding;
+    std::string title, artist;
+  } cases[] = {
+      {"plain sizes, a picture before the text", Frame23("APIC", picture) + Frame23("TIT2", title) +
+                                                     Frame23("TPE1", artist), 40, "Title", "Artist"},
+      {"plain sizes, text before and after the picture",
+       Frame23("TIT2", title) + Frame23("APIC", picture) + Frame23("TPE1", artist), 40, "Title", "Artist"},
+      {"syncsafe sizes, a picture before the text", Frame24("APIC", picture) + Frame24("TIT2", title) +
+                                                        Frame24("TPE1", artist), 40, "Title", "Artist"},
+      // Frames under 128 bytes have the same size both ways.
+      {"small frames", Frame23("TIT2", title) + Frame23("TPE1", artist), 40, "Title", "Artist"},
+      {"small frames, no padding", Frame23("TIT2", title) + Frame23("TPE1", artist), 0, "Title", "Artist"},
+      // The plain walk counts one frame less: the last frame would end past the tag.
+      {"syncsafe sizes, the last frame large", Frame24("TIT2", title) + Frame24("APIC", picture), 0, "Title", ""},
+      // Equal counts keep syncsafe sizes. The first frame has 128 bytes syncsafe, 256
+      // plain: the syncsafe walk finds a title inside it and stops at its lower-case
+      // bytes, the plain walk finds the frames after it.
+      {"equal counts", twoWays + Frame24("TPE1", artist), 0, "Inner", ""},
+      {"one more frame plain", twoWays + Frame24("TPE1", artist) + Frame24("TALB", Latin1("Album")), 0,
+       twoWaysData.substr(1), "Artist"},
+  };
+  for (const auto& c : cases) {
+    const TID3v2 tag = Load(Tag(4, c.body, c.padding) + AudioBytes(100));
+    EXPECT_EQ(tag.Title(), c.title) << c.what;
+    EXPECT_EQ(tag.Artist(), c.artist) << c.what;
+  }
+}
+
+// A version 2.2 or 2.3 tag whose header says it is unsynchronised is undone before its
+// frames are walked: sizes and positions count the undone bytes.
+TEST_F(ID3v2LoadTest, UnsynchronisedTags) {
+  const std::string picture = Latin1("image/jpeg") + Bytes({3, 0, 0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0x00, 0xFF, 0xFF});
+  const std::string frames23 = Frame23("TIT2", Bytes({1, 0xFF, 0xFE, 0xFF, 0x00, 'y', 0})) +
+                               Frame23("APIC", picture) + Frame23("TPE1", Latin1("Artist"));
+  const std::string plain23 = Frame23("TIT2", Latin1("Title")) + Frame23("TPE1", Latin1("Artist"));
+  const std::string frames22 = Frame22("TT2", Bytes({1, 0xFF, 0xFE, 0xFF, 0x00, 'y', 0})) +
+                               Frame22("PIC", Latin1("JPG") + Bytes({3, 0, 0xFF, 0xE0, 0xFF})) +
+                               Frame22("TP1", Latin1("Artist"));
+  // An extended header whose flag bytes need unsynchronising: FF 00 stands as FF 00 00.
+  const std::string extended = BigEndian32(6) + Bytes({0xFF, 0, 0, 0, 0, 0});
+  const struct {
+    const char* what;
+    std::string tag;
+    std::string title, artist;
+  } cases[] = {
+      {"2.3", Tag(3, Unsynchronised(frames23), 20, 0x80), Bytes({0xFF}) + "y", "Artist"},
+      {"2.3, text unaffected", Tag(3, Unsynchronised(plain23), 20, 0x80), "Title", "Artist"},
+      {"2.3, extended header", Tag(3, Unsynchronised(extended + frames23), 20, 0xC0), Bytes({0xFF}) + "y",
+       "Artist"},
+      {"2.3, no padding, FF at the end", Tag(3, Unsynchronised(plain23 + Frame23("TXXX", Bytes({0xFF}))), 0, 0x80),
+       "Title", "Artist"},
+      {"2.2", Tag(2, Unsynchronised(frames22), 20, 0x80), Bytes({0xFF}) + "y", "Artist"},
+      // Version 2.4 marks each frame instead: a frame without the mark stands as it is.
+      {"2.4, the header flag alone", Tag(4, Frame24("TIT2", Bytes({0, 'a', 0xFF, 0x00, 'b'})), 20, 0x80),
+       Bytes({'a', 0xFF, 0, 'b'}), ""},
+  };
+  for (const auto& c : cases) {
+    const TID3v2 tag = Load(c.tag + AudioBytes(100));
+    EXPECT_EQ(tag.Title(), c.title) << c.what;
+    EXPECT_EQ(tag.Artist(), c.artist) << c.what;
+    EXPECT_EQ(tag.Size(), static_cast<int32_t>(c.tag.size())) << c.what;
+  }
 }
 
 TEST_F(ID3v2LoadTest, ExtendedHeaderIsSkipped) {

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <functional>
+#include <vector>
+
 #include "id3_fixtures.h"
 #include "platform/file.h"
 #include "support/test_support.h"
@@ -20,6 +23,7 @@ using test::ReadFileBytes;
 using test::Syncsafe;
 using test::Tag;
 using test::TempDir;
+using test::Unsynchronised;
 using test::WriteFileBytes;
 
 const std::string kEditorFrame = Frame23("TEDT", Latin1("Zelvora editor 00001"));
@@ -244,28 +248,61 @@ TEST_F(ID3v2SaveTest, Version24FramesAreConverted) {
                                 Frame24("PRIV", data, 0x10, 0) + Frame24("PRIV", data, 0x70, 0) +
                                 Frame24("GRP1", "g", 0x0F, 0) + Frame24("APIC", data, 0, 0x01) +
                                 Frame24("TXXX", data, 0, 0x02) + Frame24("TIT2", Latin1("Old"));
-  WriteFileBytes(path_, Tag(4, oldFrames, 10) + AudioBytes(50));
+  WriteFileBytes(path_, Tag(4, oldFrames, 100) + AudioBytes(50));
   ASSERT_TRUE(WithTitle("AB").Save(path_));
+  // The data-length indicator goes, the format flags become 0.
   const std::string kept = Frame23("PRIV", data, 0x80, 0) + Frame23("PRIV", data, 0x40, 0) +
                            Frame23("PRIV", data, 0x20, 0) + Frame23("PRIV", data, 0xE0, 0) +
-                           Frame23("GRP1", "g", 0x00, 0);
+                           Frame23("GRP1", "g", 0x00, 0) + Frame23("APIC", data.substr(4)) + Frame23("TXXX", data);
   const std::string frames = Frame23("TIT2", Latin1("AB")) + kept + kEditorFrame;
-  EXPECT_EQ(ReadFileBytes(path_), Written(frames, 10 + oldFrames.size() + 10) + AudioBytes(50));
+  EXPECT_EQ(ReadFileBytes(path_), Written(frames, 10 + oldFrames.size() + 100) + AudioBytes(50));
 }
 
-TEST_F(ID3v2SaveTest, FramesThatAreNotKept) {
+// The frames of tags of every version come through in version 2.3 form: those of an
+// unsynchronised tag undone, those of version 2.2 under their four-character IDs.
+TEST_F(ID3v2SaveTest, FramesOfEveryVersionAreKept) {
+  const std::string lyrics = Latin1("eng") + Bytes({0}) + "la la";
+  const std::string withFF = "owner" + Bytes({0, 0xFF, 0x00, 0xFF, 0xE0, 0xFF});
+  const struct {
+    const char* what;
+    std::string old;
+    std::string kept;
+  } cases[] = {
+      {"version 2.2",
+       Tag(2, Frame22("TT2", Latin1("Old")) + Frame22("ULT", lyrics) + Frame22("TT1", Latin1("Group")), 4200),
+       Frame23("USLT", lyrics) + Frame23("TIT1", Latin1("Group"))},
+      {"unsynchronised 2.3 tag", Tag(3, Unsynchronised(Frame23("PRIV", withFF, 0x40, 0x20)), 4200, 0x80),
+       Frame23("PRIV", withFF, 0x40, 0x20)},
+      {"2.4 tag with the unsynchronisation flag", Tag(4, Frame24("PRIV", "p"), 4200, 0x80), Frame23("PRIV", "p")},
+      {"2.4 frames with group byte, length and unsynchronisation",
+       Tag(4, Frame24("PRIV", Bytes({0x81}) + Syncsafe(8) + Unsynchronised(withFF), 0, 0x43), 4200),
+       Frame23("PRIV", withFF)},
+  };
+  const std::string audio = AudioBytes(100);
+  for (const auto& c : cases) {
+    WriteFileBytes(path_, c.old + audio);
+    ASSERT_TRUE(WithTitle("AB").Save(path_)) << c.what;
+    EXPECT_EQ(ReadFileBytes(path_), Written(Frame23("TIT2", Latin1("AB")) + c.kept + kEditorFrame, 4096) + audio)
+        << c.what;
+  }
+}
+
+TEST_F(ID3v2SaveTest, FramesThatCannotBeKept) {
   const std::string audio = AudioBytes(100);
   const std::string expected = Written(Frame23("TIT2", Latin1("AB")) + kEditorFrame, 4096) + audio;
   const struct {
     const char* what;
     std::string old;
   } cases[] = {
-      {"version 2.2", Tag(2, Frame22("PIC", "picture") + Frame22("ULT", "lyrics"), 4200)},
-      {"unsynchronised 2.3 tag", Tag(3, Frame23("PRIV", "p"), 4200, 0x80)},
-      {"unsynchronised 2.4 tag", Tag(4, Frame24("PRIV", "p"), 4200, 0x80)},
       {"frame past the tag's end", Tag(3, "PRIV" + BigEndian32(5000) + Bytes({0, 0}) + "p", 4200)},
       {"2.4 size that is not syncsafe",
        Tag(4, "PRIV" + Bytes({0, 0, 0, 0x85, 0, 0}) + std::string(133, 'p'), 4200)},
+      {"2.4 compressed", Tag(4, Frame24("PRIV", Syncsafe(9) + "zzzz", 0, 0x09), 4200)},
+      {"2.4 encrypted", Tag(4, Frame24("PRIV", "zzzz", 0, 0x04), 4200)},
+      {"2.4 undefined format flag", Tag(4, Frame24("PRIV", "p", 0, 0x10), 4200)},
+      {"2.4 shorter than its data-length indicator", Tag(4, Frame24("PRIV", "ppp", 0, 0x01), 4200)},
+      {"2.2 without a four-character equivalent", Tag(2, Frame22("CRM", "owner") + Frame22("XYZ", "x"), 4200)},
+      {"2.2 picture without its image format", Tag(2, Frame22("PIC", Bytes({0, 'J', 'P'})), 4200)},
       {"tag larger than the file", Tag(3, Frame23("PRIV", "p"), 9000).substr(0, 4200)},
   };
   for (const auto& c : cases) {
@@ -274,6 +311,203 @@ TEST_F(ID3v2SaveTest, FramesThatAreNotKept) {
     const std::string file = ReadFileBytes(path_);
     EXPECT_EQ(file.substr(0, 4096), expected.substr(0, 4096)) << c.what;
   }
+}
+
+// A save of `old` (a tag with room) after `change`: the fields that did not change keep
+// their frames, the others are written anew.
+struct KeptCase {
+  const char* what;
+  std::string old;
+  std::function<void(TID3v2&)> change;
+  std::string frames;  // of the written tag, "TEDT" left out
+};
+
+class ID3v2KeptFramesTest : public ID3v2SaveTest {
+ protected:
+  void Check(const std::vector<KeptCase>& cases) {
+    const std::string audio = AudioBytes(100);
+    for (const auto& c : cases) {
+      WriteFileBytes(path_, c.old + audio);
+      TID3v2 tag;
+      ASSERT_TRUE(tag.Load(path_)) << c.what;
+      c.change(tag);
+      ASSERT_TRUE(tag.Save(path_)) << c.what;
+      EXPECT_EQ(ReadFileBytes(path_), Written(c.frames + kEditorFrame, c.old.size()) + audio) << c.what;
+    }
+  }
+};
+
+void NewTitle(TID3v2& tag) { tag.SetTitle("New"); }
+
+const std::string kTitleNew = Frame23("TIT2", Latin1("New"));
+
+TEST_F(ID3v2KeptFramesTest, UnchangedFieldsKeepTheirFrames) {
+  const std::string utf16Title = Frame23("TIT2", Bytes({1, 0xFF, 0xFE, 0xA9, 0x03, 'x', 0}));
+  const std::string longComment = Frame23("COMM", Latin1("eng") + Bytes({0}) + std::string(1300, 'c'));
+  const std::string english = Frame23("COMM", Latin1("eng") + Bytes({0}) + "One");
+  const std::string german = Frame23("COMM", Latin1("deu") + Bytes({0}) + "Zwei");
+  const std::string described = Frame23("COMM", Latin1("eng") + "iTunNORM" + Bytes({0}) + " 0000");
+  const std::string track = Frame23("TRCK", Latin1("1/10"));
+  const std::string emptyTitle = Frame23("TIT2", Latin1(""));
+  Check({
+      {"a track 1/10", Tag(3, Frame23("TIT2", Latin1("Old")) + track, 200), NewTitle, kTitleNew + track},
+      {"a title in another script", Tag(3, utf16Title + Frame23("TYER", Latin1("2004")), 200),
+       [](TID3v2& tag) { tag.SetYear("1999"); }, utf16Title + Frame23("TYER", Latin1("1999"))},
+      {"a second artist frame, in slot order",
+       Tag(3, Frame23("TALB", Latin1("Old")) + Frame23("TPE1", Latin1("A")) + Frame23("TPE1", Latin1("B")), 200),
+       [](TID3v2& tag) { tag.SetAlbum("New"); },
+       Frame23("TPE1", Latin1("A")) + Frame23("TPE1", Latin1("B")) + Frame23("TALB", Latin1("New"))},
+      {"a comment of any length", Tag(3, longComment, 200), NewTitle, kTitleNew + longComment},
+      {"comments in two languages, described ones among the others",
+       Tag(3, english + described + german, 200), NewTitle, kTitleNew + english + german + described},
+      {"a genre (17)", Tag(3, Frame23("TCON", Latin1("(17)")), 200), NewTitle,
+       kTitleNew + Frame23("TCON", Latin1("(17)"))},
+      // Read as " Rock", set back as "Rock": the same after the setters' trim.
+      {"a genre read with a blank", Tag(3, Frame23("TCON", Latin1("(17) Rock")), 200),
+       [](TID3v2& tag) { tag.SetGenre(tag.Genre()); }, Frame23("TCON", Latin1("(17) Rock"))},
+      {"a track 0 read from its frame", Tag(3, Frame23("TRCK", Latin1("A1")), 200), NewTitle,
+       kTitleNew + Frame23("TRCK", Latin1("A1"))},
+      {"an own frame that reads empty", Tag(3, emptyTitle + Frame23("TPE1", Latin1("A")), 200),
+       [](TID3v2& tag) { tag.SetArtist("B"); }, emptyTitle + Frame23("TPE1", Latin1("B"))},
+      {"a link", Tag(3, Frame23("WXXX", Bytes({0, 0}) + "http://a/"), 200), NewTitle,
+       kTitleNew + Frame23("WXXX", Bytes({0, 0}) + "http://a/")},
+      {"every field as it was", Tag(3, utf16Title + track + longComment, 200), [](TID3v2&) {},
+       utf16Title + track + longComment},
+  });
+}
+
+TEST_F(ID3v2KeptFramesTest, ChangedFieldsAreWrittenAnew) {
+  const std::string english = Frame23("COMM", Latin1("eng") + Bytes({0}) + "One");
+  const std::string described = Frame23("COMM", Latin1("eng") + "iTunNORM" + Bytes({0}) + " 0000");
+  Check({
+      {"a changed track", Tag(3, Frame23("TRCK", Latin1("1/10")), 200), [](TID3v2& tag) { tag.SetTrack(2); },
+       Frame23("TRCK", Latin1("2"))},
+      {"a cleared track", Tag(3, Frame23("TRCK", Latin1("1/10")), 200), [](TID3v2& tag) { tag.SetTrack(0); }, ""},
+      {"a changed comment drops every comment without description",
+       Tag(3, english + described + Frame23("COMM", Latin1("deu") + Bytes({0}) + "Zwei"), 200),
+       [](TID3v2& tag) { tag.SetComment("New"); },
+       Frame23("COMM", Latin1("eng") + Bytes({0}) + "New") + described},
+      {"two artist frames, one changed value", Tag(3, Frame23("TPE1", Latin1("A")) + Frame23("TPE1", Latin1("B")), 200),
+       [](TID3v2& tag) { tag.SetArtist("C"); }, Frame23("TPE1", Latin1("C"))},
+      // A stand-in frame that gave the field its value goes; the field's own frame holds it.
+      {"a title from its stand-in", Tag(3, Frame23("TIT1", Latin1("Group")), 200), [](TID3v2&) {},
+       Frame23("TIT2", Latin1("Group"))},
+      {"an album from its stand-in, the title's stand-in kept",
+       Tag(3, Frame23("TIT2", Latin1("T")) + Frame23("TIT1", Latin1("G")) + Frame23("TOAL", Latin1("A")), 200),
+       [](TID3v2&) {}, Frame23("TIT2", Latin1("T")) + Frame23("TALB", Latin1("A")) + Frame23("TIT1", Latin1("G"))},
+      {"a stand-in that gave no value", Tag(3, Frame23("TIT2", Latin1("T")) + Frame23("TIT2", Latin1("")) +
+                                                Frame23("TIT1", Latin1("")), 200),
+       NewTitle, kTitleNew + Frame23("TIT1", Latin1(""))},
+      {"a frame whose encoding no reading knows", Tag(3, Frame23("TIT2", Bytes({7}) + "x"), 200), [](TID3v2&) {}, ""},
+  });
+}
+
+// "TDAT" and "TIME" date the year: kept with an unchanged year, dropped with a changed
+// one. A year taken from "TDRC" is written as "TYER" with the day and time of the date.
+TEST_F(ID3v2KeptFramesTest, TheYearsDayAndTime) {
+  const std::string year = Frame23("TYER", Latin1("2004"));
+  const std::string day = Frame23("TDAT", Latin1("0105"));
+  const std::string time = Frame23("TIME", Latin1("1230"));
+  const std::string picture = Frame23("APIC", Latin1("image/png") + Bytes({3, 0}) + "png");
+  const auto date = [](std::string_view text) { return Frame24("TDRC", Latin1(text)); };
+  const auto setYear = [](TID3v2& tag) { tag.SetYear("1999"); };
+  Check({
+      {"unchanged", Tag(3, day + picture + year + time, 200), NewTitle, kTitleNew + year + day + picture + time},
+      {"changed", Tag(3, day + picture + year + time, 200), setYear, Frame23("TYER", Latin1("1999")) + picture},
+      {"no year frame, no year", Tag(3, day, 200), NewTitle, kTitleNew + day},
+      {"TDRC with day and time", Tag(4, date("2004-05-01T12:30:45Z"), 200), NewTitle,
+       kTitleNew + year + day + time},
+      {"TDRC with day", Tag(4, date("2004-05-01"), 200), NewTitle, kTitleNew + year + day},
+      {"TDRC with a month only", Tag(4, date("2004-05"), 200), NewTitle, kTitleNew + year},
+      {"TDRC whose day is no number", Tag(4, date("2004-05-xx"), 200), NewTitle, kTitleNew + year},
+      {"TDRC beside a day of its own", Tag(4, Frame24("TDAT", Latin1("3112")) + date("2004-05-01T12:30"), 200),
+       NewTitle, kTitleNew + year + time + Frame23("TDAT", Latin1("3112"))},
+      {"TDRC changed", Tag(4, date("2004-05-01T12:30"), 200), setYear, Frame23("TYER", Latin1("1999"))},
+      {"TDRC beside the TYER that gives the year", Tag(3, year + Frame23("TDRC", Latin1("2005-01-01")), 200),
+       NewTitle, kTitleNew + year},
+      // A version 2.2 original year lives on as the year only.
+      {"2.2 TOR", Tag(2, Frame22("TOR", Latin1("1970")), 200), NewTitle, kTitleNew + Frame23("TYER", Latin1("1970"))},
+  });
+}
+
+// "TOPE" is the original artist's frame, also when the artist was read from it; in
+// version 2.2 "TOA" only stands in for the artist.
+TEST_F(ID3v2KeptFramesTest, OriginalArtist) {
+  const std::string original = Frame23("TOPE", Latin1("Orig"));
+  Check({
+      {"artist read from TOPE", Tag(3, original, 200), NewTitle,
+       kTitleNew + Frame23("TPE1", Latin1("Orig")) + original},
+      {"original artist changed", Tag(3, original, 200), [](TID3v2& tag) { tag.SetOrigArtist("New"); },
+       Frame23("TPE1", Latin1("Orig")) + Frame23("TOPE", Latin1("New"))},
+      {"2.2 TOA beside an artist", Tag(2, Frame22("TP1", Latin1("A")) + Frame22("TOA", Latin1("X")), 200), NewTitle,
+       kTitleNew + Frame23("TPE1", Latin1("A")) + Frame23("TOPE", Latin1("X"))},
+      {"2.2 TOA beside an original artist set",
+       Tag(2, Frame22("TP1", Latin1("A")) + Frame22("TOA", Latin1("X")), 200),
+       [](TID3v2& tag) { tag.SetOrigArtist("O"); }, Frame23("TPE1", Latin1("A")) + Frame23("TOPE", Latin1("O"))},
+      {"2.2 TOA that gave the artist", Tag(2, Frame22("TOA", Latin1("X")), 200), NewTitle,
+       kTitleNew + Frame23("TPE1", Latin1("X"))},
+  });
+}
+
+// Frames of the old tag in version 2.3 form: version 2.2 frames under their
+// four-character IDs, version 2.4 text in encodings that 2.3 lacks as UTF-16.
+TEST_F(ID3v2KeptFramesTest, FramesInVersion23Form) {
+  const auto utf16 = [](std::string_view ascii) {
+    std::string text = Bytes({0xFF, 0xFE});
+    for (char c : ascii) text += std::string(1, c) + '\0';
+    return text;
+  };
+  const std::string end = Bytes({0, 0});
+  const std::string picture = Bytes({3}) + "Front" + Bytes({0}) + "picture bytes";
+  Check({
+      {"2.2 picture formats",
+       Tag(2, Frame22("PIC", Latin1("JPG") + picture) + Frame22("PIC", Latin1("PNG") + picture) +
+                  Frame22("PIC", Latin1("GIF") + picture) + Frame22("PIC", Latin1("Jpg") + picture) +
+                  Frame22("PIC", Latin1("-->") + picture),
+           200),
+       [](TID3v2&) {},
+       Frame23("APIC", Latin1("image/jpeg") + Bytes({0}) + picture) +
+           Frame23("APIC", Latin1("image/png") + Bytes({0}) + picture) +
+           Frame23("APIC", Latin1("image/gif") + Bytes({0}) + picture) +
+           Frame23("APIC", Latin1("image/jpg") + Bytes({0}) + picture) +
+           Frame23("APIC", Latin1("image/-->") + Bytes({0}) + picture)},
+      {"2.2 frames of every kind",
+       Tag(2, Frame22("TP2", Latin1("Band")) + Frame22("TCP", Latin1("1")) + Frame22("TXX", Latin1("k") + '\0' + "v") +
+                  Frame22("WXX", Latin1("d") + '\0' + "http://d/") + Frame22("CNT", Bytes({0, 0, 0, 9})) +
+                  Frame22("TSP", Latin1("Sort")),
+           200),
+       [](TID3v2&) {},
+       Frame23("TPE2", Latin1("Band")) + Frame23("TCMP", Latin1("1")) + Frame23("TXXX", Latin1("k") + '\0' + "v") +
+           Frame23("WXXX", Latin1("d") + '\0' + "http://d/") + Frame23("PCNT", Bytes({0, 0, 0, 9})) +
+           Frame23("TSOP", Latin1("Sort"))},
+      {"2.4 text in UTF-8 and UTF-16 big-endian",
+       Tag(4, Frame24("TPE2", Bytes({3}) + "A" + Bytes({0}) + "B") + Frame24("TXXX", Bytes({3}) + "k" + end + "v") +
+                  Frame24("TSOP", Bytes({2, 0, 'S', 0, 0, 0, 'T'})) +
+                  Frame24("TPE3", Bytes({3}) + "C\xC3\xA9" + Bytes({0})) + Frame24("TPE4", Bytes({3})),
+           200),
+       [](TID3v2&) {},
+       Frame23("TPE2", Bytes({1}) + utf16("A") + end + utf16("B")) +
+           Frame23("TXXX", Bytes({1}) + utf16("k") + end + utf16("") + end + utf16("v")) +
+           Frame23("TSOP", Bytes({1}) + utf16("S") + end + utf16("T")) +
+           Frame23("TPE3", Bytes({1}) + utf16("C") + Bytes({0xE9, 0}) + end) + Frame23("TPE4", Bytes({1}))},
+      {"2.4 described frames",
+       Tag(4, Frame24("COMM", Bytes({3}) + "eng" + "d" + Bytes({0}) + "text") +
+                  Frame24("USLT", Bytes({2}) + "eng" + Bytes({0, 0, 0, 'l'})) +
+                  Frame24("WXXX", Bytes({3}) + "d" + Bytes({0}) + "http://d/") +
+                  Frame24("APIC", Bytes({3}) + "image/png" + Bytes({0, 3}) + "d" + Bytes({0}) + "\xFF\xD8"),
+           200),
+       [](TID3v2&) {},
+       Frame23("COMM", Bytes({1}) + "eng" + utf16("d") + end + utf16("text")) +
+           Frame23("USLT", Bytes({1}) + "eng" + utf16("") + end + utf16("l")) +
+           Frame23("WXXX", Bytes({1}) + utf16("d") + end + "http://d/") +
+           Frame23("APIC", Bytes({1}) + "image/png" + Bytes({0, 3}) + utf16("d") + end + "\xFF\xD8")},
+      // The own frame of an unchanged field, in the same form.
+      {"2.4 title in UTF-8", Tag(4, Frame24("TIT2", Bytes({3}) + "Ti"), 200), [](TID3v2&) {},
+       Frame23("TIT2", Bytes({1}) + utf16("Ti"))},
+      {"2.4 frames of unknown layout as they stand",
+       Tag(4, Frame24("PRIV", Bytes({3}) + "owner" + Bytes({0, 3})) + Frame24("GEOB", Bytes({2, 0, 0})), 200),
+       [](TID3v2&) {}, Frame23("PRIV", Bytes({3}) + "owner" + Bytes({0, 3})) + Frame23("GEOB", Bytes({2, 0, 0}))},
+  });
 }
 
 // Save reads the frames to keep from the file it saves, never from the file loaded.

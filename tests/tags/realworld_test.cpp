@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/test_support.h"
+#include "tags/id3_fidelity_files.h"
 #include "tags/id3v1.h"
 #include "tags/id3v2.h"
 
@@ -31,19 +32,19 @@ struct V2Case {
 TEST(RealWorldTest, ID3v2Fields) {
   const V2Case cases[] = {
       {"mutagen/id3v22-test.mp3",
-       "version 2.2, four COM frames: the last one counts",
-       {2, 2225, "cosmic american", "Anais Mitchell", "Hymns for the Exiled", "2004", "", "3", "iTunes v4.6",
-        "", "", 3}},
+       "version 2.2, four COM frames: the one without a description is the comment",
+       {2, 2225, "cosmic american", "Anais Mitchell", "Hymns for the Exiled", "2004", "",
+        "Waterbug Records, www.anaismitchell.com", "iTunes v4.6", "", "", 3}},
       {"mutagen/too-short.mp3",
-       "version 2.2",
-       {2, 2147, "Track 10", "Hieroglyph", "Hieroglyph", "", "", "10", "iTunes v4.9.0.17", "", "", 10}},
+       "version 2.2, only comments with descriptions",
+       {2, 2147, "Track 10", "Hieroglyph", "Hieroglyph", "", "", "", "iTunes v4.9.0.17", "", "", 10}},
       {"taglib/itunes10.mp3",
        "version 2.2 with a picture",
-       {2, 10433, "iTunes10MP3", "Artist", "Album", "2011", "Heavy Metal", "1", "", "Composer", "", 1}},
+       {2, 10433, "iTunes10MP3", "Artist", "Album", "2011", "Heavy Metal", "Comments", "", "Composer", "", 1}},
       {"taglib/id3v22-tda.mp3", "version 2.2 with TDA", {2, 512, "", "", "", "2010", "", "", "", "", "", 1}},
       {"mutagen/id3v23_unsynch.id3",
-       "unsynchronised tag, read as it stands: the title's mark is followed by 00 00",
-       {3, 186}},
+       "unsynchronised tag, undone before its frames are read",
+       {3, 186, "My babe just cares for me", "Nina Simone", "100% Jazz", "", "", "", "", "", "", 3}},
       {"mutagen/id3v24_extended_header.id3",
        "extended header; the genre ends in \")\", which leaves nothing",
        {4, 194, "One Second of Silence", "Snild Dolkow", "Mutagen Bug Reports", "2023", "",
@@ -72,22 +73,19 @@ TEST(RealWorldTest, ID3v2Fields) {
        {4, 1562, "Emit and exude", "she", "emit and exude", "2004", "12", "h\xE4st", "", "pjat lain", "", 4}},
       {"mutagen/apev2-lyricsv2.mp3", "UTF-8 with trailing blanks", {4, 1280, "A song", "Auth", "", "", "35"}},
       {"mutagen/id3v1v2-combined.mp3",
-       "version 2.4 carrying TYER in UTF-8",
-       {4, 2225, "cosmic american", "Anais Mitchell", "", "2004", "",
-        "9D09130B+174405+11+150+14097+27391+43983+65786+84877+99399+113226+132452+146426+163829",
+       "version 2.4 carrying TYER in UTF-8, comments with descriptions around the comment",
+       {4, 2225, "cosmic american", "Anais Mitchell", "", "2004", "", "Waterbug Records, www.anaismitchell.com",
         "iTunes v4.6", "", "", 3}},
       {"taglib/unsynch24.id3", "frame unsynchronisation", {4, 28, "Hi"}},
       {"taglib/broken-tenc.id3",
-       "data length indicators, a TENC shorter than its indicator",
-       {4, 280, "Take On Me", "A Ha", "1985", "1985", "80s",
-        "0000036C 000003E6 00000BC1 00000BC3 000186E5 000186CE 00004ACA 00005A82 00011170 00011170", "", "",
-        "", 1}},
+       "data length indicators, a TENC shorter than its indicator, only a described comment",
+       {4, 280, "Take On Me", "A Ha", "1985", "1985", "80s", "", "", "", "", 1}},
       {"taglib/rare_frames.mp3",
        "two WXXX frames: the last one counts",
        {4, 1007, "", "", "", "", "13", "A COMMENT", "", "", "http://a.user.url/with/empty/description"}},
       {"taglib/005411.id3",
-       "a picture whose 2.4 size is a plain number: the walk loses its way after it",
-       {4, 38402}},
+       "version 2.4 with plain frame sizes and a picture; the genre (80)",
+       {4, 38402, "Sunshine Superman", "Donovan", "Sunshine Superman", "1966", "Folk", "", "", "", "", 1}},
       {"mutagen/silence-44-s.mp3",
        "two TPE1 frames",
        {3, 1314, "Silence", "jzig", "Quod Libet Test Data", "2004", "Silence", "", "", "", "", 2}},
@@ -203,6 +201,32 @@ TEST(RealWorldTest, SaveKeepsWhatFollowsTheTag) {
     EXPECT_EQ(once.substr(reread.Size()), rest) << file;
     ASSERT_TRUE(tag.Save(path)) << file;
     EXPECT_EQ(ReadFileBytes(path), once) << file;
+  }
+}
+
+// A changed year leaves every other frame of the samples as mutagen reads it, those of
+// an unsynchronised tag, of a version 2.4 tag with plain frame sizes and a picture, and
+// of version 2.2 tags included.
+TEST(RealWorldTest, SaveKeepsTheOtherFrames) {
+  const char* files[] = {
+      "mutagen/id3v23_unsynch.id3",   "taglib/005411.id3",         "mutagen/id3v22-test.mp3",
+      "taglib/itunes10.mp3",          "mutagen/silence-44-s.mp3",  "mutagen/id3v1v2-combined.mp3",
+      "taglib/rare_frames.mp3",       "mutagen/vbri.mp3",          "mutagen/bad-xing.mp3",
+      "mutagen/apev2-lyricsv2.mp3",   "taglib/toc_many_children.mp3", "taglib/id3v22-tda.mp3",
+      "taglib/broken-tenc.id3",       "taglib/unsynch24.id3",
+      "taglib/lame_cbr.mp3",          "mutagen/bad-POPM-frame.mp3",
+  };
+  TempDir dir;
+  for (const char* file : files) {
+    const std::string path = CopyRealWorldFile(dir, file);
+    std::map<std::string, std::string> expected = test::MutagenFrames(path);
+    TID3v2 tag;
+    ASSERT_TRUE(tag.Load(path)) << file;
+    tag.SetYear("1999");
+    ASSERT_TRUE(tag.Save(path)) << file;
+    expected["date"] = "1999";
+    expected.insert(test::EditorFrameEntry());
+    EXPECT_EQ(test::MutagenFrames(path), expected) << file;
   }
 }
 
