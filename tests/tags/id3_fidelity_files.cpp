@@ -126,7 +126,7 @@ std::string UnsynchronisedTag23() {
       Frame23("TIT2", Bytes({1, 0xFF, 0xFE, 0xFF, 0x00, 'y', 0})) + Frame23("TPE1", Latin1("Artist of unsync")) +
       Frame23("APIC", Latin1("image/jpeg") + Bytes({3}) + "Cover" + Bytes({0}) + PictureBytes(3000)) +
       Frame23("TALB", Latin1("Album of unsync")) + Frame23("TRCK", Latin1("1/10")) + Frame23("TYER", Latin1("2004")) +
-      Frame23("COMM", Comment("", "Unsynchronised comment")) + Frame23("TXXX", Latin1("Key") + '\0' + "\xFF");
+      Frame23("COMM", Comment("", "Unsynchronised comment\nof two lines")) + Frame23("TXXX", Latin1("Key") + '\0' + "\xFF");
   const std::string body = Unsynchronised(frames);
   return Tag(3, body + std::string(200, '\0'), 0, 0x80);
 }
