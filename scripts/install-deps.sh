@@ -16,7 +16,7 @@ headless_packages=(
 # xdotool drives the editor started as a program on the virtual display;
 # desktop-file-utils checks its desktop entry.
 test_packages=(
-  lame vorbis-tools ffmpeg mpg123 python3 python3-mutagen
+  lame vorbis-tools ffmpeg mpg123 python3 python3-mutagen libimage-exiftool-perl
   "${headless_packages[@]}"
   xdotool desktop-file-utils
   clang libclang-rt-14-dev llvm

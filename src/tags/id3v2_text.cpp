@@ -123,6 +123,29 @@ std::string DescribedValue::Compose() const {
   return value;
 }
 
+EncodedText EncodeText(std::string_view tagText) {
+  const std::u16string text = platform::AnsiToWide(tagText);
+  const bool latin1 = std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0xFF; });
+  EncodedText encoded{latin1 ? kLatin1 : kUtf16, {}};
+  if (latin1) {
+    encoded.bytes.reserve(text.size());
+    for (char16_t c : text) encoded.bytes.push_back(static_cast<char>(c));
+    return encoded;
+  }
+  encoded.bytes.reserve(2 + 2 * text.size());
+  encoded.bytes += "\xFF\xFE";
+  for (char16_t c : text) {
+    encoded.bytes.push_back(static_cast<char>(c & 0xFF));
+    encoded.bytes.push_back(static_cast<char>(c >> 8));
+  }
+  return encoded;
+}
+
+std::string TextFrameValue(std::string_view tagText) {
+  EncodedText encoded = EncodeText(tagText);
+  return static_cast<char>(encoded.encoding) + std::move(encoded.bytes);
+}
+
 std::string DecodeText(std::string_view value) {
   if (value.empty()) return {};
   const auto encoding = static_cast<unsigned char>(value[0]);

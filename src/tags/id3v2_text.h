@@ -29,6 +29,19 @@ struct DescribedValue {
   std::string Compose() const;
 };
 
+// Tag text as a frame written anew carries it: the encoding that every reader following
+// the ID3v2 standard takes it in, and the text's bytes in that encoding.
+struct EncodedText {
+  TextEncoding encoding;
+  std::string bytes;
+};
+// ISO-8859-1 (kLatin1) when every character of the text is at most U+00FF; otherwise
+// UTF-16 (kUtf16): the byte-order mark FF FE, then the text little-endian. No
+// terminator either way.
+EncodedText EncodeText(std::string_view tagText);
+// The value of a text frame written anew: the encoding byte, then the encoded text.
+std::string TextFrameValue(std::string_view tagText);
+
 // The text of a captured 500-byte frame value, converted to the ANSI code page and stripped.
 std::string DecodeText(std::string_view value);
 // The text of a captured "COMM" value (`hasLanguage`), converted as DecodeText does,

@@ -33,10 +33,18 @@ constexpr int64_t kRebuiltTagSize = 4096;
 constexpr int64_t kLargestTagBody = 0x0FFFFFFF;
 constexpr char kEditorText[] = "Zelvora editor 00001";
 
-// The value of a text frame of the written tag: encoding byte 0 (ISO-8859-1), then the
-// text as held; none for an empty text.
-std::string TextValue(const std::string& text) {
-  return text.empty() ? std::string() : static_cast<char>(kLatin1) + text;
+// The value of a text frame of the written tag; none for an empty text.
+std::string TextValue(const std::string& text) { return text.empty() ? std::string() : TextFrameValue(text); }
+
+// The value of the "COMM" frame of the written tag: language "eng", an empty
+// description and the comment, both in the comment's encoding; none for an empty
+// comment.
+std::string CommentValue(const std::string& comment) {
+  if (comment.empty()) return {};
+  EncodedText text = EncodeText(comment);
+  // An empty UTF-16 description is its byte-order mark alone.
+  const std::string description = text.encoding == kUtf16 ? "\xFF\xFE" : "";
+  return DescribedValue{text.encoding, "eng", description, std::move(text.bytes)}.Compose();
 }
 
 void AppendFrame(std::string& bytes, std::string_view id, const std::string& value) {
@@ -231,11 +239,12 @@ void FillSlots(const TID3v2& fields, const CarriedFrames& carried, TagInfo& tag)
   if (fields.Track() > 0) slots[kTrack] = TextValue(std::to_string(fields.Track()));
   slots[kYear] = TextValue(fields.Year());
   slots[kGenre] = TextValue(fields.Genre());
-  if (!fields.Comment().empty()) slots[kComment] = DescribedValue{kLatin1, "eng", "", fields.Comment()}.Compose();
+  slots[kComment] = CommentValue(fields.Comment());
   slots[kComposer] = TextValue(fields.Composer());
   slots[kEncoder] = TextValue(fields.Encoder());
   slots[kCopyright] = TextValue(fields.Copyright());
   slots[kLanguage] = TextValue(fields.Language());
+  // A link is ISO-8859-1 by the standard: its bytes go as they are.
   if (!fields.Link().empty()) slots[kLink] = DescribedValue{kLatin1, "", "", fields.Link()}.Compose();
   slots[kOrigArtist] = TextValue(fields.OrigArtist());
   slots[kEditorMark] = TextValue(kEditorText);

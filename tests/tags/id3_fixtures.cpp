@@ -25,6 +25,15 @@ std::string Frame24(std::string_view id, std::string_view data, uint8_t status, 
 
 std::string Latin1(std::string_view text) { return std::string(1, '\0') + std::string(text); }
 
+std::string Utf16(std::u16string_view text) {
+  std::string data = "\x01\xFF\xFE";
+  for (char16_t c : text) {
+    data.push_back(static_cast<char>(c & 0xFF));
+    data.push_back(static_cast<char>(c >> 8));
+  }
+  return data;
+}
+
 std::string Unsynchronised(std::string_view bytes) {
   std::string result;
   for (size_t i = 0; i < bytes.size(); ++i) {

@@ -20,6 +20,9 @@ std::string Frame24(std::string_view id, std::string_view data, uint8_t status =
 
 // A text frame's data with encoding byte 0.
 std::string Latin1(std::string_view text);
+// A text frame's data with encoding byte 1: the byte-order mark FF FE and the text in
+// UTF-16 little-endian, without a terminator.
+std::string Utf16(std::u16string_view text);
 
 // Bytes unsynchronised as a writer does it: a zero byte after every FF that is
 // followed by a zero byte, by a byte of E0 or above, or by nothing.

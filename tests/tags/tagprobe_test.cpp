@@ -81,7 +81,7 @@ TEST_F(TagprobeTest, OtherCodePage) {
   const auto result = Tagprobe("--codepage 1251 --save v2 " + ShellQuote(path_) +
                                " 'Title=\xD0\x9A\xD0\xB8\xD0\xB9' 'Album=Caf\xC3\xA9'");
   EXPECT_EQ(result.output, "{\"file\": \"" + path_ + "\", \"saved\": true}\n");
-  EXPECT_NE(ReadFileBytes(path_).find(Frame23("TIT2", Latin1("\xCA\xE8\xE9"))), std::string::npos);
+  EXPECT_NE(ReadFileBytes(path_).find(Frame23("TIT2", test::Utf16(u"Кий"))), std::string::npos);
   EXPECT_NE(ReadFileBytes(path_).find(Frame23("TALB", Latin1("Caf?"))), std::string::npos);
   EXPECT_NE(
       Tagprobe("--codepage 1251 " + ShellQuote(path_)).output.find("\"title\": \"\xD0\x9A\xD0\xB8\xD0\xB9\""),

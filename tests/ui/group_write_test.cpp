@@ -109,7 +109,7 @@ TEST_F(GroupWriteTest, TheTickedFieldsGoIntoEveryMP3AndOggFile) {
   const Id3v2Read v2 = *ReadId3v2WithMutagen(mp3);
   EXPECT_EQ(v2.majorVersion, 3);
   const std::map<std::string, std::string> expected = {
-      {"TIT2", QString::fromLatin1(kStar1251).toStdString()},
+      {"TIT2", "Звезда"},
       {"TALB", "Kept album"},
       {"TYER", "1999"},
       {"COMM", "line one\r\nline two"},
@@ -136,7 +136,7 @@ TEST_F(GroupWriteTest, TheTickedFieldsGoIntoEveryMP3AndOggFile) {
 
   EXPECT_EQ(ReadFileBytes(text), std::string(3000, 't'));
   EXPECT_EQ(ReadId3v2WithMutagen(realworld)->frames.at("TIT2"),
-            QString::fromLatin1(kStar1251).toStdString());
+            "Звезда");
   EXPECT_EQ(DecodedAudioMd5(realworld), realworldAudio);
 
   // The window shows what it showed before.

@@ -193,8 +193,8 @@ TEST_F(TagCommandsTest, SaveTagV2WritesTheLeftColumn) {
   const std::optional<Id3v2Read> v2 = ReadId3v2WithMutagen(mp3);
   ASSERT_TRUE(v2);
   EXPECT_EQ(v2->majorVersion, 3);
-  // Encoding byte 0: mutagen reads the bytes as Latin-1.
-  EXPECT_EQ(v2->frames.at("TIT2"), QString::fromLatin1(kStar1251).toStdString());
+  // Cyrillic does not fit ISO-8859-1: the title is written in UTF-16, as typed.
+  EXPECT_EQ(v2->frames.at("TIT2"), "Звезда");
   EXPECT_EQ(v2->frames.at("TPE1"), "Artist");
   EXPECT_EQ(v2->frames.at("TALB"), "Album");
   EXPECT_EQ(v2->frames.at("TYER"), "2004");
