@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "ogg/little_endian.h"
@@ -16,10 +17,6 @@ namespace sonivert::ogg {
 namespace {
 
 constexpr int kLacingMax = 255;
-// The header pages after the first are numbered from 1.
-constexpr uint32_t kSecondPageSequence = 1;
-// The later pages are renumbered in blocks that hold several of the largest pages.
-constexpr size_t kRenumberBlock = 4 * kLargestPageSize;
 // The new packet is written in blocks of this many bytes.
 constexpr uint64_t kCopyBlock = 64 * 1024;
 
@@ -57,90 +54,41 @@ void Rewrite(const std::string& fileName, platform::File& source, const FileInfo
   replacement.Commit();
 }
 
-// The header pages after the first, up to the one on which the setup packet ends.
-struct OldHeaderPages {
-  uint32_t Count = 0;
-  int64_t End = 0;  // the file position after them
-  // The comment packet's bytes after its last entry, and the setup packet.
-  std::string CommentTail;
-  std::string SetupPacket;
-};
+// The buffer of the new header pages and of the renumbered copy after them: two of the
+// largest pages. It is kept from one save to the next (one for each thread that saves):
+// fresh memory of this size costs a save more in page faults than the copying it serves.
+std::span<uint8_t> PageBuffer() {
+  static thread_local std::vector<uint8_t> buffer(2 * kLargestPageSize);
+  return buffer;
+}
 
-// Reads the header pages from the second on, checking each whole: "OggS", version 0,
-// the stream's serial number, the flag of a continued packet exactly where the page
-// before ended inside a packet, sequence numbers 1, 2, ... and a matching checksum.
-OldHeaderPages ReadHeaderPages(platform::BufferedReader& reader, const FileInfo& info) {
-  const std::string& name = reader.Name();
-  OldHeaderPages old;
-  int packetsEnded = 0;        // the comment packet, then the setup packet
-  int64_t packetPosition = 0;  // in the comment packet's bytes, then in the setup packet's
-  bool continued = false;
-  int64_t offset = info.SecondPageOffset;
-  std::vector<uint8_t> data;
-  while (packetsEnded < 2) {
-    OggPageHeader header;
-    reader.Seek(offset);
-    if (reader.ReadUpTo(&header, kPageHeaderFixedSize) != kPageHeaderFixedSize ||
-        std::memcmp(header.CapturePattern, "OggS", 4) != 0)
-      RefuseRewrite(name, "one of its header pages is damaged");
-    if (std::memcmp(header.SerialNumber, info.FirstPage.SerialNumber, 4) != 0)
-      RefuseRewrite(name, "a page of another stream lies among its header pages");
-    const size_t segments = header.SegmentCount;
-    const bool tableRead = reader.ReadUpTo(header.SegmentTable, segments) == segments;
-    size_t dataLength = 0;
-    for (size_t i = 0; i < segments; ++i) dataLength += header.SegmentTable[i];
-    data.resize(dataLength);
-    if (!tableRead || reader.ReadUpTo(data.data(), dataLength) != dataLength || header.Version != 0 ||
-        header.HeaderType != (continued ? kContinuedPacket : 0) ||
-        GetLittleEndian32(header.SequenceNumber) != kSecondPageSequence + old.Count ||
-        PageChecksum(header, data) != GetLittleEndian32(header.Checksum))
-      RefuseRewrite(name, "one of its header pages is damaged");
-
-    const char* segment = reinterpret_cast<const char*>(data.data());
-    for (size_t i = 0; i < segments; ++i) {
-      const int value = header.SegmentTable[i];
-      if (packetsEnded == 0) {
-        // The part of the segment after the last entry read.
-        const int64_t from = std::clamp<int64_t>(info.CommentEndInPacket - packetPosition, 0, value);
-        old.CommentTail.append(segment + from, static_cast<size_t>(value - from));
-      } else {
-        old.SetupPacket.append(segment, static_cast<size_t>(value));
-      }
-      segment += value;
-      packetPosition += value;
-      if (value == kLacingMax) continue;
-      if (packetsEnded == 0 && info.CommentEndInPacket >= packetPosition)
-        RefuseRewrite(name, "its comment entries do not end inside its comment header");
-      packetPosition = 0;
-      if (++packetsEnded == 2 && i + 1 < segments) RefuseRewrite(name, "its setup header does not end at a page boundary");
-    }
-    if (segments > 0) continued = header.SegmentTable[segments - 1] == kLacingMax;
-    ++old.Count;
-    offset = PageDataEnd(offset, header);
-  }
-  old.End = offset;
-  return old;
+// Whether `bytes`, fewer than a page can take, may be the start of a page that more
+// bytes would make whole.
+bool MayBeginPage(std::span<const uint8_t> bytes) {
+  constexpr std::string_view kCapture = "OggS";
+  return bytes.size() < kLargestPageSize &&
+         std::equal(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(std::min(bytes.size(), kCapture.size())),
+                    kCapture.begin());
 }
 
 // Copies the pages from the position of `source` to its end, moving the sequence
 // number of each page of the stream `serial` by `delta` up to the stream's last page.
 // Pages of other streams, the pages after the stream's last and anything from the
-// first bytes that are no whole page on are copied as they stand.
+// first bytes that are no whole page on are copied as they stand. A page cut by the
+// end of one read is whole after the next.
 void CopyPagesRenumbered(platform::File& source, platform::File& output, const uint8_t (&serial)[4], int64_t delta) {
-  std::vector<uint8_t> buffer(kRenumberBlock);
+  const std::span<uint8_t> buffer = PageBuffer();
   size_t held = 0;
   for (;;) {
     held += source.ReadUpTo(buffer.data() + held, buffer.size() - held);
     const bool fileEnded = held < buffer.size();
     size_t at = 0;
     bool restAsItStands = false;
-    // A page is taken once a largest page would fit in what is held, so that only the
-    // end of the file cuts one short.
-    while (!restAsItStands && at < held && (fileEnded || held - at >= kLargestPageSize)) {
-      const auto rest = std::span(buffer).subspan(at, held - at);
+    while (!restAsItStands && at < held) {
+      const auto rest = buffer.subspan(at, held - at);
       const std::optional<size_t> length = WholePageLength(rest);
       if (!length) {
-        restAsItStands = true;
+        restAsItStands = fileEnded || !MayBeginPage(rest);
         break;
       }
       const auto page = rest.first(*length);
@@ -226,9 +174,8 @@ void RewriteWithComments(const std::string& fileName, platform::File& source, Co
   });
 }
 
-void RewriteWithHeaderPages(const std::string& fileName, platform::BufferedReader& reader, platform::File& source,
-                            CommentPacketBytes& packet, const FileInfo& info) {
-  const OldHeaderPages old = ReadHeaderPages(reader, info);
+void RewriteWithHeaderPages(const std::string& fileName, platform::File& source, CommentPacketBytes& packet,
+                            const FileInfo& info, const OldHeaderPages& old) {
   // The data of the new header pages: the new comment packet with the old one's bytes
   // after its last entry, then the setup packet.
   const std::string after = old.CommentTail + old.SetupPacket;
@@ -237,13 +184,13 @@ void RewriteWithHeaderPages(const std::string& fileName, platform::BufferedReade
   const int64_t delta = static_cast<int64_t>(pages.size()) - old.Count;
 
   Rewrite(fileName, source, info, [&](platform::File& output) {
-    std::vector<uint8_t> bytes(kLargestPageSize);
+    const std::span<uint8_t> buffer = PageBuffer();
     uint64_t fromPacket = packet.Length();
     size_t fromAfter = 0;
     for (LaidOutPage page : pages) {
       // The page's data, then its header with the checksum in front of it.
       const size_t headerLength = kPageHeaderFixedSize + page.Header.SegmentCount;
-      uint8_t* data = bytes.data() + headerLength;
+      uint8_t* data = buffer.data() + headerLength;
       const size_t dataLength = static_cast<size_t>(page.DataLength);
       const size_t packetPart = static_cast<size_t>(std::min<uint64_t>(fromPacket, dataLength));
       packet.Read(reinterpret_cast<char*>(data), packetPart);
@@ -251,8 +198,8 @@ void RewriteWithHeaderPages(const std::string& fileName, platform::BufferedReade
       std::copy_n(after.data() + fromAfter, dataLength - packetPart, data + packetPart);
       fromAfter += dataLength - packetPart;
       PutLittleEndian32(page.Header.Checksum, PageChecksum(page.Header, {data, dataLength}));
-      std::copy_n(reinterpret_cast<const uint8_t*>(&page.Header), headerLength, bytes.data());
-      output.Write(bytes.data(), headerLength + dataLength);
+      std::copy_n(reinterpret_cast<const uint8_t*>(&page.Header), headerLength, buffer.data());
+      output.Write(buffer.data(), headerLength + dataLength);
     }
     source.Seek(old.End);
     if (delta == 0)

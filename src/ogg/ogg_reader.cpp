@@ -57,7 +57,8 @@ int32_t FindLastGranule(platform::BufferedReader& reader) {
 
 }  // namespace
 
-void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info, std::vector<CommentString>* wholeComments) {
+void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info, std::vector<CommentString>* wholeComments,
+                       PageWatcher* headerPages) {
   const int64_t size = reader.Size();
   if (size > kLargestFileSize) platform::Refuse(reader.Name(), "is 2 GiB or more", platform::FailureReason::TooLarge);
   info.FileSize = static_cast<int32_t>(size);
@@ -81,7 +82,7 @@ void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info, std::ve
   reader.ReadUpTo(&info.SecondPage, sizeof info.SecondPage);
 
   VorbisTag& tag = info.CommentHeader;
-  PacketReader packet(reader, info.SecondPageOffset, info.SecondPage);
+  PacketReader packet(reader, info.SecondPageOffset, info.SecondPage, headerPages);
   packet.ReadUpTo(tag.HeaderId, sizeof tag.HeaderId);
   if (std::memcmp(tag.HeaderId, "\x03vorbis", sizeof tag.HeaderId) == 0) ReadCommentHeader(packet, info, wholeComments);
 
