@@ -32,7 +32,7 @@ constexpr CrcTables kCrcTables = MakeCrcTables();
 
 // The product of two polynomials of degree below 32 modulo x^32 + the polynomial, bit
 // 31 holding the coefficient of x^31.
-uint32_t MultiplyModulo(uint32_t a, uint32_t b) {
+constexpr uint32_t MultiplyModulo(uint32_t a, uint32_t b) {
   uint32_t product = 0;
   for (int bit = 31; bit >= 0; --bit) {
     product = (product & 0x80000000u) ? (product << 1) ^ kPolynomial : product << 1;
@@ -40,6 +40,16 @@ uint32_t MultiplyModulo(uint32_t a, uint32_t b) {
   }
   return product;
 }
+
+// Entry k is x^(8 * 2^k) modulo the polynomial: what 2^k zero bytes multiply a checksum by.
+constexpr std::array<uint32_t, 64> MakeZeroPowers() {
+  std::array<uint32_t, 64> powers{};
+  powers[0] = 0x100;  // x^8
+  for (size_t k = 1; k < powers.size(); ++k) powers[k] = MultiplyModulo(powers[k - 1], powers[k - 1]);
+  return powers;
+}
+
+constexpr std::array<uint32_t, 64> kZeroPowers = MakeZeroPowers();
 
 }  // namespace
 
@@ -58,14 +68,10 @@ uint32_t OggCrcUpdate(uint32_t checksum, const uint8_t* bytes, size_t count) {
 
 uint32_t OggCrcUpdateZeros(uint32_t checksum, uint64_t count) {
   // A zero byte multiplies the checksum by x^8 modulo the polynomial, so `count` of them
-  // multiply it by x^(8 count), found by squaring.
-  uint32_t power = 1;      // x^0
-  uint32_t square = 0x100; // x^8
-  for (; count > 0; count >>= 1) {
-    if (count & 1) power = MultiplyModulo(power, square);
-    square = MultiplyModulo(square, square);
-  }
-  return MultiplyModulo(checksum, power);
+  // multiply it by x^(8 count): by one power of the table for each bit set in `count`.
+  for (size_t k = 0; count > 0; ++k, count >>= 1)
+    if (count & 1) checksum = MultiplyModulo(checksum, kZeroPowers[k]);
+  return checksum;
 }
 
 }  // namespace sonivert::ogg
