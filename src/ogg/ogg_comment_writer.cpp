@@ -17,6 +17,8 @@ namespace sonivert::ogg {
 namespace {
 
 constexpr int kLacingMax = 255;
+// The pages of the file cache.
+constexpr int64_t kFilePage = 4096;
 // The new packet is written in blocks of this many bytes.
 constexpr uint64_t kCopyBlock = 64 * 1024;
 
@@ -39,27 +41,52 @@ void PatchSecondPageCrc(platform::File& newFile, FileInfo& info) {
   newFile.Write(page.Checksum, sizeof page.Checksum);
 }
 
-// Writes the file anew through "name~": the bytes in front of the second page (any
-// leading tag and the first page) as they stand, then what `writeRest` writes, and
-// puts it in the file's place.
-template <typename WriteRest>
-void Rewrite(const std::string& fileName, platform::File& source, const FileInfo& info, WriteRest writeRest) {
+// Writes the file anew through "name~", as `write` writes it from `source` read from
+// its start, and puts it in the file's place.
+template <typename Write>
+void Rewrite(const std::string& fileName, platform::File& source, Write write) {
   platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::Refuse);
   platform::ReplacementFile replacement(fileName);
-  platform::File& output = replacement.Output();
   source.Seek(0);
-  platform::CopyBytes(source, output, info.SecondPageOffset);
-  writeRest(output);
+  write(replacement.Output());
   source.Close();
   replacement.Commit();
 }
 
-// The buffer of the new header pages and of the renumbered copy after them: two of the
-// largest pages. It is kept from one save to the next (one for each thread that saves):
-// fresh memory of this size costs a save more in page faults than the copying it serves.
+// The buffer through which a save that lays the header out on new pages writes the
+// whole file: two of the largest pages. It is kept from one save to the next (one for
+// each thread that saves): fresh memory of this size costs a save more in page faults
+// than the copying it serves.
 std::span<uint8_t> PageBuffer() {
   static thread_local std::vector<uint8_t> buffer(2 * kLargestPageSize);
   return buffer;
+}
+
+// Writes the first `count` bytes of `buffer` up to the last page boundary of the new
+// file among them, and moves the rest of the `held` bytes to the front of `buffer`;
+// gives the number of bytes written. So every write but a file's last covers whole
+// pages of the file: a write that cuts one makes the flush of the file slower (by about
+// a millisecond on ext4, bench/README.md).
+size_t WriteWholeFilePages(platform::File& output, std::span<uint8_t> buffer, size_t count, size_t held) {
+  const auto cut = static_cast<size_t>((output.Position() + static_cast<int64_t>(count)) % kFilePage);
+  const size_t whole = count > cut ? count - cut : 0;
+  output.Write(buffer.data(), whole);
+  std::memmove(buffer.data(), buffer.data() + whole, held - whole);
+  return whole;
+}
+
+// Reads `count` bytes of `source` into `buffer` after the `held` bytes there, writing
+// whole pages of the file on the way; gives the number of bytes held at the end.
+size_t CopyThroughBuffer(platform::File& source, platform::File& output, std::span<uint8_t> buffer, size_t held,
+                         int64_t count) {
+  while (count > 0) {
+    const auto piece = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(buffer.size() - held)));
+    source.ReadExact(buffer.data() + held, piece);
+    held += piece;
+    count -= static_cast<int64_t>(piece);
+    held -= WriteWholeFilePages(output, buffer, held, held);
+  }
+  return held;
 }
 
 // Whether `bytes`, fewer than a page can take, may be the start of a page that more
@@ -71,41 +98,43 @@ bool MayBeginPage(std::span<const uint8_t> bytes) {
                     kCapture.begin());
 }
 
-// Copies the pages from the position of `source` to its end, moving the sequence
-// number of each page of the stream `serial` by `delta` up to the stream's last page.
-// Pages of other streams, the pages after the stream's last and anything from the
-// first bytes that are no whole page on are copied as they stand. A page cut by the
-// end of one read is whole after the next.
-void CopyPagesRenumbered(platform::File& source, platform::File& output, const uint8_t (&serial)[4], int64_t delta) {
+// Copies the pages from the position of `source` to its end after the `held` bytes of
+// PageBuffer(), moving the sequence number of each page of the stream `serial` by
+// `delta` up to the stream's last page. Pages of other streams, the pages after the
+// stream's last and anything from the first bytes that are no whole page on are copied
+// as they stand, and so is everything when `delta` is 0. A page cut by the end of one
+// read is whole after the next: what the buffer keeps between reads (the cut page and
+// the bytes after the last page boundary of the file) leaves room for a largest page.
+void CopyPagesRenumbered(platform::File& source, platform::File& output, size_t held, const uint8_t (&serial)[4],
+                         int64_t delta) {
   const std::span<uint8_t> buffer = PageBuffer();
-  size_t held = 0;
+  size_t at = held;  // the bytes up to here are done with
+  bool renumbering = delta != 0;
   for (;;) {
     held += source.ReadUpTo(buffer.data() + held, buffer.size() - held);
     const bool fileEnded = held < buffer.size();
-    size_t at = 0;
-    bool restAsItStands = false;
-    while (!restAsItStands && at < held) {
+    while (renumbering && at < held) {
       const auto rest = buffer.subspan(at, held - at);
       const std::optional<size_t> length = WholePageLength(rest);
       if (!length) {
-        restAsItStands = fileEnded || !MayBeginPage(rest);
+        renumbering = !fileEnded && MayBeginPage(rest);
         break;
       }
       const auto page = rest.first(*length);
       if (std::memcmp(page.data() + offsetof(OggPageHeader, SerialNumber), serial, 4) == 0) {
         RenumberPage(page, delta);
-        restAsItStands = (page[offsetof(OggPageHeader, HeaderType)] & kLastPageOfStream) != 0;
+        renumbering = (page[offsetof(OggPageHeader, HeaderType)] & kLastPageOfStream) == 0;
       }
       at += *length;
     }
-    if (restAsItStands || fileEnded) {
+    if (!renumbering) at = held;
+    if (fileEnded) {
       output.Write(buffer.data(), held);
-      platform::CopyToEnd(source, output);
       return;
     }
-    output.Write(buffer.data(), at);
-    std::memmove(buffer.data(), buffer.data() + at, held - at);
-    held -= at;
+    const size_t whole = WriteWholeFilePages(output, buffer, at, held);
+    held -= whole;
+    at -= whole;
   }
 }
 
@@ -159,7 +188,8 @@ void RewriteWithComments(const std::string& fileName, platform::File& source, Co
                          FileInfo& info) {
   // The second page with the new packet, then everything after the old packet's last
   // entry: its framing byte, the rest of the second page and every later page.
-  Rewrite(fileName, source, info, [&](platform::File& output) {
+  Rewrite(fileName, source, [&](platform::File& output) {
+    platform::CopyBytes(source, output, info.SecondPageOffset);
     output.Write(&info.SecondPage, kPageHeaderFixedSize + info.SecondPage.SegmentCount);
     std::vector<char> block(static_cast<size_t>(std::min<uint64_t>(packet.Length(), kCopyBlock)));
     for (uint64_t left = packet.Length(); left > 0;) {
@@ -183,14 +213,18 @@ void RewriteWithHeaderPages(const std::string& fileName, platform::File& source,
   const std::vector<LaidOutPage> pages = LayOutPages(lengths, info.FirstPage.SerialNumber, kSecondPageSequence);
   const int64_t delta = static_cast<int64_t>(pages.size()) - old.Count;
 
-  Rewrite(fileName, source, info, [&](platform::File& output) {
+  Rewrite(fileName, source, [&](platform::File& output) {
+    // The bytes in front of the second page, each new page and the later pages go
+    // through one buffer, each laid out after the bytes not yet written and written up
+    // to the last page boundary of the file among them.
     const std::span<uint8_t> buffer = PageBuffer();
+    size_t held = CopyThroughBuffer(source, output, buffer, 0, info.SecondPageOffset);
     uint64_t fromPacket = packet.Length();
     size_t fromAfter = 0;
     for (LaidOutPage page : pages) {
       // The page's data, then its header with the checksum in front of it.
       const size_t headerLength = kPageHeaderFixedSize + page.Header.SegmentCount;
-      uint8_t* data = buffer.data() + headerLength;
+      uint8_t* data = buffer.data() + held + headerLength;
       const size_t dataLength = static_cast<size_t>(page.DataLength);
       const size_t packetPart = static_cast<size_t>(std::min<uint64_t>(fromPacket, dataLength));
       packet.Read(reinterpret_cast<char*>(data), packetPart);
@@ -198,14 +232,12 @@ void RewriteWithHeaderPages(const std::string& fileName, platform::File& source,
       std::copy_n(after.data() + fromAfter, dataLength - packetPart, data + packetPart);
       fromAfter += dataLength - packetPart;
       PutLittleEndian32(page.Header.Checksum, PageChecksum(page.Header, {data, dataLength}));
-      std::copy_n(reinterpret_cast<const uint8_t*>(&page.Header), headerLength, buffer.data());
-      output.Write(buffer.data(), headerLength + dataLength);
+      std::copy_n(reinterpret_cast<const uint8_t*>(&page.Header), headerLength, buffer.data() + held);
+      held += headerLength + dataLength;
+      held -= WriteWholeFilePages(output, buffer, held, held);
     }
     source.Seek(old.End);
-    if (delta == 0)
-      platform::CopyToEnd(source, output);
-    else
-      CopyPagesRenumbered(source, output, info.FirstPage.SerialNumber, delta);
+    CopyPagesRenumbered(source, output, held, info.FirstPage.SerialNumber, delta);
   });
 }
 
