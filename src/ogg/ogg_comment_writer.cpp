@@ -19,27 +19,6 @@ namespace {
 constexpr int kLacingMax = 255;
 // The pages of the file cache.
 constexpr int64_t kFilePage = 4096;
-// The new packet is written in blocks of this many bytes.
-constexpr uint64_t kCopyBlock = 64 * 1024;
-
-// Computes the checksum of the rebuilt second page from the new file and writes it
-// there (and into info.SecondPage). The page's checksum field must be 0.
-void PatchSecondPageCrc(platform::File& newFile, FileInfo& info) {
-  OggPageHeader& page = info.SecondPage;
-  const size_t headerLength = kPageHeaderFixedSize + page.SegmentCount;
-  uint32_t checksum = OggCrcUpdate(0, reinterpret_cast<const uint8_t*>(&page), headerLength);
-
-  size_t dataLength = 0;
-  for (int i = 0; i < page.SegmentCount; ++i) dataLength += page.SegmentTable[i];
-  std::vector<uint8_t> data(dataLength);
-  newFile.Seek(int64_t{info.SecondPageOffset} + static_cast<int64_t>(headerLength));
-  newFile.ReadExact(data.data(), data.size());
-  checksum = OggCrcUpdate(checksum, data.data(), data.size());
-
-  PutLittleEndian32(page.Checksum, checksum);
-  newFile.Seek(int64_t{info.SecondPageOffset} + kPageChecksumOffset);
-  newFile.Write(page.Checksum, sizeof page.Checksum);
-}
 
 // Writes the file anew through "name~", as `write` writes it from `source` read from
 // its start, and puts it in the file's place.
@@ -53,8 +32,7 @@ void Rewrite(const std::string& fileName, platform::File& source, Write write) {
   replacement.Commit();
 }
 
-// The buffer through which a save that lays the header out on new pages writes the
-// whole file: two of the largest pages. It is kept from one save to the next (one for
+// The buffer through which a save writes the whole file: two of the largest pages. It is kept from one save to the next (one for
 // each thread that saves): fresh memory of this size costs a save more in page faults
 // than the copying it serves.
 std::span<uint8_t> PageBuffer() {
@@ -186,21 +164,24 @@ bool RebuildSegmentTable(FileInfo& info, size_t packetLength) {
 
 void RewriteWithComments(const std::string& fileName, platform::File& source, CommentPacketBytes& packet,
                          FileInfo& info) {
-  // The second page with the new packet, then everything after the old packet's last
-  // entry: its framing byte, the rest of the second page and every later page.
   Rewrite(fileName, source, [&](platform::File& output) {
-    platform::CopyBytes(source, output, info.SecondPageOffset);
-    output.Write(&info.SecondPage, kPageHeaderFixedSize + info.SecondPage.SegmentCount);
-    std::vector<char> block(static_cast<size_t>(std::min<uint64_t>(packet.Length(), kCopyBlock)));
-    for (uint64_t left = packet.Length(); left > 0;) {
-      const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, block.size()));
-      packet.Read(block.data(), piece);
-      output.Write(block.data(), piece);
-      left -= piece;
-    }
+    const std::span<uint8_t> buffer = PageBuffer();
+    size_t held = CopyThroughBuffer(source, output, buffer, 0, info.SecondPageOffset);
+    // The second page: its new header, the new packet, then what followed the old
+    // packet's last entry on the page (its framing byte and the packets after it).
+    OggPageHeader& page = info.SecondPage;
+    const size_t headerLength = kPageHeaderFixedSize + page.SegmentCount;
+    const auto dataLength = static_cast<size_t>(PageDataEnd(0, page) - static_cast<int64_t>(headerLength));
+    const auto packetLength = static_cast<size_t>(packet.Length());
+    uint8_t* data = buffer.data() + held + headerLength;
+    packet.Read(reinterpret_cast<char*>(data), packetLength);
     source.Seek(info.CommentEndOffset);
-    platform::CopyToEnd(source, output);
-    PatchSecondPageCrc(output, info);
+    source.ReadExact(data + packetLength, dataLength - packetLength);
+    PutLittleEndian32(page.Checksum, PageChecksum(page, {data, dataLength}));
+    std::copy_n(reinterpret_cast<const uint8_t*>(&page), headerLength, buffer.data() + held);
+    held += headerLength + dataLength;
+    // Every later page as it stands.
+    CopyPagesRenumbered(source, output, held, info.FirstPage.SerialNumber, 0);
   });
 }
 
