@@ -171,7 +171,7 @@ void RewriteWithComments(const std::string& fileName, platform::File& source, Co
     // packet's last entry on the page (its framing byte and the packets after it).
     OggPageHeader& page = info.SecondPage;
     const size_t headerLength = kPageHeaderFixedSize + page.SegmentCount;
-    const auto dataLength = static_cast<size_t>(PageDataEnd(0, page) - static_cast<int64_t>(headerLength));
+    const auto dataLength = static_cast<size_t>(PageDataEnd(0, page) - PageDataOffset(0, page));
     const auto packetLength = static_cast<size_t>(packet.Length());
     uint8_t* data = buffer.data() + held + headerLength;
     packet.Read(reinterpret_cast<char*>(data), packetLength);
