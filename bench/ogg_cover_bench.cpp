@@ -4,16 +4,17 @@
 //
 //   ogg_cover_bench FILE [ROUNDS]     (FILE is left as it was; default 15 rounds)
 //
-// Each round starts from a fresh copy of FILE, made and flushed untimed. The first save
-// lays the header out on new pages of 255 segments and renumbers every later page; a
-// second save of the same file finds as many header pages and copies the later pages
-// as they stand.
+// Each measurement starts from a fresh copy of FILE, made and flushed untimed, and the
+// three measurements take turns in every round. The first save lays the header out on
+// new pages of 255 segments and renumbers every later page; a second save of the same
+// file finds as many header pages and copies the later pages as they stand.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -54,21 +55,31 @@ bool SaveTitle(const std::string& name, const std::string& title) {
   return ogg.Save(name);
 }
 
-// The median time in milliseconds of `rounds` runs of `action` on a fresh copy of
-// `source`, `prepare` run untimed on each copy first.
-double MedianMs(const std::string& source, const std::string& work, int rounds,
-                const std::function<bool(const std::string&)>& prepare,
-                const std::function<bool(const std::string&)>& action) {
-  std::vector<double> times;
-  for (int round = 0; round < rounds; ++round) {
-    if (!CopyFile(source, work, true) || !prepare(work)) return -1;
-    sync();
-    const auto start = std::chrono::steady_clock::now();
-    if (!action(work)) return -1;
-    times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-  }
+// One measurement: `action` timed on a fresh copy of the file, after `prepare` untimed.
+struct Measurement {
+  std::function<bool(const std::string&)> prepare;
+  std::function<bool(const std::string&)> action;
+  std::vector<double> times;  // ms
+};
+
+// The time in milliseconds of `measurement`'s action on a fresh copy of `source`, made
+// and flushed with everything else, untimed; negative on a failure.
+double TimeOnce(const std::string& source, const std::string& work, const Measurement& measurement) {
+  if (!CopyFile(source, work, true) || !measurement.prepare(work)) return -1;
+  sync();
+  const auto start = std::chrono::steady_clock::now();
+  if (!measurement.action(work)) return -1;
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double Median(std::vector<double> times) {
   std::sort(times.begin(), times.end());
   return times[times.size() / 2];
+}
+
+double LoadAverage() {
+  double load[1];
+  return getloadavg(load, 1) == 1 ? load[0] : -1;
 }
 
 }  // namespace
@@ -88,21 +99,32 @@ int main(int argc, char** argv) {
   }
   const auto nothing = [](const std::string&) { return true; };
   const auto firstSave = [](const std::string& name) { return SaveTitle(name, "First"); };
+  Measurement copy{nothing, CopyOver, {}};
+  Measurement save{nothing, firstSave, {}};
+  Measurement again{firstSave, [](const std::string& name) { return SaveTitle(name, "Again"); }, {}};
 
-  const double copy = MedianMs(source, work, rounds, nothing, CopyOver);
-  const double save = MedianMs(source, work, rounds, nothing, firstSave);
-  const double again = MedianMs(source, work, rounds, firstSave,
-                                [](const std::string& name) { return SaveTitle(name, "Again"); });
-  unlink(work.c_str());
-  if (copy < 0 || save < 0 || again < 0) {
-    std::fputs("a copy or a save failed\n", stderr);
-    return 1;
+  // The three take turns within each round, so that a machine shared with other work
+  // slows them alike.
+  const double loadBefore = LoadAverage();
+  for (int round = 0; round < rounds; ++round) {
+    for (Measurement* measurement : {&copy, &save, &again}) {
+      const double time = TimeOnce(source, work, *measurement);
+      if (time < 0) {
+        unlink(work.c_str());
+        std::fputs("a copy or a save failed\n", stderr);
+        return 1;
+      }
+      measurement->times.push_back(time);
+    }
   }
-  std::printf("%s: %.2f MB, median of %d rounds\n", source.c_str(), info.st_size / 1e6, rounds);
-  std::printf("  %-52s %8.2f ms\n", "copy into name~, fsync, rename", copy);
-  std::printf("  %-52s %8.2f ms  %.2fx the copy\n", "save: header on new pages, later pages renumbered", save,
-              save / copy);
-  std::printf("  %-52s %8.2f ms  %.2fx the copy\n", "save again: as many header pages, later pages copied", again,
-              again / copy);
+  unlink(work.c_str());
+  const double copyMs = Median(copy.times), saveMs = Median(save.times), againMs = Median(again.times);
+  std::printf("%s: %.2f MB, median of %d rounds, load average %.2f before and %.2f after\n", source.c_str(),
+              info.st_size / 1e6, rounds, loadBefore, LoadAverage());
+  std::printf("  %-52s %8.2f ms\n", "copy into name~, fsync, rename", copyMs);
+  std::printf("  %-52s %8.2f ms  %.2fx the copy\n", "save: header on new pages, later pages renumbered", saveMs,
+              saveMs / copyMs);
+  std::printf("  %-52s %8.2f ms  %.2fx the copy\n", "save again: as many header pages, later pages copied", againMs,
+              againMs / copyMs);
   return 0;
 }

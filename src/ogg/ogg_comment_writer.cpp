@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "ogg/little_endian.h"
@@ -16,148 +17,102 @@ namespace sonivert::ogg {
 namespace {
 
 constexpr int kLacingMax = 255;
-// The header pages after the first are numbered from 1.
-constexpr uint32_t kSecondPageSequence = 1;
-// The later pages are renumbered in blocks that hold several of the largest pages.
-constexpr size_t kRenumberBlock = 4 * kLargestPageSize;
-// The new packet is written in blocks of this many bytes.
-constexpr uint64_t kCopyBlock = 64 * 1024;
+// The pages of the file cache.
+constexpr int64_t kFilePage = 4096;
 
-// Computes the checksum of the rebuilt second page from the new file and writes it
-// there (and into info.SecondPage). The page's checksum field must be 0.
-void PatchSecondPageCrc(platform::File& newFile, FileInfo& info) {
-  OggPageHeader& page = info.SecondPage;
-  const size_t headerLength = kPageHeaderFixedSize + page.SegmentCount;
-  uint32_t checksum = OggCrcUpdate(0, reinterpret_cast<const uint8_t*>(&page), headerLength);
-
-  size_t dataLength = 0;
-  for (int i = 0; i < page.SegmentCount; ++i) dataLength += page.SegmentTable[i];
-  std::vector<uint8_t> data(dataLength);
-  newFile.Seek(int64_t{info.SecondPageOffset} + static_cast<int64_t>(headerLength));
-  newFile.ReadExact(data.data(), data.size());
-  checksum = OggCrcUpdate(checksum, data.data(), data.size());
-
-  PutLittleEndian32(page.Checksum, checksum);
-  newFile.Seek(int64_t{info.SecondPageOffset} + kPageChecksumOffset);
-  newFile.Write(page.Checksum, sizeof page.Checksum);
-}
-
-// Writes the file anew through "name~": the bytes in front of the second page (any
-// leading tag and the first page) as they stand, then what `writeRest` writes, and
-// puts it in the file's place.
-template <typename WriteRest>
-void Rewrite(const std::string& fileName, platform::File& source, const FileInfo& info, WriteRest writeRest) {
+// Writes the file anew through "name~", as `write` writes it from `source` read from
+// its start, and puts it in the file's place.
+template <typename Write>
+void Rewrite(const std::string& fileName, platform::File& source, Write write) {
   platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::Refuse);
   platform::ReplacementFile replacement(fileName);
-  platform::File& output = replacement.Output();
   source.Seek(0);
-  platform::CopyBytes(source, output, info.SecondPageOffset);
-  writeRest(output);
+  write(replacement.Output());
   source.Close();
   replacement.Commit();
 }
 
-// The header pages after the first, up to the one on which the setup packet ends.
-struct OldHeaderPages {
-  uint32_t Count = 0;
-  int64_t End = 0;  // the file position after them
-  // The comment packet's bytes after its last entry, and the setup packet.
-  std::string CommentTail;
-  std::string SetupPacket;
-};
-
-// Reads the header pages from the second on, checking each whole: "OggS", version 0,
-// the stream's serial number, the flag of a continued packet exactly where the page
-// before ended inside a packet, sequence numbers 1, 2, ... and a matching checksum.
-OldHeaderPages ReadHeaderPages(platform::BufferedReader& reader, const FileInfo& info) {
-  const std::string& name = reader.Name();
-  OldHeaderPages old;
-  int packetsEnded = 0;        // the comment packet, then the setup packet
-  int64_t packetPosition = 0;  // in the comment packet's bytes, then in the setup packet's
-  bool continued = false;
-  int64_t offset = info.SecondPageOffset;
-  std::vector<uint8_t> data;
-  while (packetsEnded < 2) {
-    OggPageHeader header;
-    reader.Seek(offset);
-    if (reader.ReadUpTo(&header, kPageHeaderFixedSize) != kPageHeaderFixedSize ||
-        std::memcmp(header.CapturePattern, "OggS", 4) != 0)
-      RefuseRewrite(name, "one of its header pages is damaged");
-    if (std::memcmp(header.SerialNumber, info.FirstPage.SerialNumber, 4) != 0)
-      RefuseRewrite(name, "a page of another stream lies among its header pages");
-    const size_t segments = header.SegmentCount;
-    const bool tableRead = reader.ReadUpTo(header.SegmentTable, segments) == segments;
-    size_t dataLength = 0;
-    for (size_t i = 0; i < segments; ++i) dataLength += header.SegmentTable[i];
-    data.resize(dataLength);
-    if (!tableRead || reader.ReadUpTo(data.data(), dataLength) != dataLength || header.Version != 0 ||
-        header.HeaderType != (continued ? kContinuedPacket : 0) ||
-        GetLittleEndian32(header.SequenceNumber) != kSecondPageSequence + old.Count ||
-        PageChecksum(header, data) != GetLittleEndian32(header.Checksum))
-      RefuseRewrite(name, "one of its header pages is damaged");
-
-    const char* segment = reinterpret_cast<const char*>(data.data());
-    for (size_t i = 0; i < segments; ++i) {
-      const int value = header.SegmentTable[i];
-      if (packetsEnded == 0) {
-        // The part of the segment after the last entry read.
-        const int64_t from = std::clamp<int64_t>(info.CommentEndInPacket - packetPosition, 0, value);
-        old.CommentTail.append(segment + from, static_cast<size_t>(value - from));
-      } else {
-        old.SetupPacket.append(segment, static_cast<size_t>(value));
-      }
-      segment += value;
-      packetPosition += value;
-      if (value == kLacingMax) continue;
-      if (packetsEnded == 0 && info.CommentEndInPacket >= packetPosition)
-        RefuseRewrite(name, "its comment entries do not end inside its comment header");
-      packetPosition = 0;
-      if (++packetsEnded == 2 && i + 1 < segments) RefuseRewrite(name, "its setup header does not end at a page boundary");
-    }
-    if (segments > 0) continued = header.SegmentTable[segments - 1] == kLacingMax;
-    ++old.Count;
-    offset = PageDataEnd(offset, header);
-  }
-  old.End = offset;
-  return old;
+// The buffer through which a save writes the whole file: two of the largest pages. It is kept from one save to the next (one for
+// each thread that saves): fresh memory of this size costs a save more in page faults
+// than the copying it serves.
+std::span<uint8_t> PageBuffer() {
+  static thread_local std::vector<uint8_t> buffer(2 * kLargestPageSize);
+  return buffer;
 }
 
-// Copies the pages from the position of `source` to its end, moving the sequence
-// number of each page of the stream `serial` by `delta` up to the stream's last page.
-// Pages of other streams, the pages after the stream's last and anything from the
-// first bytes that are no whole page on are copied as they stand.
-void CopyPagesRenumbered(platform::File& source, platform::File& output, const uint8_t (&serial)[4], int64_t delta) {
-  std::vector<uint8_t> buffer(kRenumberBlock);
-  size_t held = 0;
+// Writes the first `count` bytes of `buffer` up to the last page boundary of the new
+// file among them, and moves the rest of the `held` bytes to the front of `buffer`;
+// gives the number of bytes written. So every write but a file's last covers whole
+// pages of the file: a write that cuts one makes the flush of the file slower (by about
+// a millisecond on ext4, bench/README.md).
+size_t WriteWholeFilePages(platform::File& output, std::span<uint8_t> buffer, size_t count, size_t held) {
+  const auto cut = static_cast<size_t>((output.Position() + static_cast<int64_t>(count)) % kFilePage);
+  const size_t whole = count > cut ? count - cut : 0;
+  output.Write(buffer.data(), whole);
+  std::memmove(buffer.data(), buffer.data() + whole, held - whole);
+  return whole;
+}
+
+// Reads `count` bytes of `source` into `buffer` after the `held` bytes there, writing
+// whole pages of the file on the way; gives the number of bytes held at the end.
+size_t CopyThroughBuffer(platform::File& source, platform::File& output, std::span<uint8_t> buffer, size_t held,
+                         int64_t count) {
+  while (count > 0) {
+    const auto piece = static_cast<size_t>(std::min<int64_t>(count, static_cast<int64_t>(buffer.size() - held)));
+    source.ReadExact(buffer.data() + held, piece);
+    held += piece;
+    count -= static_cast<int64_t>(piece);
+    held -= WriteWholeFilePages(output, buffer, held, held);
+  }
+  return held;
+}
+
+// Whether `bytes`, fewer than a page can take, may be the start of a page that more
+// bytes would make whole.
+bool MayBeginPage(std::span<const uint8_t> bytes) {
+  constexpr std::string_view kCapture = "OggS";
+  return bytes.size() < kLargestPageSize &&
+         std::equal(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(std::min(bytes.size(), kCapture.size())),
+                    kCapture.begin());
+}
+
+// Copies the pages from the position of `source` to its end after the `held` bytes of
+// PageBuffer(), moving the sequence number of each page of the stream `serial` by
+// `delta` up to the stream's last page. Pages of other streams, the pages after the
+// stream's last and anything from the first bytes that are no whole page on are copied
+// as they stand, and so is everything when `delta` is 0. A page cut by the end of one
+// read is whole after the next: what the buffer keeps between reads (the cut page and
+// the bytes after the last page boundary of the file) leaves room for a largest page.
+void CopyPagesRenumbered(platform::File& source, platform::File& output, size_t held, const uint8_t (&serial)[4],
+                         int64_t delta) {
+  const std::span<uint8_t> buffer = PageBuffer();
+  size_t at = held;  // the bytes up to here are done with
+  bool renumbering = delta != 0;
   for (;;) {
     held += source.ReadUpTo(buffer.data() + held, buffer.size() - held);
     const bool fileEnded = held < buffer.size();
-    size_t at = 0;
-    bool restAsItStands = false;
-    // A page is taken once a largest page would fit in what is held, so that only the
-    // end of the file cuts one short.
-    while (!restAsItStands && at < held && (fileEnded || held - at >= kLargestPageSize)) {
-      const auto rest = std::span(buffer).subspan(at, held - at);
+    while (renumbering && at < held) {
+      const auto rest = buffer.subspan(at, held - at);
       const std::optional<size_t> length = WholePageLength(rest);
       if (!length) {
-        restAsItStands = true;
+        renumbering = !fileEnded && MayBeginPage(rest);
         break;
       }
       const auto page = rest.first(*length);
       if (std::memcmp(page.data() + offsetof(OggPageHeader, SerialNumber), serial, 4) == 0) {
         RenumberPage(page, delta);
-        restAsItStands = (page[offsetof(OggPageHeader, HeaderType)] & kLastPageOfStream) != 0;
+        renumbering = (page[offsetof(OggPageHeader, HeaderType)] & kLastPageOfStream) == 0;
       }
       at += *length;
     }
-    if (restAsItStands || fileEnded) {
+    if (!renumbering) at = held;
+    if (fileEnded) {
       output.Write(buffer.data(), held);
-      platform::CopyToEnd(source, output);
       return;
     }
-    output.Write(buffer.data(), at);
-    std::memmove(buffer.data(), buffer.data() + at, held - at);
-    held -= at;
+    const size_t whole = WriteWholeFilePages(output, buffer, at, held);
+    held -= whole;
+    at -= whole;
   }
 }
 
@@ -209,26 +164,29 @@ bool RebuildSegmentTable(FileInfo& info, size_t packetLength) {
 
 void RewriteWithComments(const std::string& fileName, platform::File& source, CommentPacketBytes& packet,
                          FileInfo& info) {
-  // The second page with the new packet, then everything after the old packet's last
-  // entry: its framing byte, the rest of the second page and every later page.
-  Rewrite(fileName, source, info, [&](platform::File& output) {
-    output.Write(&info.SecondPage, kPageHeaderFixedSize + info.SecondPage.SegmentCount);
-    std::vector<char> block(static_cast<size_t>(std::min<uint64_t>(packet.Length(), kCopyBlock)));
-    for (uint64_t left = packet.Length(); left > 0;) {
-      const size_t piece = static_cast<size_t>(std::min<uint64_t>(left, block.size()));
-      packet.Read(block.data(), piece);
-      output.Write(block.data(), piece);
-      left -= piece;
-    }
+  Rewrite(fileName, source, [&](platform::File& output) {
+    const std::span<uint8_t> buffer = PageBuffer();
+    size_t held = CopyThroughBuffer(source, output, buffer, 0, info.SecondPageOffset);
+    // The second page: its new header, the new packet, then what followed the old
+    // packet's last entry on the page (its framing byte and the packets after it).
+    OggPageHeader& page = info.SecondPage;
+    const size_t headerLength = kPageHeaderFixedSize + page.SegmentCount;
+    const auto dataLength = static_cast<size_t>(PageDataEnd(0, page) - PageDataOffset(0, page));
+    const auto packetLength = static_cast<size_t>(packet.Length());
+    uint8_t* data = buffer.data() + held + headerLength;
+    packet.Read(reinterpret_cast<char*>(data), packetLength);
     source.Seek(info.CommentEndOffset);
-    platform::CopyToEnd(source, output);
-    PatchSecondPageCrc(output, info);
+    source.ReadExact(data + packetLength, dataLength - packetLength);
+    PutLittleEndian32(page.Checksum, PageChecksum(page, {data, dataLength}));
+    std::copy_n(reinterpret_cast<const uint8_t*>(&page), headerLength, buffer.data() + held);
+    held += headerLength + dataLength;
+    // Every later page as it stands.
+    CopyPagesRenumbered(source, output, held, info.FirstPage.SerialNumber, 0);
   });
 }
 
-void RewriteWithHeaderPages(const std::string& fileName, platform::BufferedReader& reader, platform::File& source,
-                            CommentPacketBytes& packet, const FileInfo& info) {
-  const OldHeaderPages old = ReadHeaderPages(reader, info);
+void RewriteWithHeaderPages(const std::string& fileName, platform::File& source, CommentPacketBytes& packet,
+                            const FileInfo& info, const OldHeaderPages& old) {
   // The data of the new header pages: the new comment packet with the old one's bytes
   // after its last entry, then the setup packet.
   const std::string after = old.CommentTail + old.SetupPacket;
@@ -236,14 +194,18 @@ void RewriteWithHeaderPages(const std::string& fileName, platform::BufferedReade
   const std::vector<LaidOutPage> pages = LayOutPages(lengths, info.FirstPage.SerialNumber, kSecondPageSequence);
   const int64_t delta = static_cast<int64_t>(pages.size()) - old.Count;
 
-  Rewrite(fileName, source, info, [&](platform::File& output) {
-    std::vector<uint8_t> bytes(kLargestPageSize);
+  Rewrite(fileName, source, [&](platform::File& output) {
+    // The bytes in front of the second page, each new page and the later pages go
+    // through one buffer, each laid out after the bytes not yet written and written up
+    // to the last page boundary of the file among them.
+    const std::span<uint8_t> buffer = PageBuffer();
+    size_t held = CopyThroughBuffer(source, output, buffer, 0, info.SecondPageOffset);
     uint64_t fromPacket = packet.Length();
     size_t fromAfter = 0;
     for (LaidOutPage page : pages) {
       // The page's data, then its header with the checksum in front of it.
       const size_t headerLength = kPageHeaderFixedSize + page.Header.SegmentCount;
-      uint8_t* data = bytes.data() + headerLength;
+      uint8_t* data = buffer.data() + held + headerLength;
       const size_t dataLength = static_cast<size_t>(page.DataLength);
       const size_t packetPart = static_cast<size_t>(std::min<uint64_t>(fromPacket, dataLength));
       packet.Read(reinterpret_cast<char*>(data), packetPart);
@@ -251,14 +213,12 @@ void RewriteWithHeaderPages(const std::string& fileName, platform::BufferedReade
       std::copy_n(after.data() + fromAfter, dataLength - packetPart, data + packetPart);
       fromAfter += dataLength - packetPart;
       PutLittleEndian32(page.Header.Checksum, PageChecksum(page.Header, {data, dataLength}));
-      std::copy_n(reinterpret_cast<const uint8_t*>(&page.Header), headerLength, bytes.data());
-      output.Write(bytes.data(), headerLength + dataLength);
+      std::copy_n(reinterpret_cast<const uint8_t*>(&page.Header), headerLength, buffer.data() + held);
+      held += headerLength + dataLength;
+      held -= WriteWholeFilePages(output, buffer, held, held);
     }
     source.Seek(old.End);
-    if (delta == 0)
-      platform::CopyToEnd(source, output);
-    else
-      CopyPagesRenumbered(source, output, info.FirstPage.SerialNumber, delta);
+    CopyPagesRenumbered(source, output, held, info.FirstPage.SerialNumber, delta);
   });
 }
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <string>
 
+#include "ogg/ogg_header_pages.h"
 #include "ogg/ogg_records.h"
 #include "ogg/vorbis_comment.h"
 #include "platform/buffered_reader.h"
@@ -47,11 +48,8 @@ void RewriteWithComments(const std::string& fileName, platform::File& source, Co
 // they stand; every later page of the stream gets its sequence number moved by the
 // change in the number of header pages and its checksum set anew, and the pages of
 // other streams and anything after the stream's last page are copied as they stand.
-// `reader` reads `source`. Refuses the file (RefuseRewrite), before anything is
-// written, when a header page after the first is damaged or belongs to another stream,
-// the comment entries do not end inside the comment packet, or the setup packet does
-// not end at a page boundary.
-void RewriteWithHeaderPages(const std::string& fileName, platform::BufferedReader& reader, platform::File& source,
-                            CommentPacketBytes& packet, const FileInfo& info);
+// `old` are the header pages that the file has now (HeaderPageWalk).
+void RewriteWithHeaderPages(const std::string& fileName, platform::File& source, CommentPacketBytes& packet,
+                            const FileInfo& info, const OldHeaderPages& old);
 
 }  // namespace sonivert::ogg

@@ -12,7 +12,7 @@ namespace sonivert::ogg {
 // Folds `count` bytes into a running checksum; a page starts from 0.
 uint32_t OggCrcUpdate(uint32_t checksum, const uint8_t* bytes, size_t count);
 
-// What OggCrcUpdate gives for `count` zero bytes, in about log2(count) steps.
+// What OggCrcUpdate gives for `count` zero bytes, in one step for each bit set in `count`.
 uint32_t OggCrcUpdateZeros(uint32_t checksum, uint64_t count);
 
 }  // namespace sonivert::ogg

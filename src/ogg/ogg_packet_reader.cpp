@@ -5,9 +5,14 @@
 
 namespace sonivert::ogg {
 
-PacketReader::PacketReader(platform::BufferedReader& reader, int64_t pageOffset, const OggPageHeader& page)
-    : reader_(reader), position_(PageDataOffset(pageOffset, page)), dataEnd_(PageDataEnd(pageOffset, page)) {
+PacketReader::PacketReader(platform::BufferedReader& reader, int64_t pageOffset, const OggPageHeader& page,
+                           PageWatcher* watcher)
+    : reader_(reader),
+      watcher_(watcher),
+      position_(PageDataOffset(pageOffset, page)),
+      dataEnd_(PageDataEnd(pageOffset, page)) {
   std::memcpy(serial_, page.SerialNumber, sizeof serial_);
+  if (watcher_) watcher_->EnterPage(pageOffset);
 }
 
 bool PacketReader::NextPage() {
@@ -18,6 +23,7 @@ bool PacketReader::NextPage() {
       std::memcmp(page.SerialNumber, serial_, sizeof serial_) != 0 || (page.HeaderType & kContinuedPacket) == 0 ||
       reader_.ReadUpTo(page.SegmentTable, page.SegmentCount) != page.SegmentCount)
     return false;
+  if (watcher_) watcher_->EnterPage(dataEnd_);
   position_ = PageDataOffset(dataEnd_, page);
   dataEnd_ = PageDataEnd(dataEnd_, page);
   return true;

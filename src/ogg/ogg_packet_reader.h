@@ -14,10 +14,22 @@
 
 namespace sonivert::ogg {
 
+// Told of each page that a packet reader moves onto, its first page included, before
+// any of the page's data is read.
+class PageWatcher {
+ public:
+  virtual void EnterPage(int64_t pageOffset) = 0;
+
+ protected:
+  ~PageWatcher() = default;
+};
+
 class PacketReader {
  public:
-  // Starts at the data of the page at `pageOffset`, whose header is `page`.
-  PacketReader(platform::BufferedReader& reader, int64_t pageOffset, const OggPageHeader& page);
+  // Starts at the data of the page at `pageOffset`, whose header is `page`; `watcher`,
+  // when given, is told of every page.
+  PacketReader(platform::BufferedReader& reader, int64_t pageOffset, const OggPageHeader& page,
+               PageWatcher* watcher = nullptr);
 
   // Returns the number of bytes read; fewer than `count` once the bytes end.
   size_t ReadUpTo(void* buffer, size_t count);
@@ -36,6 +48,7 @@ class PacketReader {
   bool NextPage();
 
   platform::BufferedReader& reader_;
+  PageWatcher* watcher_;
   uint8_t serial_[4];
   int64_t position_;
   int64_t dataEnd_;  // where the current page's data ends

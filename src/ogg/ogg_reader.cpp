@@ -18,6 +18,17 @@ constexpr int kGranuleWindows = 50;
 constexpr int kGranuleWindowStep = 241;
 constexpr int kGranuleWindowSize = 251;
 
+// A comment header on pages of a few KB (a tagger's pages, with a cover picture) is
+// read in blocks of this size: every block of its bytes holds page headers, so all of
+// them are read in any case.
+constexpr size_t kSmallPagesBlock = 64 * 1024;
+
+// Whether the packet that begins the page goes on to the next page: the page ends none.
+bool FirstPacketGoesOn(const OggPageHeader& page) {
+  return page.SegmentCount > 0 &&
+         std::all_of(page.SegmentTable, page.SegmentTable + page.SegmentCount, [](uint8_t value) { return value == 255; });
+}
+
 // The bytes of an ID3v2 tag at the start of the file, header and any footer included;
 // 0 when there is none or when it claims more than the file holds.
 int32_t LeadingID3v2Size(platform::BufferedReader& reader) {
@@ -57,7 +68,8 @@ int32_t FindLastGranule(platform::BufferedReader& reader) {
 
 }  // namespace
 
-void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info, std::vector<CommentString>* wholeComments) {
+void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info, std::vector<CommentString>* wholeComments,
+                       PageWatcher* headerPages) {
   const int64_t size = reader.Size();
   if (size > kLargestFileSize) platform::Refuse(reader.Name(), "is 2 GiB or more", platform::FailureReason::TooLarge);
   info.FileSize = static_cast<int32_t>(size);
@@ -80,8 +92,15 @@ void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info, std::ve
   reader.Seek(info.SecondPageOffset);
   reader.ReadUpTo(&info.SecondPage, sizeof info.SecondPage);
 
+  // A comment header that goes on past a second page no larger than a block is read in
+  // larger blocks; pages larger than a block keep the blocks small, so that skipping a
+  // long entry on them reads little more than their headers.
+  if (FirstPacketGoesOn(info.SecondPage) &&
+      PageDataEnd(0, info.SecondPage) <= static_cast<int64_t>(platform::BufferedReader::kBlockSize))
+    reader.GrowBlocks(kSmallPagesBlock);
+
   VorbisTag& tag = info.CommentHeader;
-  PacketReader packet(reader, info.SecondPageOffset, info.SecondPage);
+  PacketReader packet(reader, info.SecondPageOffset, info.SecondPage, headerPages);
   packet.ReadUpTo(tag.HeaderId, sizeof tag.HeaderId);
   if (std::memcmp(tag.HeaderId, "\x03vorbis", sizeof tag.HeaderId) == 0) ReadCommentHeader(packet, info, wholeComments);
 

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "ogg/ogg_packet_reader.h"
 #include "ogg/ogg_records.h"
 #include "ogg/vorbis_comment.h"
 #include "platform/buffered_reader.h"
@@ -19,8 +20,9 @@ namespace sonivert::ogg {
 // without an Ogg page where the first is expected or without a Vorbis identification
 // header on it (NotRecognised). A missing comment header is no failure: its values
 // stay empty. `wholeComments`, when given, receives the comment strings whole
-// (ReadCommentHeader).
+// (ReadCommentHeader), and `headerPages` is told of every page that the reading of the
+// comment header enters.
 void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
-                       std::vector<CommentString>* wholeComments = nullptr);
+                       std::vector<CommentString>* wholeComments = nullptr, PageWatcher* headerPages = nullptr);
 
 }  // namespace sonivert::ogg

@@ -8,6 +8,7 @@
 
 #include "ogg/little_endian.h"
 #include "ogg/ogg_comment_writer.h"
+#include "ogg/ogg_header_pages.h"
 #include "ogg/ogg_reader.h"
 #include "ogg/vorbis_comment.h"
 #include "platform/buffered_reader.h"
@@ -19,8 +20,9 @@ namespace {
 
 using namespace ogg;
 
-// A save reads the whole comment header, and where it lays the header out anew its
-// pages once more, so it reads in larger blocks than a load.
+// A save reads the whole comment header, checking its pages as it goes, and where it
+// lays the header out anew the entries it keeps once more, so it reads in larger blocks
+// than a load.
 constexpr size_t kSaveReadBlock = 64 * 1024;
 
 // Indexed by the channel count.
@@ -100,7 +102,8 @@ bool TOggVorbis::Save(const std::string& fileName) const {
     platform::BufferedReader reader(source, kSaveReadBlock);
     FileInfo info;
     std::vector<CommentString> oldComments;
-    ReadStreamHeaders(reader, info, &oldComments);
+    HeaderPageWalk headerPages(reader, info);
+    ReadStreamHeaders(reader, info, &oldComments, &headerPages);
     if (!CommentHeaderRewritable(info)) RefuseRewrite(fileName, "its comment header is not whole after its first page");
 
     const CommentFields fields{Title, Artist, Album, Track, Date, Genre, Comment};
@@ -110,7 +113,7 @@ bool TOggVorbis::Save(const std::string& fileName) const {
     if (RebuildSegmentTable(info, packet.Length()))
       RewriteWithComments(fileName, source, packet, info);
     else
-      RewriteWithHeaderPages(fileName, reader, source, packet, info);
+      RewriteWithHeaderPages(fileName, source, packet, info, headerPages.Finish());
   });
 }
 

@@ -13,6 +13,7 @@
 // read just before the block read last (a search backwards) gets the block that ends
 // where that one starts.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -35,6 +36,9 @@ class BufferedReader {
   int64_t Position() const { return position_; }
   // Fails for a negative position; a position past the end is allowed.
   void Seek(int64_t position);
+  // Reads from here on go in blocks of at least `blockSize` bytes: for a long run of
+  // bytes that is read through in any case, fewer and larger reads.
+  void GrowBlocks(size_t blockSize) { blockSize_ = std::max(blockSize_, blockSize); }
 
   // Returns the number of bytes read; fewer than `count` only at the end of the file.
   size_t ReadUpTo(void* buffer, size_t count);
