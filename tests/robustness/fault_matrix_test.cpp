@@ -100,8 +100,8 @@ class FaultMatrixTest : public ::testing::Test {
         EXPECT_EQ(result, Result::kTrue);
         break;
       }
-      // Only the Ogg reader's first open raises; every other failure is a result.
-      EXPECT_TRUE(result != Result::kRaised || k == 1) << "k = " << k;
+      // Only the Ogg reader's opening of the file raises; every other failure is a result.
+      EXPECT_TRUE(result != Result::kRaised || failed == FileOperation::Open) << "k = " << k;
       outcomes.push_back({k, failed, result});
     }
     const auto failures = std::count_if(outcomes.begin(), outcomes.end(),
