@@ -232,6 +232,11 @@ void File::Flush() {
   if (::fsync(fd_) != 0) Fail("Cannot flush", name_);
 }
 
+void File::FlushData() {
+  fault_injection::Count(FileOperation::Flush, name_);
+  if (::fdatasync(fd_) != 0) Fail("Cannot flush", name_);
+}
+
 void File::Close() {
   const int fd = fd_;
   fd_ = -1;

@@ -92,6 +92,10 @@ class File {
   void Truncate();
   // Data and size reach the disk.
   void Flush();
+  // Data and size reach the disk, and what else it takes to read them back; other
+  // attributes, such as the time of the last change, may follow later. Cheaper than
+  // Flush for bytes written over bytes that the file had.
+  void FlushData();
   // Closes the file, reporting a failure; the destructor closes silently.
   void Close();
 

@@ -66,7 +66,7 @@ std::string ReadRange(File& file, uint64_t offset, uint64_t count) {
 void WriteRange(File& file, uint64_t offset, std::string_view bytes) {
   file.Seek(static_cast<int64_t>(offset));
   file.Write(bytes.data(), bytes.size());
-  file.Flush();
+  file.FlushData();
 }
 
 // A journal that a save made and holds locked until it is closed.
@@ -108,7 +108,7 @@ class SaveJournal {
     if (!file.TryLock())
       throw FileError("\"" + file.Name() + "\" is held by another program", FailureReason::SaveInProgress);
     file.Write(content.data(), content.size());
-    file.Flush();
+    file.FlushData();
   }
 
   // Makes the journal's name last; the journal goes again when that fails.
@@ -215,7 +215,7 @@ JournalFinding Recover(const std::string& target, const std::string& journalName
     if (Crc32(ReadRange(file, record.offset, record.length)) == record.newCrc) {
       // The new bytes may still wait in the system's cache: they reach the disk before
       // the journal that could undo them goes.
-      file.Flush();
+      file.FlushData();
       return remove(JournalFinding::Completed);
     }
   }

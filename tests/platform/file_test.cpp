@@ -286,12 +286,14 @@ TEST(FaultInjectionTest, OperationsAreRecordedWithTheirNames) {
   file.Flush();
   fault_injection::SplitWrites(false);
   file.Write("67", 2);
+  file.FlushData();
   FlushFolder(dir.Path());
   RemoveFile(name);
   using Op = FileOperation;
   const std::vector<fault_injection::RecordedOperation> expected = {
-      {Op::Open, name},  {Op::Write, name}, {Op::Write, name},         {Op::Write, name},
-      {Op::Flush, name}, {Op::Write, name}, {Op::FolderFlush, dir.Path()}, {Op::Delete, name},
+      {Op::Open, name},  {Op::Write, name}, {Op::Write, name}, {Op::Write, name},
+      {Op::Flush, name}, {Op::Write, name}, {Op::Flush, name}, {Op::FolderFlush, dir.Path()},
+      {Op::Delete, name},
   };
   EXPECT_EQ(fault_injection::RecordedOperations(), expected);
   fault_injection::RecordOperations(false);
