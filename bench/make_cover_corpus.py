@@ -20,7 +20,7 @@ import tempfile
 
 from mutagen.id3 import APIC, ID3, TALB, TCON, TIT2, TPE1, TRCK, TYER
 
-from make_corpus import encode_noise
+from make_corpus import encode_noise, finish, made_before
 
 RECIPE = "1"  # bump when the files change, so old corpora are made again
 AUDIO_BYTES = 5 * 1000 * 1000 - 70 * 1000
@@ -49,13 +49,9 @@ def main():
     args = parser.parse_args()
 
     out = os.path.abspath(f"{args.out}-{args.count}")
-    stamp = os.path.join(out, "files.txt")
-    recipe_file = os.path.join(out, "recipe")
-    if os.path.exists(stamp) and os.path.exists(recipe_file) and open(recipe_file).read() == RECIPE:
+    if made_before(out, RECIPE):
         print(out)
         return
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
 
     with tempfile.TemporaryDirectory(dir=out) as work:
         audio = os.path.join(work, "audio.mp3")
@@ -69,10 +65,7 @@ def main():
             tag(path, number, random.Random(number))
             files.append(path)
 
-    with open(recipe_file, "w") as f:
-        f.write(RECIPE)
-    with open(stamp, "w") as f:
-        f.write("\n".join(files) + "\n")
+    finish(out, RECIPE, files)
     print(out)
 
 

@@ -11,8 +11,9 @@ folder on the disk for the copies. Every tool is one process over the whole list
 files. Each round copies the corpus afresh for each tool (untimed, flushed with sync),
 then times a first write of the year into the files as the other tagger left them and
 a second write of another year into the same files (synced in between); the tools
-take turns, and each figure is the median of the rounds. GROUP_WRITE_BEFORE=PATH adds a group_write built
-from another commit. Run by bench/run_in_place_bench.sh.
+take turns, and each figure is the median of the rounds. GROUP_WRITE_BEFORE=PATH adds
+a group_write built from another commit ("ours, before"). Run by
+bench/run_in_place_bench.sh.
 """
 
 import argparse
@@ -27,6 +28,9 @@ from peer_bench import PYTHON, Table, id3v2_tag_size, machine_lines
 
 Run = collections.namedtuple("Run", "wall write_bytes wchar")
 YEARS = ("2024", "2025")  # of the first and the second write
+# A group_write of another commit, which may rebuild the files instead.
+BEFORE = "GROUP_WRITE_BEFORE"
+BEFORE_NAME = "ours, before"
 
 
 def measure(tools, result, command, env=None):
@@ -54,9 +58,9 @@ def writers(tools):
         # an ID3v2.3 tag.
         "kid3-cli": lambda year, names, listed: (["kid3-cli", "-c", f"set date {year}", "-c", "save"] + names, None),
     }
-    before = os.environ.get("GROUP_WRITE_BEFORE")
+    before = os.environ.get(BEFORE)
     if before:
-        found["ours, before"] = lambda year, names, listed: ([before, "Year", year, listed], None)
+        found[BEFORE_NAME] = lambda year, names, listed: ([before, "Year", year, listed], None)
     return found
 
 
@@ -75,10 +79,10 @@ def fresh_copy(files, work):
     return names, listed
 
 
-def check(names, sizes, year):
-    """Every file kept its size (the tag was written over in place) and reads the year."""
+def check(names, sizes, year, in_place):
+    """Every file reads the year and, for a writer that writes in place, kept its size."""
     for name, size in zip(names, sizes):
-        if os.path.getsize(name) != size:
+        if in_place and os.path.getsize(name) != size:
             sys.exit(f"{name} changed its size: not written in place")
     reader = subprocess.run([PYTHON, "-c", "import sys\nfrom mutagen.id3 import ID3\n"
                              "print(sum(str(ID3(n).get('TDRC')) == sys.argv[1] for n in sys.argv[2:]))",
@@ -126,7 +130,7 @@ def main():
             for write, year in enumerate(YEARS):
                 command, env = tools[name](year, names, listed)
                 runs[name][write].append(measure(args.tools, result, command, env))
-                check(names, sizes, year)
+                check(names, sizes, year, in_place=name != BEFORE_NAME)
                 # What a writer left unflushed goes to the disk before the next write, so
                 # that the next one dirties its pages afresh.
                 os.sync()

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <optional>
 
 #include "platform/crc32.h"
@@ -158,6 +159,7 @@ class SaveJournal {
   }
 
   std::string name_;
+  // Open until the save is done: its lock tells other programs that the save runs.
   File file_;
 };
 
@@ -308,6 +310,10 @@ JournalFinding RecoverInterruptedSave(const std::string& fileName, JournalUse us
     finding = Recover(target, journalName, *found);
   } catch (const FileError& error) {
     if (use == JournalUse::Changing) throw FileError(error.what(), FailureReason::RecoveryFailed);
+    return JournalFinding::Unrecovered;
+  } catch (const std::bad_alloc&) {
+    // The old bytes of a journal as large as memory.
+    if (use == JournalUse::Changing) throw FileError("Out of memory", FailureReason::RecoveryFailed);
     return JournalFinding::Unrecovered;
   }
   if (use == JournalUse::Changing) {

@@ -43,6 +43,7 @@ struct JournalRecord {
   uint64_t inode = 0;
   uint32_t oldCrc = 0;
   uint32_t newCrc = 0;
+  bool operator==(const JournalRecord&) const = default;
 };
 
 // The header of `record`, magic and header CRC included.

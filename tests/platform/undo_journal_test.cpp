@@ -27,6 +27,16 @@ using test::WriteFileBytes;
 
 std::string BytesOf(const JournalHeader& header) { return {reinterpret_cast<const char*>(&header), sizeof header}; }
 
+// The reason of the FileError that `action` raises; None when it raises none.
+FailureReason ReasonOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const FileError& error) {
+    return error.Reason();
+  }
+  return FailureReason::None;
+}
+
 // `size` bytes that differ from those of another seed.
 std::string Content(size_t size, char seed) {
   std::string bytes(size, '\0');
@@ -52,15 +62,7 @@ TEST(JournalHeaderTest, NumbersAreLittleEndianAtTheirOffsets) {
 
   const JournalHeader header = EncodeJournalHeader(record);
   EXPECT_TRUE(HeaderCrcMatches(header));
-  const JournalRecord decoded = DecodeJournalHeader(header);
-  EXPECT_EQ(decoded.version, record.version);
-  EXPECT_EQ(decoded.offset, record.offset);
-  EXPECT_EQ(decoded.length, record.length);
-  EXPECT_EQ(decoded.fileSize, record.fileSize);
-  EXPECT_EQ(decoded.device, record.device);
-  EXPECT_EQ(decoded.inode, record.inode);
-  EXPECT_EQ(decoded.oldCrc, record.oldCrc);
-  EXPECT_EQ(decoded.newCrc, record.newCrc);
+  EXPECT_TRUE(DecodeJournalHeader(header) == record);
   // The sum covers every byte before it, the magic included.
   for (size_t byte = 0; byte < sizeof header; ++byte) {
     JournalHeader damaged = header;
@@ -223,12 +225,7 @@ TEST_F(UndoJournalTest, AJournalOfAnUnknownVersionRefusesAChange) {
   JournalRecord record = Record();
   record.version = 2;
   WriteFileBytes(journal_, Journal(record));
-  try {
-    Recover(JournalUse::Changing);
-    ADD_FAILURE();
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.Reason(), FailureReason::UnknownJournal);
-  }
+  EXPECT_EQ(ReasonOf([&] { Recover(JournalUse::Changing); }), FailureReason::UnknownJournal);
   EXPECT_TRUE(test::FileExists(journal_));
 }
 
@@ -258,12 +255,7 @@ TEST_F(UndoJournalTest, ALockedJournalIsLeftToItsSave) {
   File holder = File::Open(journal_, Access::ReadWrite);
   ASSERT_TRUE(holder.TryLock());
   EXPECT_EQ(Recover(), JournalFinding::Locked);
-  try {
-    Recover(JournalUse::Changing);
-    ADD_FAILURE();
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.Reason(), FailureReason::SaveInProgress);
-  }
+  EXPECT_EQ(ReasonOf([&] { Recover(JournalUse::Changing); }), FailureReason::SaveInProgress);
   EXPECT_EQ(ReadFileBytes(file_), Torn());
   EXPECT_TRUE(test::FileExists(journal_));
   holder.Close();
@@ -307,12 +299,7 @@ TEST_F(UndoJournalTest, ARecoveryThatFailsKeepsTheJournal) {
     const test::ImmutablePath lock(file_);
     if (!lock.Made()) GTEST_SKIP() << "chattr +i is refused here";
     EXPECT_EQ(Recover(), JournalFinding::Unrecovered);
-    try {
-      Recover(JournalUse::Changing);
-      ADD_FAILURE();
-    } catch (const FileError& error) {
-      EXPECT_EQ(error.Reason(), FailureReason::RecoveryFailed);
-    }
+    EXPECT_EQ(ReasonOf([&] { Recover(JournalUse::Changing); }), FailureReason::RecoveryFailed);
     EXPECT_TRUE(test::FileExists(journal_));
   }
   EXPECT_EQ(ReadFileBytes(file_), Torn());
@@ -343,12 +330,7 @@ TEST_F(UndoJournalTest, ASaveNeverReplacesAJournal) {
   WriteFileBytes(journal_, Journal(Record()));
   File holder = File::Open(journal_, Access::ReadWrite);
   ASSERT_TRUE(holder.TryLock());
-  try {
-    WriteThroughJournal(file_, kOffset, newRange_);
-    ADD_FAILURE();
-  } catch (const FileError& error) {
-    EXPECT_EQ(error.Reason(), FailureReason::SaveInProgress);
-  }
+  EXPECT_EQ(ReasonOf([&] { WriteThroughJournal(file_, kOffset, newRange_); }), FailureReason::SaveInProgress);
   EXPECT_EQ(ReadFileBytes(file_), old_);
   holder.Close();
 
