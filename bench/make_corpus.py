@@ -177,6 +177,26 @@ def make_size_pair(folder):
     return files
 
 
+def made_before(out, recipe):
+    """True when `out` holds a finished corpus of `recipe`; otherwise `out` is made empty
+    for a new one."""
+    stamp = os.path.join(out, "files.txt")
+    recipe_file = os.path.join(out, "recipe")
+    if os.path.exists(stamp) and os.path.exists(recipe_file) and open(recipe_file).read() == recipe:
+        return True
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(out)
+    return False
+
+
+def finish(out, recipe, files):
+    """Marks `out` as a finished corpus of `recipe` whose files are `files`."""
+    with open(os.path.join(out, "recipe"), "w") as f:
+        f.write(recipe)
+    with open(os.path.join(out, "files.txt"), "w") as f:
+        f.write("\n".join(files) + "\n")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--count", type=int, default=5000)
@@ -184,13 +204,9 @@ def main():
     args = parser.parse_args()
 
     out = os.path.abspath(f"{args.out}-{args.count}")
-    stamp = os.path.join(out, "files.txt")
-    recipe_file = os.path.join(out, "recipe")
-    if os.path.exists(stamp) and os.path.exists(recipe_file) and open(recipe_file).read() == RECIPE:
+    if made_before(out, RECIPE):
         print(out)
         return
-    shutil.rmtree(out, ignore_errors=True)
-    os.makedirs(out)
 
     with tempfile.TemporaryDirectory() as work:
         with concurrent.futures.ProcessPoolExecutor(max_workers=os.cpu_count()) as pool:
@@ -217,10 +233,7 @@ def main():
     with open(os.path.join(out, "size-pair.txt"), "w") as f:
         f.write("\n".join(pair) + "\n")
 
-    with open(recipe_file, "w") as f:
-        f.write(RECIPE)
-    with open(stamp, "w") as f:
-        f.write("\n".join(files) + "\n")
+    finish(out, RECIPE, files)
     print(out)
 
 

@@ -12,7 +12,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_id3v1 fuzz_id3v2 fuzz_mpeg_frame fuzz_mpeg_audio fuzz_ogg)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_id3v1 fuzz_id3v2 fuzz_mpeg_frame fuzz_mpeg_audio fuzz_ogg fuzz_undo_journal)
 
 ./scripts/install-deps.sh test
 

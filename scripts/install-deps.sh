@@ -21,9 +21,10 @@ test_packages=(
   xdotool desktop-file-utils
   clang libclang-rt-14-dev llvm
 )
+# kid3-cli is a rival of the group write in the benchmark of in-place saves.
 bench_packages=(
   lame vorbis-tools python3 python3-mutagen
-  libtag1-dev valgrind hyperfine
+  libtag1-dev valgrind hyperfine kid3-cli
 )
 
 wanted=("${build_packages[@]}")

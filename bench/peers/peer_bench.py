@@ -47,7 +47,7 @@ def measure(command, env=None):
     if process.returncode != 0:
         sys.exit(f"{command[0]} failed with exit status {process.returncode}")
     with open(result) as f:
-        wall, max_rss, user, system = f.read().split()
+        wall, max_rss, user, system = f.read().split()[:4]
     return Run(float(wall), int(max_rss), float(user), float(system), json.loads(process.stdout))
 
 

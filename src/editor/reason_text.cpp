@@ -30,6 +30,10 @@ std::string ReasonText(const platform::Failure& failure, FileKind kind) {
     case FailureReason::NameTaken: return "имя уже занято";
     case FailureReason::NoSpace: return "на диске нет места";
     case FailureReason::OutOfMemory: return "недостаточно памяти";
+    case FailureReason::SaveInProgress: return "файл сейчас сохраняется другой программой";
+    case FailureReason::UnknownJournal: return "рядом с файлом лежит журнал неизвестной версии";
+    case FailureReason::RecoveryFailed:
+      return "не удалось восстановить файл после прерванного сохранения";
     case FailureReason::IoError:
       return failure.detail.empty() ? "ошибка ввода-вывода"
                                     : "ошибка ввода-вывода: " + failure.detail;

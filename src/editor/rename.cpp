@@ -4,6 +4,7 @@
 
 #include "platform/codepage.h"
 #include "platform/file.h"
+#include "platform/undo_journal.h"
 
 namespace sonivert::editor {
 namespace {
@@ -91,6 +92,9 @@ NewName PlanRename(const std::string& path, std::string_view mask, TMPEGaudio& m
 RenameOutcome RenameFile(const std::string& from, const std::string& to) {
   if (to == from) return {RenameResult::Kept, {}};
   try {
+    // An interrupted save is undone before the file leaves the name its journal is
+    // found by.
+    platform::RecoverInterruptedSave(from, platform::JournalUse::Changing);
     platform::RenameNoReplace(from, to);
   } catch (const platform::FileError& error) {
     return {RenameResult::NotRenamed, error.AsFailure()};

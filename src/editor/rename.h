@@ -71,7 +71,9 @@ NewName PlanNewName(const std::string& path, std::string_view name);
 NewName PlanRename(const std::string& path, std::string_view mask, TMPEGaudio& mpeg,
                    TOggVorbis& ogg);
 
-// Renames `from` to `to` within the file system; never replaces a file.
+// Renames `from` to `to` within the file system; never replaces a file. An interrupted
+// save of the file is undone first, and a file that must not be changed now (its save
+// runs, or its journal cannot be acted on) is not renamed.
 RenameOutcome RenameFile(const std::string& from, const std::string& to);
 
 // The second pass for one file, now at `from`: the outcome the plan decided, or the

@@ -6,6 +6,7 @@
 #include "platform/buffered_reader.h"
 #include "platform/file.h"
 #include "platform/outcome.h"
+#include "platform/undo_journal.h"
 
 namespace sonivert {
 namespace {
@@ -57,6 +58,7 @@ void TMPEGaudio::Reset() {
 
 bool TMPEGaudio::Load(const std::string& fileName) {
   Reset();
+  platform::RecoverInterruptedSave(fileName, platform::JournalUse::Reading);
   const bool loaded = platform::Attempt(failure_, [&] {
     // One opening serves both tags and the windows: the reads of the file's start (the
     // ID3v2 tag, the first window) and of its end (the ID3v1 tag, the tail window)

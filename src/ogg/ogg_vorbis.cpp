@@ -14,6 +14,7 @@
 #include "platform/buffered_reader.h"
 #include "platform/file.h"
 #include "platform/outcome.h"
+#include "platform/undo_journal.h"
 
 namespace sonivert {
 namespace {
@@ -68,6 +69,7 @@ void TOggVorbis::Reset() {
 
 bool TOggVorbis::Load(const std::string& fileName) {
   Reset();
+  platform::RecoverInterruptedSave(fileName, platform::JournalUse::Reading);
   platform::File file = OpenForReading(fileName, failure_);
   return platform::Attempt(failure_, [&] {
     platform::BufferedReader reader(file);
@@ -96,6 +98,8 @@ bool TOggVorbis::Load(const std::string& fileName) {
 }
 
 bool TOggVorbis::Save(const std::string& fileName) const {
+  if (!platform::Attempt(failure_, [&] { platform::RecoverInterruptedSave(fileName, platform::JournalUse::Changing); }))
+    return false;
   // One opening serves the header reading, the old comments kept and the copy.
   platform::File source = OpenForReading(fileName, failure_);
   return platform::Attempt(failure_, [&] {

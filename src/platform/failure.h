@@ -19,6 +19,9 @@ enum class FailureReason {
   NameTaken,          // a rename found its new name taken
   NoSpace,            // the disk or the user's quota is full
   OutOfMemory,
+  SaveInProgress,     // another save of the file is running: its undo journal is locked
+  UnknownJournal,     // beside the file lies an undo journal of a format version not known here
+  RecoveryFailed,     // an interrupted save could not be undone; its journal stays
   IoError,            // any other failure of a file operation; the detail says which
 };
 

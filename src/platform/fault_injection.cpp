@@ -1,5 +1,7 @@
 #include "platform/fault_injection.h"
 
+#include <unistd.h>
+
 #include "platform/file.h"
 
 namespace sonivert::platform {
@@ -14,6 +16,10 @@ const char* FileOperationName(FileOperation operation) {
     case FileOperation::Rename: return "rename";
     case FileOperation::Delete: return "delete";
     case FileOperation::Attributes: return "attributes";
+    case FileOperation::Lookup: return "lookup";
+    case FileOperation::Lock: return "lock";
+    case FileOperation::Link: return "link";
+    case FileOperation::FolderFlush: return "folder flush";
   }
   return "?";
 }
@@ -21,15 +27,28 @@ const char* FileOperationName(FileOperation operation) {
 namespace fault_injection {
 namespace {
 int64_t g_failAt = 0;
+int64_t g_crashAt = 0;
 int64_t g_count = 0;
 bool g_triggered = false;
 FileOperation g_failed = FileOperation::Open;
+bool g_splitWrites = false;
+bool g_recording = false;
+std::vector<RecordedOperation> g_recorded;
+
+void Restart() {
+  g_count = 0;
+  g_triggered = false;
+}
 }  // namespace
 
 void FailOperation(int64_t k) {
   g_failAt = k;
-  g_count = 0;
-  g_triggered = false;
+  Restart();
+}
+
+void CrashAtOperation(int64_t k) {
+  g_crashAt = k;
+  Restart();
 }
 
 int64_t OperationCount() { return g_count; }
@@ -39,8 +58,21 @@ bool Triggered(FileOperation* operation) {
   return g_triggered;
 }
 
-void Count(FileOperation operation) {
+void SplitWrites(bool split) { g_splitWrites = split; }
+
+bool WritesSplit() { return g_splitWrites; }
+
+void RecordOperations(bool record) {
+  g_recording = record;
+  g_recorded.clear();
+}
+
+const std::vector<RecordedOperation>& RecordedOperations() { return g_recorded; }
+
+void Count(FileOperation operation, std::string_view name) {
   ++g_count;
+  if (g_recording) g_recorded.push_back({operation, std::string(name)});
+  if (g_crashAt != 0 && g_count == g_crashAt) _exit(kCrashExitStatus);
   if (g_failAt != 0 && g_count == g_failAt) {
     g_triggered = true;
     g_failed = operation;

@@ -1,38 +1,70 @@
 #pragma once
 
 // A test hook of the file layer: it counts the file operations that can fail on a
-// real disk and makes a chosen one of them fail, so that tests can check what every
-// save leaves behind when the disk gives out at any step.
+// real disk and makes a chosen one of them fail, or ends the process there as a crash
+// would, so that tests can check what every save leaves behind when the disk gives out
+// or the program dies at any step. It can also record the operations in their order
+// and split every write in two, so that a crash can fall in the middle of one.
 
 #include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace sonivert::platform {
 
 enum class FileOperation {
-  Open,        // open an existing file, or create one
+  Open,         // open an existing file, or create one
   Read,
   Write,
   Truncate,
   Flush,
   Rename,
   Delete,
-  Attributes,  // clear the attributes of a named file
+  Attributes,   // clear the attributes of a named file
+  Lookup,       // look whether a name exists, and what it is
+  Lock,         // take a record lock on an open file
+  Link,         // give a name to a file created without one
+  FolderFlush,  // the entries of a folder reach the disk
 };
 
 const char* FileOperationName(FileOperation operation);
 
 namespace fault_injection {
 
+// The exit status of a process that CrashAtOperation ended.
+inline constexpr int kCrashExitStatus = 86;
+
 // From now on, the k-th counted operation (1 = the next one) fails with a FileError.
 // 0 switches failing off. Either call restarts the count.
 void FailOperation(int64_t k);
-// Operations counted since the last FailOperation call.
+// From now on, the process ends with _exit(kCrashExitStatus) at the k-th counted
+// operation, before the operation itself: nothing of the process runs any more, but
+// what it wrote stays in the system's cache, as after a crash of the program.
+// 0 switches it off. Restarts the count.
+void CrashAtOperation(int64_t k);
+// Operations counted since the last FailOperation or CrashAtOperation call.
 int64_t OperationCount();
 // The operation that was made to fail, if the chosen one has come; false otherwise.
 bool Triggered(FileOperation* operation = nullptr);
 
-// Called by the file layer before each counted operation; throws when it is the chosen one.
-void Count(FileOperation operation);
+// Every write of the file layer goes out in two halves, each counted as a write.
+void SplitWrites(bool split);
+bool WritesSplit();
+
+// A counted operation and the name of the file or folder it acted on.
+struct RecordedOperation {
+  FileOperation operation;
+  std::string name;
+  bool operator==(const RecordedOperation&) const = default;
+};
+// Starts (clearing what was recorded) or stops recording the counted operations.
+void RecordOperations(bool record);
+const std::vector<RecordedOperation>& RecordedOperations();
+
+// Called by the file layer before each counted operation on `name`; throws when it is
+// the chosen one to fail, ends the process when it is the chosen one to crash.
+void Count(FileOperation operation, std::string_view name);
 
 }  // namespace fault_injection
 }  // namespace sonivert::platform

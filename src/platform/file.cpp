@@ -1,6 +1,8 @@
 #include "platform/file.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +30,17 @@ FailureReason ReasonOfCreate(int errorNumber) {
   throw FileError(what + " \"" + name + "\": " + std::strerror(number), reasonOf(number));
 }
 
+FileStatus StatusOf(const struct stat& info) {
+  return {S_ISREG(info.st_mode), info.st_uid, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+          static_cast<int64_t>(info.st_size)};
+}
+
+// The folder of a full name, "." for a name without one.
+std::string FolderOf(const std::string& name) {
+  const std::string folder = ExtractFilePath(name);
+  return folder.empty() ? "." : folder;
+}
+
 constexpr int64_t kCopyBlock = 64 * 1024;
 constexpr int64_t kPageSize = 4096;
 
@@ -35,7 +48,7 @@ constexpr int64_t kPageSize = 4096;
 // callers which treat open failures apart from other failures meet the same error type.
 void CountOpen(const std::string& name) {
   try {
-    fault_injection::Count(FileOperation::Open);
+    fault_injection::Count(FileOperation::Open, name);
   } catch (const FileError& error) {
     throw FileOpenError(name, error.what(), error.Reason());
   }
@@ -75,11 +88,16 @@ FailureReason ReasonOfErrorNumber(int errorNumber) {
 }
 
 File File::Open(const std::string& name, Access access) {
+  return OpenRegular(name, access == Access::ReadOnly ? O_RDONLY : O_RDWR);
+}
+
+File File::OpenNotFollowing(const std::string& name) { return OpenRegular(name, O_RDWR | O_NOFOLLOW); }
+
+File File::OpenRegular(const std::string& name, int accessFlags) {
   CountOpen(name);
   // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular file is
   // then refused below.
-  const int flags = (access == Access::ReadOnly ? O_RDONLY : O_RDWR) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK;
-  const int fd = ::open(name.c_str(), flags);
+  const int fd = ::open(name.c_str(), accessFlags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
     // A directory cannot be opened for writing; say what a missing file says.
     if (errno == EISDIR) errno = ENOENT;
@@ -114,6 +132,24 @@ File File::Create(const std::string& name, unsigned mode) {
   return File(fd, name, 0);
 }
 
+File File::CreateExclusive(const std::string& name, unsigned mode) {
+  CountOpen(name);
+  const int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode & 07777);
+  if (fd < 0) throw FileOpenError(name, SystemReason(), ReasonOfCreate(errno));
+  return File(fd, name, 0);
+}
+
+std::optional<File> File::CreateUnnamed(const std::string& name, unsigned mode) {
+  CountOpen(name);
+  const std::string folder = FolderOf(name);
+  const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, mode & 07777);
+  if (fd >= 0) return File(fd, name, 0);
+  // A file system without such files says so in one of these ways; a kernel that does
+  // not know O_TMPFILE takes it for O_DIRECTORY and finds the folder not writable as one.
+  if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL) return std::nullopt;
+  throw FileOpenError(name, SystemReason(), ReasonOfCreate(errno));
+}
+
 File::File(File&& other) noexcept
     : fd_(other.fd_), position_(other.position_), size_(other.size_), name_(std::move(other.name_)) {
   other.fd_ = -1;
@@ -145,7 +181,7 @@ void File::ReadExact(void* buffer, size_t count) {
 }
 
 size_t File::ReadUpTo(void* buffer, size_t count) {
-  fault_injection::Count(FileOperation::Read);
+  fault_injection::Count(FileOperation::Read, name_);
   size_t done = 0;
   while (done < count) {
     const ssize_t got = ::pread(fd_, static_cast<char*>(buffer) + done, count - done, position_);
@@ -161,7 +197,17 @@ size_t File::ReadUpTo(void* buffer, size_t count) {
 }
 
 void File::Write(const void* buffer, size_t count) {
-  fault_injection::Count(FileOperation::Write);
+  if (fault_injection::WritesSplit() && count > 1) {
+    const size_t half = count / 2;
+    WritePart(buffer, half);
+    WritePart(static_cast<const char*>(buffer) + half, count - half);
+  } else {
+    WritePart(buffer, count);
+  }
+}
+
+void File::WritePart(const void* buffer, size_t count) {
+  fault_injection::Count(FileOperation::Write, name_);
   size_t done = 0;
   while (done < count) {
     const ssize_t put = ::pwrite(fd_, static_cast<const char*>(buffer) + done, count - done, position_);
@@ -176,20 +222,55 @@ void File::Write(const void* buffer, size_t count) {
 }
 
 void File::Truncate() {
-  fault_injection::Count(FileOperation::Truncate);
+  fault_injection::Count(FileOperation::Truncate, name_);
   if (::ftruncate(fd_, position_) != 0) Fail("Cannot truncate", name_);
   size_ = position_;
 }
 
 void File::Flush() {
-  fault_injection::Count(FileOperation::Flush);
+  fault_injection::Count(FileOperation::Flush, name_);
   if (::fsync(fd_) != 0) Fail("Cannot flush", name_);
+}
+
+void File::FlushData() {
+  fault_injection::Count(FileOperation::Flush, name_);
+  if (::fdatasync(fd_) != 0) Fail("Cannot flush", name_);
 }
 
 void File::Close() {
   const int fd = fd_;
   fd_ = -1;
   if (fd >= 0 && ::close(fd) != 0) Fail("Cannot close", name_);
+}
+
+FileStatus File::Status() const {
+  struct stat info;
+  if (::fstat(fd_, &info) != 0) Fail("Cannot read the attributes of", name_);
+  return StatusOf(info);
+}
+
+bool File::TryLock() {
+  fault_injection::Count(FileOperation::Lock, name_);
+  // A lock of the open file description, not of the process: another handle of this
+  // same process is refused too, and closing another handle of the file keeps it.
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(fd_, F_OFD_SETLK, &lock) == 0) return true;
+  if (errno == EAGAIN || errno == EACCES) return false;
+  // A file system without record locks: nobody else can hold one either.
+  if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) return true;
+  Fail("Cannot lock", name_);
+}
+
+bool File::Link() {
+  fault_injection::Count(FileOperation::Link, name_);
+  // The documented way to name a file made with O_TMPFILE: through its entry in
+  // /proc, which needs no privilege (a link of the descriptor itself does).
+  const std::string entry = "/proc/self/fd/" + std::to_string(fd_);
+  if (::linkat(AT_FDCWD, entry.c_str(), AT_FDCWD, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
+  if (errno == ENOENT && ::access("/proc/self/fd", F_OK) != 0) return false;
+  Fail("Cannot create", name_, ReasonOfCreate);
 }
 
 void CopyBytes(File& from, File& to, int64_t count) {
@@ -210,6 +291,23 @@ void CopyToEnd(File& from, File& to) {
   CopyBytes(from, to, std::max<int64_t>(0, from.Size() - from.Position()));
 }
 
+std::optional<FileStatus> LookUp(const std::string& name) {
+  fault_injection::Count(FileOperation::Lookup, name);
+  struct stat info;
+  if (::lstat(name.c_str(), &info) == 0) return StatusOf(info);
+  if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+  Fail("Cannot look for", name);
+}
+
+std::string FileBehind(const std::string& name) {
+  struct stat info;
+  if (::lstat(name.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return name;
+  char resolved[PATH_MAX];
+  if (::realpath(name.c_str(), resolved) == nullptr)
+    throw FileOpenError(name, SystemReason(), ReasonOfErrorNumber(errno));
+  return resolved;
+}
+
 unsigned FileMode(const std::string& name) {
   struct stat info;
   if (::stat(name.c_str(), &info) != 0) Fail("Cannot read the attributes of", name);
@@ -217,7 +315,7 @@ unsigned FileMode(const std::string& name) {
 }
 
 void ClearAttributes(const std::string& name) {
-  fault_injection::Count(FileOperation::Attributes);
+  fault_injection::Count(FileOperation::Attributes, name);
   struct stat info;
   if (::stat(name.c_str(), &info) != 0) Fail("Cannot read the attributes of", name);
   if (!S_ISREG(info.st_mode)) {
@@ -237,12 +335,24 @@ void ClearAttributesBeforeSave(const std::string& name, UnclearedAttributes rule
 }
 
 void RemoveFile(const std::string& name) {
-  fault_injection::Count(FileOperation::Delete);
+  fault_injection::Count(FileOperation::Delete, name);
   if (::unlink(name.c_str()) != 0) Fail("Cannot delete", name);
 }
 
+void FlushFolder(const std::string& folder) {
+  const std::string name = folder.empty() ? "." : folder;
+  fault_injection::Count(FileOperation::FolderFlush, name);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Fail("Cannot open the folder", name);
+  const int result = ::fsync(fd);
+  const int number = errno;
+  ::close(fd);
+  errno = number;
+  if (result != 0 && errno != EINVAL && errno != ENOTSUP && errno != EROFS) Fail("Cannot flush the folder", name);
+}
+
 void RenameNoReplace(const std::string& from, const std::string& to) {
-  fault_injection::Count(FileOperation::Rename);
+  fault_injection::Count(FileOperation::Rename, from);
   if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return;
   if (errno != EINVAL && errno != ENOSYS) Fail("Cannot rename", from, ReasonOfCreate);
   // The file system has no exclusive rename: a hard link fails as well when the new
@@ -257,7 +367,7 @@ void RenameNoReplace(const std::string& from, const std::string& to) {
 }
 
 void ReplaceFile(const std::string& replacement, const std::string& target) {
-  fault_injection::Count(FileOperation::Rename);
+  fault_injection::Count(FileOperation::Rename, target);
   // The folder took the replacement already, so a refusal now is the target's own: a
   // file locked against change (immutable) or guarded by a sticky folder.
   if (::rename(replacement.c_str(), target.c_str()) != 0) Fail("Cannot replace", target);

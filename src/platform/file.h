@@ -5,6 +5,7 @@
 // (platform/outcome.h).
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -39,15 +40,34 @@ FailureReason ReasonOfErrorNumber(int errorNumber);
 
 enum class Access { ReadOnly, ReadWrite };
 
+// What a name was found to be, and the file behind it: a symbolic link is not followed.
+struct FileStatus {
+  bool regular = false;  // a regular file, not a link, folder, device or FIFO
+  uint32_t owner = 0;    // user ID
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t size = 0;
+};
+
 // An open file with a position of its own. Closed by the destructor on every path.
 // Only regular files open: a directory, a FIFO or a device fails like a missing file.
 class File {
  public:
-  // Opens an existing regular file.
+  // Opens an existing regular file; a symbolic link is followed.
   static File Open(const std::string& name, Access access);
+  // Opens an existing regular file for reading and writing where `name` itself is one:
+  // a symbolic link fails as a missing file.
+  static File OpenNotFollowing(const std::string& name);
   // Creates a file for reading and writing, replacing one of that name.
   // `mode` gives the permission bits of a new file.
   static File Create(const std::string& name, unsigned mode = 0666);
+  // Creates a file for reading and writing under a name that nobody has; fails with
+  // reason NameTaken when something has it, a link included.
+  static File CreateExclusive(const std::string& name, unsigned mode);
+  // Creates, in the folder of `name`, a file for reading and writing that has no name
+  // until Link gives it `name`: closed before, it leaves nothing behind. Nothing where
+  // the folder's file system makes no files without a name.
+  static std::optional<File> CreateUnnamed(const std::string& name, unsigned mode);
 
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
@@ -72,13 +92,30 @@ class File {
   void Truncate();
   // Data and size reach the disk.
   void Flush();
+  // Data and size reach the disk, and what else it takes to read them back; other
+  // attributes, such as the time of the last change, may follow later. Cheaper than
+  // Flush for bytes written over bytes that the file had.
+  void FlushData();
   // Closes the file, reporting a failure; the destructor closes silently.
   void Close();
+
+  // The file as the system sees it now.
+  FileStatus Status() const;
+  // Takes an exclusive record lock on the whole file, held until this handle closes
+  // (not another handle of the same process). False when another handle holds a lock
+  // on it.
+  bool TryLock();
+  // Gives a file made by CreateUnnamed its name; fails with reason NameTaken when
+  // something has that name. False, and nothing done, where the system cannot name
+  // such a file.
+  bool Link();
 
   const std::string& Name() const { return name_; }
 
  private:
   File(int descriptor, std::string name, int64_t size) : fd_(descriptor), size_(size), name_(std::move(name)) {}
+  static File OpenRegular(const std::string& name, int accessFlags);
+  void WritePart(const void* buffer, size_t count);
   int fd_ = -1;
   int64_t position_ = 0;
   int64_t size_ = 0;
@@ -90,6 +127,13 @@ class File {
 void CopyBytes(File& from, File& to, int64_t count);
 // Copies everything from the current position of `from` to its end.
 void CopyToEnd(File& from, File& to);
+
+// What `name` is, without following a symbolic link; nothing when there is no such name.
+std::optional<FileStatus> LookUp(const std::string& name);
+// The name of the file that `name` leads to: `name` itself, or for a symbolic link the
+// file at the end of its chain of links. A link that leads nowhere fails as a missing
+// file.
+std::string FileBehind(const std::string& name);
 
 // Permission bits of an existing file (st_mode & 07777).
 unsigned FileMode(const std::string& name);
@@ -109,6 +153,10 @@ enum class UnclearedAttributes {
 // ClearAttributes before a save, failing or going on as the rule says.
 void ClearAttributesBeforeSave(const std::string& name, UnclearedAttributes rule);
 void RemoveFile(const std::string& name);
+// The names in `folder` reach the disk: a file created, named or removed there stays
+// so after a power loss. A file system that takes no flush of a folder is taken as
+// having done it.
+void FlushFolder(const std::string& folder);
 // Renames within the file system; fails, and replaces nothing, when `to` exists,
 // also when another program creates it at the same moment.
 void RenameNoReplace(const std::string& from, const std::string& to);

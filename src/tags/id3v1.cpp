@@ -7,6 +7,7 @@
 #include "platform/file.h"
 #include "platform/outcome.h"
 #include "platform/text.h"
+#include "platform/undo_journal.h"
 #include "tags/genres.h"
 
 namespace sonivert {
@@ -86,6 +87,7 @@ void TID3v1::Reset() {
 
 bool TID3v1::Load(const std::string& fileName) {
   Reset();
+  platform::RecoverInterruptedSave(fileName, platform::JournalUse::Reading);
   return platform::Attempt(failure_, [&] {
     File file = File::Open(fileName, Access::ReadOnly);
     platform::BufferedReader reader(file);
@@ -133,6 +135,7 @@ bool TID3v1::Save(const std::string& fileName) const {
   block[kGenreAt] = static_cast<char>(genreId_);
 
   return platform::Attempt(failure_, [&] {
+    platform::RecoverInterruptedSave(fileName, platform::JournalUse::Changing);
     // Refuses a file shorter than a tag block before anything is changed.
     const TagBlock old = ReadTagBlock(fileName);
     platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::GoOn);
@@ -156,6 +159,7 @@ bool TID3v1::Save(const std::string& fileName) const {
 
 bool TID3v1::Remove(const std::string& fileName) const {
   return platform::Attempt(failure_, [&] {
+    platform::RecoverInterruptedSave(fileName, platform::JournalUse::Changing);
     const TagBlock old = ReadTagBlock(fileName);
     if (!old.HasTag()) return;
     platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::GoOn);

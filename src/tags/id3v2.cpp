@@ -3,6 +3,7 @@
 #include "platform/file.h"
 #include "platform/outcome.h"
 #include "platform/text.h"
+#include "platform/undo_journal.h"
 #include "tags/id3v2_fields.h"
 #include "tags/id3v2_frames.h"
 #include "tags/id3v2_header.h"
@@ -72,6 +73,7 @@ void TID3v2::Reset() {
 
 bool TID3v2::Load(const std::string& fileName) {
   Reset();
+  platform::RecoverInterruptedSave(fileName, platform::JournalUse::Reading);
   return platform::Attempt(failure_, [&] {
     File file = File::Open(fileName, Access::ReadOnly);
     BufferedReader reader(file);

@@ -1,6 +1,7 @@
 // Writing the ID3v2 tag: the fields become a version 2.3 tag at the start of the file,
-// written over the old tag when that has room (and is at most 4096 bytes), otherwise
-// put in front of the audio in a rebuilt copy that replaces the file atomically.
+// written over the old tag when that has room (through the undo journal when it is
+// larger than 4096 bytes), otherwise put in front of the audio in a rebuilt copy that
+// replaces the file atomically.
 
 #include <algorithm>
 #include <array>
@@ -11,6 +12,7 @@
 #include "platform/outcome.h"
 #include "platform/replacement_file.h"
 #include "platform/text.h"
+#include "platform/undo_journal.h"
 #include "tags/id3v2.h"
 #include "tags/id3v2_fields.h"
 #include "tags/id3v2_form23.h"
@@ -26,9 +28,15 @@ using platform::File;
 using platform::FileError;
 using namespace id3v2;
 
-// A rebuilt tag takes this many bytes while its frames fit, so that later saves find
-// room in place.
+// A rebuilt tag takes this many bytes while its frames fit, and a larger one this much
+// padding after its frames, so that later saves find room in place. A tag of at most
+// this size is written over in place without the undo journal: one page of the disk.
 constexpr int64_t kRebuiltTagSize = 4096;
+constexpr int64_t kRebuiltTagPadding = 4096;
+constexpr int64_t kUnjournaledTagSize = 4096;
+// A tag with room is rebuilt instead of written over when the new tag would leave more
+// than this much of it as padding.
+constexpr int64_t kLargestPaddingInPlace = 1024 * 1024;
 // The largest size that the four 7-bit size bytes of the tag header can declare.
 constexpr int64_t kLargestTagBody = 0x0FFFFFFF;
 constexpr char kEditorText[] = "Zelvora editor 00001";
@@ -261,12 +269,20 @@ int64_t NeededSize(const TagInfo& tag, const CarriedFrames& carried) {
 
 // Sets the header fields, NeedRewrite and PaddingSize for a tag whose frames need
 // `needed` bytes (header included). The old tag is written over in place when it has
-// room and is at most 4096 bytes; a rebuilt file gets a tag of 4096 bytes, or of
-// exactly the needed size when the frames need more.
+// room, unless it is larger than 4096 bytes and would keep more than 1 MiB of padding;
+// a rebuilt file gets a tag of 4096 bytes, or the needed size and 4096 bytes of padding
+// when the frames need more.
 void PlanTag(TagInfo& tag, int64_t needed) {
   const int64_t oldSize = TotalTagSize(tag);
-  tag.NeedRewrite = !HasTagID(tag) || oldSize < needed || oldSize > kRebuiltTagSize;
-  tag.PaddingSize = static_cast<int32_t>(tag.NeedRewrite ? kRebuiltTagSize - needed : oldSize - needed);
+  const bool hasRoom = HasTagID(tag) && oldSize >= needed;
+  tag.NeedRewrite = !hasRoom || (oldSize > kUnjournaledTagSize && oldSize - needed > kLargestPaddingInPlace);
+  if (!tag.NeedRewrite) {
+    tag.PaddingSize = static_cast<int32_t>(oldSize - needed);
+  } else if (needed <= kRebuiltTagSize) {
+    tag.PaddingSize = static_cast<int32_t>(kRebuiltTagSize - needed);
+  } else {
+    tag.PaddingSize = static_cast<int32_t>(std::min(kRebuiltTagPadding, kTagHeaderSize + kLargestTagBody - needed));
+  }
   const int64_t total = tag.PaddingSize > 0 ? needed + tag.PaddingSize : needed;
   const int64_t body = total - kTagHeaderSize;
   std::copy_n("ID3", 3, tag.ID);
@@ -290,9 +306,15 @@ std::string BuildTag(const TagInfo& tag, const CarriedFrames& carried) {
   return bytes;
 }
 
-// The new tag covers the old one byte for byte; the rest of the file is not touched.
+// The new tag covers the old one byte for byte; the rest of the file is not touched. A
+// tag of more than one page goes through the undo journal, so that a crash in the
+// middle of its writing leaves the old tag or the new one.
 void WriteInPlace(const std::string& fileName, const std::string& tagBytes) {
   platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::Refuse);
+  if (static_cast<int64_t>(tagBytes.size()) > kUnjournaledTagSize) {
+    platform::WriteThroughJournal(fileName, 0, tagBytes);
+    return;
+  }
   File file = File::Open(fileName, Access::ReadWrite);
   file.Write(tagBytes.data(), tagBytes.size());
   file.Close();
@@ -320,6 +342,7 @@ void Rebuild(const std::string& fileName, const std::string& tagBytes) {
 
 bool TID3v2::Save(const std::string& fileName) const {
   return platform::Attempt(failure_, [&] {
+    platform::RecoverInterruptedSave(fileName, platform::JournalUse::Changing);
     TagInfo tag;
     CarriedFrames carried;
     {

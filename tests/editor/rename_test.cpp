@@ -10,7 +10,9 @@
 #include "editor/rename.h"
 #include "mpeg/mpeg_audio.h"
 #include "platform/codepage.h"
+#include "platform/crc32.h"
 #include "platform/file.h"
+#include "platform/undo_journal.h"
 #include "support/audio_files.h"
 
 namespace sonivert::test {
@@ -143,6 +145,32 @@ TEST(RenameTest, ARenameNeverReplacesAFile) {
   EXPECT_EQ(vanished.result, editor::RenameResult::NotRenamed);
   EXPECT_EQ(vanished.failure.reason, platform::FailureReason::Missing);
   EXPECT_FALSE(std::filesystem::exists(dir.File("other.mp3")));
+}
+
+// The journal of an interrupted save is found by the file's name: the save is undone
+// before the file leaves it, and a file whose save runs now is not renamed.
+TEST(RenameTest, AnInterruptedSaveIsUndoneBeforeTheRename) {
+  TempDir dir;
+  const std::string file = dir.File("old.mp3"), journal = file + "~undo";
+  WriteFileBytes(file, "audio NEW tag");
+  const platform::FileStatus status = *platform::LookUp(file);
+  const platform::JournalRecord record{platform::kJournalVersion, 6, 3, 13, status.device, status.inode,
+                                       platform::Crc32("old"), platform::Crc32("new")};
+  const platform::JournalHeader header = platform::EncodeJournalHeader(record);
+  WriteFileBytes(journal, std::string(reinterpret_cast<const char*>(&header), sizeof header) + "old");
+
+  platform::File holder = platform::File::Open(journal, platform::Access::ReadWrite);
+  ASSERT_TRUE(holder.TryLock());
+  const editor::RenameOutcome running = editor::RenameFile(file, dir.File("new.mp3"));
+  EXPECT_EQ(running.result, editor::RenameResult::NotRenamed);
+  EXPECT_EQ(running.failure.reason, platform::FailureReason::SaveInProgress);
+  EXPECT_EQ(ReadFileBytes(file), "audio NEW tag");
+  holder.Close();
+
+  EXPECT_EQ(editor::RenameFile(file, dir.File("new.mp3")).result, editor::RenameResult::Renamed);
+  EXPECT_EQ(ReadFileBytes(dir.File("new.mp3")), "audio old tag");
+  EXPECT_FALSE(std::filesystem::exists(journal));
+  EXPECT_FALSE(std::filesystem::exists(dir.File("new.mp3~undo")));
 }
 
 TEST(RenameTest, TheSecondPassAppliesWhatTheFirstDecided) {

@@ -37,6 +37,10 @@ TEST(ReasonTextTest, EachReasonReadsAsTheUserIsTold) {
       {FailureReason::NameTaken, FileKind::None, "имя уже занято"},
       {FailureReason::NoSpace, FileKind::Ogg, "на диске нет места"},
       {FailureReason::OutOfMemory, FileKind::Mp3, "недостаточно памяти"},
+      {FailureReason::SaveInProgress, FileKind::Mp3, "файл сейчас сохраняется другой программой"},
+      {FailureReason::UnknownJournal, FileKind::Ogg, "рядом с файлом лежит журнал неизвестной версии"},
+      {FailureReason::RecoveryFailed, FileKind::None,
+       "не удалось восстановить файл после прерванного сохранения"},
       {FailureReason::IoError, FileKind::Mp3, "ошибка ввода-вывода"},
   };
   for (const auto& c : cases)

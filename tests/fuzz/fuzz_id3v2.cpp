@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TID3v2 changed = tag;
   Change(changed, size > 0 ? data[size - 1] : 0);
   const bool saved = changed.Save(name);
-  FUZZ_REQUIRE(!Exists(name + "~"));
+  FUZZ_REQUIRE(!Exists(name + "~") && !Exists(name + "~undo"));
   const std::string after = ReadAll(name);
   if (!saved) {
     FUZZ_REQUIRE(after == input);

@@ -1,12 +1,17 @@
 #include "platform/file.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include "platform/fault_injection.h"
 #include "platform/replacement_file.h"
@@ -115,6 +120,110 @@ TEST(FileTest, CreateReplacesAndDoesNotFollowALink) {
   EXPECT_EQ(ReadFileBytes(dir.File("song.mp3~")), "new");
 }
 
+TEST(FileTest, LookUpTellsWhatANameIsWithoutFollowingLinks) {
+  TempDir dir;
+  WriteFileBytes(dir.File("file"), "12345");
+  ASSERT_EQ(symlink(dir.File("file").c_str(), dir.File("link").c_str()), 0);
+  const std::optional<FileStatus> file = LookUp(dir.File("file"));
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file->regular);
+  EXPECT_EQ(file->size, 5);
+  EXPECT_EQ(file->owner, geteuid());
+  const std::optional<FileStatus> link = LookUp(dir.File("link"));
+  ASSERT_TRUE(link);
+  EXPECT_FALSE(link->regular);
+  EXPECT_NE(link->inode, file->inode);
+  EXPECT_FALSE(LookUp(dir.Path())->regular);
+  EXPECT_FALSE(LookUp(dir.File("missing")));
+  EXPECT_FALSE(LookUp(dir.File("file/below")));
+  EXPECT_EQ(FileBehind(dir.File("link")), dir.File("file"));
+  EXPECT_EQ(FileBehind(dir.File("file")), dir.File("file"));
+
+  File opened = File::Open(dir.File("link"), Access::ReadOnly);
+  EXPECT_EQ(opened.Status().inode, file->inode);
+  EXPECT_THROW(File::OpenNotFollowing(dir.File("link")), FileOpenError);
+  File::OpenNotFollowing(dir.File("file")).Write("x", 1);
+  EXPECT_EQ(ReadFileBytes(dir.File("file")), "x2345");
+}
+
+TEST(FileTest, CreateExclusiveTakesOnlyAFreeName) {
+  TempDir dir;
+  WriteFileBytes(dir.File("taken"), "keep");
+  ASSERT_EQ(symlink(dir.File("nowhere").c_str(), dir.File("link").c_str()), 0);
+  for (const char* name : {"taken", "link"}) {
+    try {
+      File::CreateExclusive(dir.File(name), 0600);
+      ADD_FAILURE() << name;
+    } catch (const FileOpenError& error) {
+      EXPECT_EQ(error.Reason(), FailureReason::NameTaken) << name;
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(dir.File("taken")), "keep");
+  EXPECT_FALSE(test::FileExists(dir.File("nowhere")));
+  File::CreateExclusive(dir.File("free"), 0600).Write("new", 3);
+  EXPECT_EQ(ReadFileBytes(dir.File("free")), "new");
+  EXPECT_EQ(FileMode(dir.File("free")), 0600u);
+}
+
+// A file made without a name shows up whole under its name, or not at all.
+TEST(FileTest, AnUnnamedFileAppearsOnlyWhenLinked) {
+  TempDir dir;
+  const std::string name = dir.File("journal");
+  const auto entries = [&] {
+    return std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator());
+  };
+  std::optional<File> file = File::CreateUnnamed(name, 0600);
+  if (!file) GTEST_SKIP() << "no files without a name on this file system";
+  file->Write("whole", 5);
+  EXPECT_EQ(entries(), 0);
+  ASSERT_TRUE(file->Link());
+  EXPECT_EQ(ReadFileBytes(name), "whole");
+  EXPECT_EQ(FileMode(name), 0600u);
+
+  std::optional<File> second = File::CreateUnnamed(name, 0600);
+  ASSERT_TRUE(second);
+  second->Write("other", 5);
+  try {
+    second->Link();
+    ADD_FAILURE();
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.Reason(), FailureReason::NameTaken);
+  }
+  second.reset();
+  EXPECT_EQ(ReadFileBytes(name), "whole");
+  EXPECT_EQ(entries(), 1);
+}
+
+// A lock belongs to the handle that took it: another handle of the same process is
+// refused until the first one closes.
+TEST(FileTest, ARecordLockRefusesEveryOtherHandle) {
+  TempDir dir;
+  const std::string name = dir.File("journal");
+  WriteFileBytes(name, "j");
+  std::optional<File> holder = File::Open(name, Access::ReadWrite);
+  ASSERT_TRUE(holder->TryLock());
+  File other = File::OpenNotFollowing(name);
+  EXPECT_FALSE(other.TryLock());
+  // Closing a third handle of the file leaves the lock with its holder.
+  File::Open(name, Access::ReadOnly).Close();
+  EXPECT_FALSE(other.TryLock());
+  holder.reset();
+  EXPECT_TRUE(other.TryLock());
+}
+
+TEST(FileTest, FlushFolder) {
+  TempDir dir;
+  EXPECT_NO_THROW(FlushFolder(dir.Path()));
+  EXPECT_NO_THROW(FlushFolder(dir.Path() + "/"));
+  EXPECT_NO_THROW(FlushFolder(""));  // the working folder
+  try {
+    FlushFolder(dir.File("missing"));
+    ADD_FAILURE();
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.Reason(), FailureReason::Missing);
+  }
+}
+
 TEST(ReplacementFileTest, CommitReplacesAtomicallyAndKeepsPermissions) {
   TempDir dir;
   const std::string name = dir.File("song.mp3");
@@ -162,6 +271,59 @@ TEST(FaultInjectionTest, TheChosenOperationFails) {
   file.Write("y", 1);
   EXPECT_EQ(fault_injection::OperationCount(), 1);
   EXPECT_FALSE(fault_injection::Triggered());
+}
+
+// Each counted operation with the name it acted on, in order; a split write counts
+// its two halves and writes what a whole one writes.
+TEST(FaultInjectionTest, OperationsAreRecordedWithTheirNames) {
+  TempDir dir;
+  const std::string name = dir.File("a");
+  fault_injection::RecordOperations(true);
+  fault_injection::SplitWrites(true);
+  File file = File::Create(name);
+  file.Write("01234", 5);
+  file.Write("5", 1);
+  file.Flush();
+  fault_injection::SplitWrites(false);
+  file.Write("67", 2);
+  file.FlushData();
+  FlushFolder(dir.Path());
+  RemoveFile(name);
+  using Op = FileOperation;
+  const std::vector<fault_injection::RecordedOperation> expected = {
+      {Op::Open, name},  {Op::Write, name}, {Op::Write, name}, {Op::Write, name},
+      {Op::Flush, name}, {Op::Write, name}, {Op::Flush, name}, {Op::FolderFlush, dir.Path()},
+      {Op::Delete, name},
+  };
+  EXPECT_EQ(fault_injection::RecordedOperations(), expected);
+  fault_injection::RecordOperations(false);
+  EXPECT_TRUE(fault_injection::RecordedOperations().empty());
+}
+
+// A crash at the chosen operation ends the process before that operation; what was
+// written before stays.
+TEST(FaultInjectionTest, ACrashEndsTheProcessBeforeTheChosenOperation) {
+  TempDir dir;
+  const std::string name = dir.File("a");
+  for (const int64_t k : {3, 4, 0}) {
+    WriteFileBytes(name, "0000");
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      fault_injection::SplitWrites(true);
+      fault_injection::CrashAtOperation(k);
+      File file = File::Open(name, Access::ReadWrite);  // 1
+      file.Write("ab", 2);                              // 2, 3
+      file.Write("cd", 2);                              // 4, 5
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), k == 0 ? 0 : fault_injection::kCrashExitStatus) << k;
+    EXPECT_EQ(ReadFileBytes(name), k == 3 ? "a000" : k == 4 ? "ab00" : "abcd") << k;
+  }
 }
 
 TEST(FaultInjectionTest, AFailedOpenIsAnOpenError) {

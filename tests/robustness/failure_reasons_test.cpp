@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -14,6 +15,9 @@
 #include "ogg/ogg_fixtures.h"
 #include "ogg/ogg_vorbis.h"
 #include "platform/failure.h"
+#include "platform/file.h"
+#include "platform/undo_journal.h"
+#include "robustness/interrupted_save.h"
 #include "robustness/robustness_support.h"
 #include "support/test_support.h"
 #include "tags/id3_fixtures.h"
@@ -94,10 +98,13 @@ struct Expectation {
   Outcome outcome;
 };
 
-// An MP3 file whose ID3v2 tag has room for an in-place save, one without a tag (a save
-// rebuilds it), and an Ogg Vorbis file.
+// An MP3 file whose ID3v2 tag has room for an in-place save, one whose tag of more
+// than 4096 bytes has room (the save goes through the undo journal), one without a tag
+// (a save rebuilds it), and an Ogg Vorbis file.
 const std::string kMp3InPlace =
     test::Tag(3, test::Frame23("TIT2", test::Latin1("Old")), 600) + test::CbrFrames(30) + test::ID3v1Block("Old");
+const std::string kMp3Journaled =
+    test::Tag(3, test::Frame23("TIT2", test::Latin1("Old")), 6000) + test::CbrFrames(30) + test::ID3v1Block("Old");
 const std::string kMp3Rebuilt = test::CbrFrames(30);
 const std::string kOgg = test::VorbisFile({});
 
@@ -222,16 +229,86 @@ TEST_F(FailureReasonTest, LockedFile) {
 // refuse for the folder's sake; those that write in place still work.
 TEST_F(FailureReasonTest, FolderThatTakesNoNewFile) {
   const std::string inPlace = dir_.File("in-place.mp3"), rebuilt = dir_.File("rebuilt.mp3");
-  const std::string ogg = dir_.File("song.ogg");
+  const std::string journaled = dir_.File("journaled.mp3"), ogg = dir_.File("song.ogg");
   WriteFileBytes(inPlace, kMp3InPlace);
+  WriteFileBytes(journaled, kMp3Journaled);
   WriteFileBytes(rebuilt, kMp3Rebuilt);
   WriteFileBytes(ogg, kOgg);
   const test::ImmutablePath lock(dir_.Path());
   if (!lock.Made()) GTEST_SKIP() << "chattr +i is refused here";
   EXPECT_EQ(kID3v1Save.run(inPlace), (Outcome{T, FailureReason::None}));
   EXPECT_EQ(kID3v2Save.run(inPlace), (Outcome{T, FailureReason::None}));
+  // The journal is a new file beside the file.
+  EXPECT_EQ(kID3v2Save.run(journaled), (Outcome{F, FailureReason::FolderNotWritable}));
+  EXPECT_EQ(test::ReadFileBytes(journaled), kMp3Journaled);
   EXPECT_EQ(kID3v2Save.run(rebuilt), (Outcome{F, FailureReason::FolderNotWritable}));
   EXPECT_EQ(kOggSave.run(ogg), (Outcome{F, FailureReason::FolderNotWritable}));
+}
+
+// A journal beside the file that the recovery before each call must leave alone: the
+// journal of a save of the file that runs now (locked), one of a format version not
+// known here, and that of an interrupted save whose file cannot be written back. A
+// load reads the file as it stands; a save or removal refuses it with the reason.
+TEST_F(FailureReasonTest, AJournalThatTheRecoveryLeavesAlone) {
+  std::optional<platform::File> holder;
+  const auto beside = [&](const std::string& bytes, const std::string& journal, bool locked) {
+    return [&holder, bytes, journal, locked](const std::string& file) {
+      holder.reset();
+      WriteFileBytes(file, bytes);
+      WriteFileBytes(test::JournalOf(file), journal);
+      if (!locked) return;
+      holder = platform::File::Open(test::JournalOf(file), platform::Access::ReadWrite);
+      ASSERT_TRUE(holder->TryLock());
+    };
+  };
+  platform::JournalRecord version2;
+  version2.version = 2;
+  const platform::JournalHeader header = platform::EncodeJournalHeader(version2);
+  const std::string unknown(reinterpret_cast<const char*>(&header), sizeof header);
+  const struct {
+    const char* what;
+    std::string journal;
+    bool locked;
+    FailureReason reason;
+  } journals[] = {
+      {"locked", unknown, true, FailureReason::SaveInProgress},
+      {"of version 2", unknown, false, FailureReason::UnknownJournal},
+  };
+  for (const auto& j : journals) {
+    SCOPED_TRACE(j.what);
+    Expect("song.mp3", "", {
+        {kID3v1Load, {T, FailureReason::None}},
+        {kID3v1Save, {F, j.reason}},
+        {kID3v1Remove, {F, j.reason}},
+        {kID3v2Load, {T, FailureReason::None}},
+        {kID3v2Save, {F, j.reason}},
+        {kMpegLoad, {T, FailureReason::None}},
+    }, beside(kMp3Journaled, j.journal, j.locked));
+    Expect("song.ogg", "", {
+        {kOggLoad, {T, FailureReason::None}},
+        {kOggSave, {F, j.reason}},
+    }, beside(kOgg, j.journal, j.locked));
+    EXPECT_TRUE(test::FileExists(test::JournalOf(dir_.File("song.ogg"))));
+  }
+  holder.reset();
+
+  const std::string file = dir_.File("interrupted.mp3");
+  TID3v2 interrupting;
+  interrupting.SetTitle("New");
+  const test::InterruptedSave interrupted =
+      test::InterruptInTheMiddle(file, kMp3Journaled, [&] { return interrupting.Save(file); });
+  test::PutBack(file, interrupted);
+  {
+    const test::ImmutablePath lock(file);
+    if (!lock.Made()) GTEST_SKIP() << "chattr +i is refused here";
+    for (const Call* call : {&kID3v1Save, &kID3v1Remove, &kID3v2Save})
+      EXPECT_EQ(call->run(file), (Outcome{F, FailureReason::RecoveryFailed})) << call->name;
+    EXPECT_EQ(kMpegLoad.run(file), (Outcome{T, FailureReason::None}));
+  }
+  EXPECT_TRUE(test::FileExists(test::JournalOf(file)));
+  EXPECT_EQ(kMpegLoad.run(file), (Outcome{T, FailureReason::None}));
+  EXPECT_EQ(test::ReadFileBytes(file), kMp3Journaled);
+  EXPECT_FALSE(test::FileExists(test::JournalOf(file)));
 }
 
 // Each call tells the reason of its own result: one that succeeds after one that failed

@@ -1,20 +1,28 @@
 // The disk may give out at any step of a save. For every save path and every k, the
 // k-th file operation of the save is made to fail: afterwards the file holds either its
 // old bytes or exactly the new file, no "name~" is left beside it, and the result says
-// which (false: unchanged, true: the new file). The matrix of outcomes is printed.
+// which (false: unchanged, true: the new file). A save through the undo journal leaves
+// its journal only where the next opening of the file is to act on it: a save that is
+// done but could not delete it, or the journal of an interrupted save that the recovery
+// could not act on; that opening then leaves the file old or new as the result said. Saves after an interrupted save
+// run the recovery first, and each of its operations fails in turn too. The matrix of
+// outcomes is printed.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <vector>
 
+#include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_fixtures.h"
 #include "ogg/ogg_vorbis.h"
 #include "platform/fault_injection.h"
 #include "platform/file.h"
+#include "robustness/interrupted_save.h"
 #include "robustness/robustness_support.h"
 #include "support/test_support.h"
 #include "tags/id3_fixtures.h"
@@ -24,10 +32,12 @@
 namespace sonivert {
 namespace {
 
+using platform::FailureReason;
 using platform::FileOperation;
 using test::AudioBytes;
 using test::Frame23;
 using test::Frame24;
+using test::JournalOf;
 using test::Latin1;
 using test::ReadFileBytes;
 using test::Tag;
@@ -39,37 +49,56 @@ namespace fault_injection = platform::fault_injection;
 using test::ID3v1Block;
 using test::Result;
 
+// A save (or removal) of the named file: its result, and LastFailure's reason.
+using SaveAction = std::function<bool(const std::string& file, FailureReason& reason)>;
+
+template <typename Format>
+SaveAction Saving(Format format) {
+  return [format](const std::string& file, FailureReason& reason) {
+    const bool saved = format.Save(file);
+    reason = format.LastFailure().reason;
+    return saved;
+  };
+}
+
 struct SavePath {
   std::string name;
   std::string original;
   // The new file; empty to take it from a save without failures.
   std::string expected;
-  std::function<bool(const std::string& file)> save;
+  SaveAction save;
+  // What an interrupted save left, put beside each fresh copy of `original`, and the
+  // file as it was before that save: what the file is when this save gives false.
+  std::optional<test::InterruptedSave> interrupted = std::nullopt;
+  std::string before = "";
 };
 
 struct Outcome {
   int64_t k;
   FileOperation failed;
   Result result;
+  bool journalKept;
 };
 
 // Runs the save with its k-th operation failing; `failed` is set when that operation came.
 Result SaveFailingAt(const SavePath& path, const std::string& file, int64_t k, bool& triggered,
-                     FileOperation& failed) {
+                     FileOperation& failed, FailureReason& reason) {
   fault_injection::FailOperation(k);
-  const Result result = test::ResultOf([&] { return path.save(file); });
+  reason = FailureReason::None;
+  const Result result = test::ResultOf([&] { return path.save(file, reason); });
   triggered = fault_injection::Triggered(&failed);
   fault_injection::FailOperation(0);
   return result;
 }
 
-const char* Describe(Result result) {
-  switch (result) {
-    case Result::kFalse: return "unchanged/false";
-    case Result::kTrue: return "new/true";
-    case Result::kRaised: return "unchanged/open error";
+std::string Describe(const Outcome& outcome) {
+  std::string text;
+  switch (outcome.result) {
+    case Result::kFalse: text = "unchanged/false"; break;
+    case Result::kTrue: text = "new/true"; break;
+    case Result::kRaised: text = "unchanged/open error"; break;
   }
-  return "?";
+  return outcome.journalKept ? text + " (journal kept)" : text;
 }
 
 class FaultMatrixTest : public ::testing::Test {
@@ -77,32 +106,56 @@ class FaultMatrixTest : public ::testing::Test {
   static void TearDownTestSuite() { std::cout << matrix_.str() << std::flush; }
   void TearDown() override { fault_injection::FailOperation(0); }
 
+  void Put(const SavePath& path, const std::string& file) {
+    if (path.interrupted) {
+      test::PutBack(file, *path.interrupted);
+    } else {
+      WriteFileBytes(file, path.original);
+    }
+  }
+
   void Run(SavePath path) {
     SCOPED_TRACE(path.name);
     const std::string file = dir_.File("song");
+    FailureReason reason;
     if (path.expected.empty()) {
-      WriteFileBytes(file, path.original);
-      ASSERT_TRUE(path.save(file));
+      Put(path, file);
+      ASSERT_TRUE(path.save(file, reason));
       path.expected = ReadFileBytes(file);
     }
-    ASSERT_NE(path.expected, path.original);
+    const std::string old = path.interrupted ? path.before : path.original;
+    ASSERT_NE(path.expected, old);
 
     std::vector<Outcome> outcomes;
     for (int64_t k = 1;; ++k) {
-      WriteFileBytes(file, path.original);
+      Put(path, file);
+      const std::string journalBefore = path.interrupted ? ReadFileBytes(JournalOf(file)) : "";
       bool triggered;
       FileOperation failed;
-      const Result result = SaveFailingAt(path, file, k, triggered, failed);
-      EXPECT_EQ(ReadFileBytes(file), result == Result::kTrue ? path.expected : path.original) << "k = " << k;
+      const Result result = SaveFailingAt(path, file, k, triggered, failed, reason);
+      // A journal stays only where the save is done but could not delete it, or where the
+      // recovery could not act on the journal of the interrupted save, which stays as it
+      // was; the next opening of the file acts on it.
+      const bool journalKept = test::FileExists(JournalOf(file));
+      if (journalKept) {
+        if (result == Result::kTrue) {
+          EXPECT_EQ(failed, FileOperation::Delete) << "k = " << k;
+        } else {
+          EXPECT_EQ(ReadFileBytes(JournalOf(file)), journalBefore) << "k = " << k;
+        }
+        TMPEGaudio().Load(file);
+      }
+      EXPECT_FALSE(test::FileExists(JournalOf(file))) << "k = " << k;
+      EXPECT_EQ(ReadFileBytes(file), result == Result::kTrue ? path.expected : old) << "k = " << k;
       EXPECT_FALSE(test::FileExists(file + "~")) << "k = " << k;
       if (!triggered) {
         // The save has fewer than k operations: it ran without a failure.
         EXPECT_EQ(result, Result::kTrue);
         break;
       }
-      // Only the Ogg reader's first open raises; every other failure is a result.
-      EXPECT_TRUE(result != Result::kRaised || k == 1) << "k = " << k;
-      outcomes.push_back({k, failed, result});
+      // Only the Ogg reader's opening of the file raises; every other failure is a result.
+      EXPECT_TRUE(result != Result::kRaised || failed == FileOperation::Open) << "k = " << k;
+      outcomes.push_back({k, failed, result, journalKept});
     }
     const auto failures = std::count_if(outcomes.begin(), outcomes.end(),
                                         [](const Outcome& o) { return o.result != Result::kTrue; });
@@ -113,12 +166,12 @@ class FaultMatrixTest : public ::testing::Test {
     for (size_t first = 0, last; first < outcomes.size(); first = last + 1) {
       last = first;
       while (last + 1 < outcomes.size() && outcomes[last + 1].failed == outcomes[first].failed &&
-             outcomes[last + 1].result == outcomes[first].result)
+             Describe(outcomes[last + 1]) == Describe(outcomes[first]))
         ++last;
       matrix_ << " " << outcomes[first].k;
       if (last > first) matrix_ << "-" << outcomes[last].k;
-      matrix_ << " " << platform::FileOperationName(outcomes[first].failed) << "="
-              << Describe(outcomes[first].result) << ",";
+      matrix_ << " " << platform::FileOperationName(outcomes[first].failed) << "=" << Describe(outcomes[first])
+              << ",";
     }
     matrix_ << " none failing=new/true\n";
   }
@@ -135,25 +188,29 @@ TEST_F(FaultMatrixTest, ID3v1) {
   TID3v1 tag;
   tag.SetTitle("New");
   tag.SetTrack(5);
-  const auto save = [tag](const std::string& file) { return tag.Save(file); };
+  const SaveAction save = Saving(tag);
   const std::string saved = kAudio + ID3v1Block("New", 5);
   Run({"ID3v1 save over a tag", kAudio + ID3v1Block("Old", 1), saved, save});
   Run({"ID3v1 save appended", kAudio, saved, save});
-  Run({"ID3v1 remove", kAudio + ID3v1Block("Old", 1), kAudio, [tag](const std::string& file) {
-         return tag.Remove(file);
+  Run({"ID3v1 remove", kAudio + ID3v1Block("Old", 1), kAudio, [tag](const std::string& file, FailureReason& reason) {
+         const bool removed = tag.Remove(file);
+         reason = tag.LastFailure().reason;
+         return removed;
        }});
 }
 
 TEST_F(FaultMatrixTest, ID3v2) {
   TID3v2 tag;
   tag.SetTitle("New");
-  const auto save = [tag](const std::string& file) { return tag.Save(file); };
+  const SaveAction save = Saving(tag);
   const std::string picture = Frame23("APIC", std::string(3000, 'p'));
   Run({"ID3v2 in place",
        Tag(3, Frame23("TIT2", Latin1("Old")) + picture + Frame23("USLT", "lyrics"), 600) + kAudio, "", save});
-  Run({"ID3v2 rebuild of a 2.4 tag over 4096 bytes",
+  Run({"ID3v2 in place through the journal over a 2.4 tag over 4096 bytes",
        Tag(4, Frame24("TIT2", Latin1("Old")) + Frame24("USLT", "lyrics") + picture.substr(0, 1000), 6000) + kAudio,
        "", save});
+  Run({"ID3v2 rebuild of a tag over 4096 bytes without room",
+       Tag(3, Frame23("TIT2", Latin1("Old")) + Frame23("APIC", std::string(5000, 'p'))) + kAudio, "", save});
   Run({"ID3v2 rebuild of a file without a tag", kAudio, "", save});
   // Tags whose frames the save reads otherwise: undone, with plain sizes, of version 2.2.
   const std::string unsynchronised = Frame23("APIC", test::Bytes({0xFF, 0xE0, 0xFF, 0x00}) + std::string(3000, 'p'));
@@ -162,10 +219,34 @@ TEST_F(FaultMatrixTest, ID3v2) {
        save});
   Run({"ID3v2 in place over a 2.4 tag with plain frame sizes",
        Tag(4, Frame23("TIT2", Latin1("Old")) + picture + Frame23("TPE1", Latin1("Artist")), 600) + kAudio, "", save});
-  Run({"ID3v2 rebuild of a 2.2 tag with a picture",
+  Run({"ID3v2 in place through the journal over a 2.2 tag with a picture",
        Tag(2, test::Frame22("TT2", Latin1("Old")) + test::Frame22("PIC", "JPG" + std::string(3000, 'p')), 6000) +
            kAudio,
        "", save});
+}
+
+// A save of a file whose last save was cut short in the middle of its tag: the
+// recovery writes the old tag back first, then the save goes through its own journal.
+TEST_F(FaultMatrixTest, ID3v2AfterAnInterruptedSave) {
+  const std::string original =
+      Tag(3, Frame23("TIT2", Latin1("Old")) + Frame23("APIC", std::string(5000, 'p')), 4000) + kAudio;
+  TID3v2 interrupted;
+  interrupted.SetTitle("Interrupted " + std::string(2000, 'i'));
+  const std::string file = dir_.File("song");
+  SavePath path{"ID3v2 in place after a save interrupted in its tag", "", "", {}};
+  path.interrupted = test::InterruptInTheMiddle(file, original, [&] { return interrupted.Save(file); });
+  path.before = original;
+  ASSERT_NE(path.interrupted->file, original);
+  TID3v2 tag;
+  tag.SetTitle("New");
+  path.save = Saving(tag);
+  Run(path);
+
+  TID3v1 v1;
+  v1.SetTitle("New");
+  path.name = "ID3v1 save after a save interrupted in the ID3v2 tag";
+  path.save = Saving(v1);
+  Run(path);
 }
 
 TEST_F(FaultMatrixTest, Ogg) {
@@ -174,7 +255,7 @@ TEST_F(FaultMatrixTest, Ogg) {
   layout.earlierAudioPages = 34;  // more than one block of copying
   TOggVorbis ogg;
   ogg.Title = "New";
-  Run({"Ogg rewrite", test::VorbisFile(layout), "", [ogg](const std::string& file) { return ogg.Save(file); }});
+  Run({"Ogg rewrite", test::VorbisFile(layout), "", Saving(ogg)});
 }
 
 TEST_F(FaultMatrixTest, OggHeaderOnNewPages) {
@@ -183,7 +264,7 @@ TEST_F(FaultMatrixTest, OggHeaderOnNewPages) {
   layout.earlierAudioPages = 100;  // renumbered in more than one block
   TOggVorbis ogg;
   ogg.Comment = std::string(140000, 'c');
-  const auto save = [ogg](const std::string& file) { return ogg.Save(file); };
+  const SaveAction save = Saving(ogg);
   Run({"Ogg header onto three pages", test::VorbisFile(layout), "", save});
   layout.commentPacket = test::CommentPacket("Enc", {"COMMENT=" + std::string(140000, 'o')});
   Run({"Ogg header anew on as many pages", test::VorbisFile(layout), "", save});

@@ -56,14 +56,17 @@ TEST(ReadCostTest, TagOfTinyFramesIsReadInBlocks) {
   EXPECT_EQ(tag.Title(), std::string(1, 'a' + 99999 % 26));  // the last title frame wins
 
   tag.SetTitle("New");
-  // Reading the old tag for the frames to keep, then one copy of the rest.
+  // Reading the old tag for the frames to keep, then one copy of the rest: the old tag
+  // would keep more than 1 MiB of padding, so the file is rebuilt.
   EXPECT_LE(OperationsOf([&] { ASSERT_TRUE(tag.Save(name)); }), 2 * blocks + 16);
   TID3v2 reread;
   ASSERT_TRUE(reread.Load(name));
   EXPECT_EQ(reread.Title(), "New");
   const std::string saved = ReadFileBytes(name);
+  constexpr size_t kPadding = 4096;
   EXPECT_EQ(saved.size(), 10 + Frame23("TIT2", Bytes({0}) + "New").size() + 100000 * 10 +
-                              Frame23("TEDT", Bytes({0}) + "Zelvora editor 00001").size() + test::CbrFrames(20).size());
+                              Frame23("TEDT", Bytes({0}) + "Zelvora editor 00001").size() + kPadding +
+                              test::CbrFrames(20).size());
 }
 
 // A comment header of a title and a million empty entries, on pages of 255 segments.

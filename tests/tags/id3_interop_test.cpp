@@ -229,18 +229,21 @@ TEST_F(ID3InteropTest, Version23FramesAreCopiedByteForByte) {
   EXPECT_NE(ReadFileBytes(path).find(coverFrame), std::string::npos);
 }
 
-// A cover too large for 4096 bytes: the file is rebuilt with a tag of exactly the
-// needed size, and again on the next save, with the same result.
-TEST_F(ID3InteropTest, LargeCoverIsKeptThroughRebuilds) {
+// A cover too large for 4096 bytes in a tag without room for the fields: the file is
+// rebuilt with a tag of the needed size and 4096 bytes of padding, and the next save
+// writes over it in place, with the same result.
+TEST_F(ID3InteropTest, LargeCoverIsKeptThroughARebuildAndInPlace) {
   const std::string path = TaggedCopy("cover.mp3", 4, 100, 20000);
   ASSERT_GT(TagSize(path), 4096);
-  const int32_t needed = SaveAndCheck(path);
-  EXPECT_GT(needed, 20000);
+  const int32_t size = SaveAndCheck(path);
+  EXPECT_GT(size, 20000 + 4096);
   const std::string once = ReadFileBytes(path);
-  // No padding: the tag ends with the editor's frame.
-  EXPECT_EQ(once.substr(needed - 31, 4), "TEDT");
-  EXPECT_EQ(SaveAndCheck(path), needed);
+  // The tag ends with the editor's frame and the padding.
+  EXPECT_EQ(once.substr(size - 4096 - 31, 4), "TEDT");
+  EXPECT_EQ(once.substr(size - 4096, 4096), std::string(4096, '\0'));
+  EXPECT_EQ(SaveAndCheck(path), size);
   EXPECT_EQ(ReadFileBytes(path), once);
+  EXPECT_FALSE(test::FileExists(path + "~undo"));
 }
 
 // A file without a tag gets one of 4096 bytes in front of the untouched stream.

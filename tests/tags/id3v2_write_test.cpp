@@ -142,11 +142,11 @@ TEST_F(ID3v2SaveTest, RebuildCases) {
     std::string old;
     std::string after;  // what follows the new tag
   } cases[] = {
-      {"old tag larger than 4096", Tag(3, Frame23("TIT2", Latin1("Old")), 10000 - 10 - 14) + audio, audio},
+      {"old tag that would keep more than 1 MiB of padding",
+       Tag(3, Frame23("TIT2", Latin1("Old")), 1024 * 1024 + 100) + audio, audio},
       {"old tag too small", Tag(3, "", 20) + audio, audio},
       {"tag larger than the file", Tag(3, "", 5000).substr(0, 300) + audio,
        Tag(3, "", 5000).substr(0, 300) + audio},
-      {"tag and nothing else", Tag(3, Frame23("TIT2", Latin1("Old")), 6000), ""},
       {"not a tag", "ID4" + audio, "ID4" + audio},
   };
   for (const auto& c : cases) {
@@ -157,17 +157,48 @@ TEST_F(ID3v2SaveTest, RebuildCases) {
   }
 }
 
-TEST_F(ID3v2SaveTest, FramesLargerThan4096BytesRebuildAtTheirSize) {
+// An old tag of more than 4096 bytes with room is written over in place, at its own
+// size, whether it keeps a few bytes of padding or almost 1 MiB; a tag and nothing else
+// stays a tag and nothing else.
+TEST_F(ID3v2SaveTest, LargeTagsWithRoomAreWrittenInPlace) {
+  const std::string audio = AudioBytes(2000);
+  const std::string frames = Frame23("TIT2", Latin1("AB")) + kEditorFrame;
+  const size_t mostPadding = 10 + frames.size() + 1024 * 1024;
+  const struct {
+    const char* what;
+    std::string oldTag;
+    std::string after;
+  } cases[] = {
+      {"old tag of 10,000 bytes", Tag(3, Frame23("TIT2", Latin1("Old")), 10000 - 10 - 14), audio},
+      {"a tag of zeros, 5,000 bytes to spare", Tag(3, std::string(frames.size() + 5000, '\0')), audio},
+      {"1 MiB of padding left", Tag(3, "", mostPadding - 10), audio},
+      {"tag and nothing else", Tag(3, Frame23("TIT2", Latin1("Old")), 6000), ""},
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes(path_, c.oldTag + c.after);
+    ASSERT_TRUE(WithTitle("AB").Save(path_)) << c.what;
+    EXPECT_EQ(ReadFileBytes(path_), Written(frames, c.oldTag.size()) + c.after) << c.what;
+    EXPECT_FALSE(test::FileExists(path_ + "~undo")) << c.what;
+    EXPECT_FALSE(test::FileExists(path_ + "~")) << c.what;
+  }
+}
+
+// Frames that need more than 4096 bytes: the file is rebuilt with a tag of the needed
+// size and 4096 bytes of padding, and the next save finds room in place.
+TEST_F(ID3v2SaveTest, FramesLargerThan4096BytesRebuildWithPadding) {
   WriteFileBytes(path_, AudioBytes(1000));
   TID3v2 tag;
   tag.SetComment(std::string(5000, 'c'));
   ASSERT_TRUE(tag.Save(path_));
   const std::string frames =
       Frame23("COMM", Latin1("eng") + Bytes({0}) + std::string(5000, 'c')) + kEditorFrame;
-  const std::string expected = Tag(3, frames) + AudioBytes(1000);
+  const std::string expected = Tag(3, frames, 4096) + AudioBytes(1000);
   EXPECT_EQ(ReadFileBytes(path_), expected);
   ASSERT_TRUE(tag.Save(path_));
   EXPECT_EQ(ReadFileBytes(path_), expected);
+  tag.SetComment(std::string(6000, 'c'));
+  ASSERT_TRUE(tag.Save(path_));
+  EXPECT_EQ(ReadFileBytes(path_).size(), expected.size());
 }
 
 TEST_F(ID3v2SaveTest, FilesThatCannotBeSaved) {
@@ -282,17 +313,20 @@ TEST_F(ID3v2SaveTest, FramesOfEveryVersionAreKept) {
   for (const auto& c : cases) {
     WriteFileBytes(path_, c.old + audio);
     ASSERT_TRUE(WithTitle("AB").Save(path_)) << c.what;
-    EXPECT_EQ(ReadFileBytes(path_), Written(Frame23("TIT2", Latin1("AB")) + c.kept + kEditorFrame, 4096) + audio)
+    // Each old tag has room: the new one takes its place at its size.
+    EXPECT_EQ(ReadFileBytes(path_),
+              Written(Frame23("TIT2", Latin1("AB")) + c.kept + kEditorFrame, c.old.size()) + audio)
         << c.what;
   }
 }
 
 TEST_F(ID3v2SaveTest, FramesThatCannotBeKept) {
   const std::string audio = AudioBytes(100);
-  const std::string expected = Written(Frame23("TIT2", Latin1("AB")) + kEditorFrame, 4096) + audio;
+  const std::string frames = Frame23("TIT2", Latin1("AB")) + kEditorFrame;
   const struct {
     const char* what;
     std::string old;
+    bool rebuilt = false;  // else written over in place
   } cases[] = {
       {"frame past the tag's end", Tag(3, "PRIV" + BigEndian32(5000) + Bytes({0, 0}) + "p", 4200)},
       {"2.4 size that is not syncsafe",
@@ -303,13 +337,13 @@ TEST_F(ID3v2SaveTest, FramesThatCannotBeKept) {
       {"2.4 shorter than its data-length indicator", Tag(4, Frame24("PRIV", "ppp", 0, 0x01), 4200)},
       {"2.2 without a four-character equivalent", Tag(2, Frame22("CRM", "owner") + Frame22("XYZ", "x"), 4200)},
       {"2.2 picture without its image format", Tag(2, Frame22("PIC", Bytes({0, 'J', 'P'})), 4200)},
-      {"tag larger than the file", Tag(3, Frame23("PRIV", "p"), 9000).substr(0, 4200)},
+      {"tag larger than the file", Tag(3, Frame23("PRIV", "p"), 9000).substr(0, 4200), true},
   };
   for (const auto& c : cases) {
     WriteFileBytes(path_, c.old + audio);
     ASSERT_TRUE(WithTitle("AB").Save(path_)) << c.what;
-    const std::string file = ReadFileBytes(path_);
-    EXPECT_EQ(file.substr(0, 4096), expected.substr(0, 4096)) << c.what;
+    const size_t tagSize = c.rebuilt ? 4096 : c.old.size();
+    EXPECT_TRUE(ReadFileBytes(path_).starts_with(Written(frames, tagSize))) << c.what;
   }
 }
 

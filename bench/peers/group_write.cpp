@@ -1,0 +1,42 @@
+// The editor's group write as one process over a list of files, as "run group" runs
+// it with one field ticked: each file loaded and the field written into it by the
+// editor core's step for one file (editor::WriteFields).
+//
+//   group_write FIELD VALUE LIST
+//
+// FIELD is the ID3v2 name of the field ("Year", "Title", ...). Prints {"files": ...,
+// "written": ..., "failed": ...}; a file of neither kind counts as failed.
+
+#include <cstdio>
+#include <string>
+
+#include "bench_common.h"
+#include "editor/tag_fields.h"
+#include "editor/write_fields.h"
+#include "mpeg/mpeg_audio.h"
+#include "ogg/ogg_vorbis.h"
+
+int main(int argc, char** argv) {
+  const sonivert::editor::TagField* field = argc == 4 ? sonivert::editor::FindField(argv[1]) : nullptr;
+  if (field == nullptr) {
+    std::fputs("usage: group_write FIELD VALUE LIST\n", stderr);
+    return 2;
+  }
+  BenchFileList list;
+  if (!BenchReadFileList(argv[3], &list)) {
+    std::perror(argv[3]);
+    return 1;
+  }
+  sonivert::editor::FieldTexts ticked;
+  ticked[field->field] = argv[2];
+
+  sonivert::TMPEGaudio mpeg;
+  sonivert::TOggVorbis ogg;
+  long written = 0, failed = 0;
+  for (size_t i = 0; i < list.count; ++i) {
+    const auto outcome = sonivert::editor::WriteFields(list.names[i], ticked, mpeg, ogg);
+    ++(outcome.result == sonivert::editor::WriteResult::Written ? written : failed);
+  }
+  std::printf("{\"files\": %zu, \"written\": %ld, \"failed\": %ld}\n", list.count, written, failed);
+  return 0;
+}

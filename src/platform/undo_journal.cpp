@@ -1,0 +1,328 @@
+#include "platform/undo_journal.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <new>
+#include <optional>
+
+#include "platform/crc32.h"
+#include "platform/file.h"
+
+namespace sonivert::platform {
+namespace {
+
+// Only the user who saves can read what the journal holds of the file.
+constexpr unsigned kJournalMode = 0600;
+// How often a save clears the journal's name of what holds it before it gives up.
+constexpr int kNamingAttempts = 3;
+constexpr size_t kVersionEnd = offsetof(JournalHeader, Version) + sizeof JournalHeader::Version;
+
+template <size_t N>
+void PutLittleEndian(uint8_t (&bytes)[N], uint64_t value) {
+  for (size_t i = 0; i < N; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+template <size_t N>
+uint64_t GetLittleEndian(const uint8_t (&bytes)[N]) {
+  uint64_t value = 0;
+  for (size_t i = N; i-- > 0;) value = value << 8 | bytes[i];
+  return value;
+}
+
+std::string_view BytesOf(const JournalHeader& header) {
+  return {reinterpret_cast<const char*>(&header), sizeof header};
+}
+
+uint32_t HeaderCrcOf(const JournalHeader& header) {
+  return Crc32(BytesOf(header).substr(0, offsetof(JournalHeader, HeaderCrc)));
+}
+
+std::string JournalNameOf(const std::string& target) { return target + std::string(kJournalSuffix); }
+
+// The part of the range where the new bytes differ from the old ones.
+struct ChangedPart {
+  size_t first = 0;
+  size_t count = 0;
+};
+
+ChangedPart ChangedPartOf(std::string_view before, std::string_view after) {
+  const auto start = std::mismatch(before.begin(), before.end(), after.begin()).first;
+  if (start == before.end()) return {};
+  const auto end = std::mismatch(before.rbegin(), before.rend(), after.rbegin()).first.base();
+  const auto first = static_cast<size_t>(start - before.begin());
+  return {first, static_cast<size_t>(end - before.begin()) - first};
+}
+
+// Reads `count` bytes of `file` from `offset` on.
+std::string ReadRange(File& file, uint64_t offset, uint64_t count) {
+  std::string bytes(count, '\0');
+  file.Seek(static_cast<int64_t>(offset));
+  file.ReadExact(bytes.data(), bytes.size());
+  return bytes;
+}
+
+void WriteRange(File& file, uint64_t offset, std::string_view bytes) {
+  file.Seek(static_cast<int64_t>(offset));
+  file.Write(bytes.data(), bytes.size());
+  file.FlushData();
+}
+
+// A journal that a save made and holds locked until it is closed.
+class SaveJournal {
+ public:
+  // Step 1 of a save of `target`: on return the journal is whole on the disk under its
+  // name. A failure leaves no journal.
+  SaveJournal(const std::string& target, const JournalRecord& record, std::string_view oldBytes)
+      : name_(JournalNameOf(target)), file_(Make(target, record, oldBytes)) {}
+
+  // Deletes the journal; it stays when that fails.
+  void Delete() { RemoveFile(name_); }
+
+ private:
+  // Made without a name where the file system allows it, the journal appears under its
+  // name only once it is whole: a crash before leaves nothing behind.
+  File Make(const std::string& target, const JournalRecord& record, std::string_view oldBytes) {
+    const JournalHeader header = EncodeJournalHeader(record);
+    std::string content(BytesOf(header));
+    content += oldBytes;
+    if (std::optional<File> unnamed = File::CreateUnnamed(name_, kJournalMode)) {
+      Fill(*unnamed, content);
+      bool named = false;
+      NameClearedOf(target, [&] { named = unnamed->Link(); });
+      if (named) return Flushed(std::move(*unnamed));
+    }
+    std::optional<File> file;
+    NameClearedOf(target, [&] { file = File::CreateExclusive(name_, kJournalMode); });
+    try {
+      Fill(*file, content);
+    } catch (const FileError&) {
+      RemoveAfterFailure();
+      throw;
+    }
+    return Flushed(std::move(*file));
+  }
+
+  static void Fill(File& file, const std::string& content) {
+    if (!file.TryLock())
+      throw FileError("\"" + file.Name() + "\" is held by another program", FailureReason::SaveInProgress);
+    file.Write(content.data(), content.size());
+    file.FlushData();
+  }
+
+  // Makes the journal's name last; the journal goes again when that fails.
+  File Flushed(File file) {
+    try {
+      FlushFolder(ExtractFilePath(name_));
+    } catch (const FileError&) {
+      RemoveAfterFailure();
+      throw;
+    }
+    return file;
+  }
+
+  void RemoveAfterFailure() {
+    try {
+      RemoveFile(name_);
+    } catch (const FileError&) {
+      // The journal stays; the file is untouched, and the next recovery writes the
+      // same old bytes once more and deletes it.
+    }
+  }
+
+  // Runs `naming`, which gives a file the journal's name, until the name is free. A
+  // journal of an earlier save is never replaced: the recovery acts on it first (and
+  // refuses the save where it must); anything else of that name is replaced.
+  template <typename Naming>
+  void NameClearedOf(const std::string& target, Naming naming) {
+    for (int attempt = 1;; ++attempt) {
+      try {
+        naming();
+        return;
+      } catch (const FileError& error) {
+        if (error.Reason() != FailureReason::NameTaken || attempt == kNamingAttempts) throw;
+      }
+      switch (RecoverInterruptedSave(target, JournalUse::Changing)) {
+        case JournalFinding::NotAJournal:
+          RemoveFile(name_);
+          break;
+        case JournalFinding::Completed:
+        case JournalFinding::RolledBack:
+          // Another save changed the file after this one read it.
+          throw FileError("\"" + target + "\" was saved by another program meanwhile", FailureReason::SaveInProgress);
+        default:
+          break;
+      }
+    }
+  }
+
+  std::string name_;
+  // Open until the save is done: its lock tells other programs that the save runs.
+  File file_;
+};
+
+// Whether a journal owned by `owner` is taken as one for the file owned by
+// `fileOwner`: a journal that another user could have put there is not acted on. The
+// file's owner made it, or the user who runs this (who could have changed the file
+// directly), or the system's administrator.
+bool TrustedOwner(uint32_t owner, uint32_t fileOwner) {
+  return owner == fileOwner || owner == ::geteuid() || owner == 0;
+}
+
+// The recovery of the journal `journalName`, which exists as `found`, of the file
+// `target`. A failed file operation raises.
+JournalFinding Recover(const std::string& target, const std::string& journalName, const FileStatus& found) {
+  if (!found.regular) return JournalFinding::NotAJournal;
+  const std::optional<FileStatus> fileFound = LookUp(target);
+  const bool fileThere = fileFound && fileFound->regular;
+  if (!TrustedOwner(found.owner, fileThere ? fileFound->owner : ::geteuid())) return JournalFinding::NotAJournal;
+
+  File journal = File::OpenNotFollowing(journalName);
+  const FileStatus opened = journal.Status();
+  if (!journal.TryLock()) return JournalFinding::Locked;
+  // The name may have changed hands between the look and the lock: the save that held
+  // the journal deleted it, or another one made a new journal.
+  const std::optional<FileStatus> named = LookUp(journalName);
+  if (!named) return JournalFinding::None;
+  if (named->device != opened.device || named->inode != opened.inode) return JournalFinding::Locked;
+
+  JournalHeader header;
+  const auto headerBytes = reinterpret_cast<char*>(&header);
+  const size_t got = journal.ReadUpTo(headerBytes, sizeof header);
+  if (got < kJournalMagic.size() || std::string_view(header.Magic, sizeof header.Magic) != kJournalMagic)
+    return JournalFinding::NotAJournal;
+
+  const auto remove = [&](JournalFinding finding) {
+    RemoveFile(journalName);
+    return finding;
+  };
+  if (got < kVersionEnd) return remove(JournalFinding::CutShort);
+  const JournalRecord record = DecodeJournalHeader(header);
+  if (record.version != kJournalVersion) return JournalFinding::UnknownVersion;
+  if (got < sizeof header || !HeaderCrcMatches(header) ||
+      record.length != static_cast<uint64_t>(opened.size) - sizeof header)
+    return remove(JournalFinding::CutShort);
+  const std::string oldBytes = ReadRange(journal, sizeof header, record.length);
+  if (Crc32(oldBytes) != record.oldCrc) return remove(JournalFinding::CutShort);
+
+  if (!fileThere || fileFound->device != record.device || fileFound->inode != record.inode ||
+      static_cast<uint64_t>(fileFound->size) != record.fileSize || record.offset > record.fileSize ||
+      record.length > record.fileSize - record.offset)
+    return remove(JournalFinding::OtherFile);
+
+  {
+    File file = File::Open(target, Access::ReadOnly);
+    if (Crc32(ReadRange(file, record.offset, record.length)) == record.newCrc) {
+      // The new bytes may still wait in the system's cache: they reach the disk before
+      // the journal that could undo them goes.
+      file.FlushData();
+      return remove(JournalFinding::Completed);
+    }
+  }
+  ClearAttributesBeforeSave(target, UnclearedAttributes::Refuse);
+  File file = File::Open(target, Access::ReadWrite);
+  WriteRange(file, record.offset, oldBytes);
+  return remove(JournalFinding::RolledBack);
+}
+
+}  // namespace
+
+JournalHeader EncodeJournalHeader(const JournalRecord& record) {
+  JournalHeader header;
+  std::memcpy(header.Magic, kJournalMagic.data(), sizeof header.Magic);
+  PutLittleEndian(header.Version, record.version);
+  PutLittleEndian(header.RangeOffset, record.offset);
+  PutLittleEndian(header.RangeLength, record.length);
+  PutLittleEndian(header.FileSize, record.fileSize);
+  PutLittleEndian(header.Device, record.device);
+  PutLittleEndian(header.Inode, record.inode);
+  PutLittleEndian(header.OldBytesCrc, record.oldCrc);
+  PutLittleEndian(header.NewBytesCrc, record.newCrc);
+  PutLittleEndian(header.HeaderCrc, HeaderCrcOf(header));
+  return header;
+}
+
+JournalRecord DecodeJournalHeader(const JournalHeader& header) {
+  JournalRecord record;
+  record.version = static_cast<uint32_t>(GetLittleEndian(header.Version));
+  record.offset = GetLittleEndian(header.RangeOffset);
+  record.length = GetLittleEndian(header.RangeLength);
+  record.fileSize = GetLittleEndian(header.FileSize);
+  record.device = GetLittleEndian(header.Device);
+  record.inode = GetLittleEndian(header.Inode);
+  record.oldCrc = static_cast<uint32_t>(GetLittleEndian(header.OldBytesCrc));
+  record.newCrc = static_cast<uint32_t>(GetLittleEndian(header.NewBytesCrc));
+  return record;
+}
+
+bool HeaderCrcMatches(const JournalHeader& header) { return GetLittleEndian(header.HeaderCrc) == HeaderCrcOf(header); }
+
+void WriteThroughJournal(const std::string& fileName, int64_t offset, std::string_view newBytes) {
+  const std::string target = FileBehind(fileName);
+  File file = File::Open(target, Access::ReadWrite);
+  const std::string range = ReadRange(file, static_cast<uint64_t>(offset), newBytes.size());
+  // Only the bytes that change are journaled and written.
+  const ChangedPart changed = ChangedPartOf(range, newBytes);
+  if (changed.count == 0) return;
+  const uint64_t at = static_cast<uint64_t>(offset) + changed.first;
+  const std::string_view before = std::string_view(range).substr(changed.first, changed.count);
+  const std::string_view after = newBytes.substr(changed.first, changed.count);
+
+  const FileStatus status = file.Status();
+  const JournalRecord record{kJournalVersion, at,           changed.count, static_cast<uint64_t>(status.size),
+                             status.device,   status.inode, Crc32(before), Crc32(after)};
+  SaveJournal journal(target, record, before);
+  try {
+    WriteRange(file, at, after);
+  } catch (const FileError&) {
+    try {
+      WriteRange(file, at, before);
+      journal.Delete();
+    } catch (const FileError&) {
+      // The journal stays, and the next recovery writes the old bytes back.
+    }
+    throw;
+  }
+  try {
+    journal.Delete();
+  } catch (const FileError&) {
+    // The save is done; the next recovery finds the new bytes in place and deletes it.
+  }
+}
+
+JournalFinding RecoverInterruptedSave(const std::string& fileName, JournalUse use) {
+  std::string target, journalName;
+  std::optional<FileStatus> found;
+  try {
+    target = FileBehind(fileName);
+    journalName = JournalNameOf(target);
+    found = LookUp(journalName);
+  } catch (const FileError&) {
+    if (use == JournalUse::Changing) throw;
+    return JournalFinding::Unrecovered;
+  }
+  if (!found) return JournalFinding::None;
+
+  JournalFinding finding;
+  try {
+    finding = Recover(target, journalName, *found);
+  } catch (const FileError& error) {
+    if (use == JournalUse::Changing) throw FileError(error.what(), FailureReason::RecoveryFailed);
+    return JournalFinding::Unrecovered;
+  } catch (const std::bad_alloc&) {
+    // The old bytes of a journal as large as memory.
+    if (use == JournalUse::Changing) throw FileError("Out of memory", FailureReason::RecoveryFailed);
+    return JournalFinding::Unrecovered;
+  }
+  if (use == JournalUse::Changing) {
+    if (finding == JournalFinding::Locked)
+      throw FileError("\"" + target + "\" is being saved by another program", FailureReason::SaveInProgress);
+    if (finding == JournalFinding::UnknownVersion)
+      throw FileError("\"" + journalName + "\" is an undo journal of an unknown version", FailureReason::UnknownJournal);
+  }
+  return finding;
+}
+
+}  // namespace sonivert::platform

@@ -1,0 +1,167 @@
+// Saves through the undo journal ended as a crash ends them, at every one of their file
+// operations (a write cut in two included), and recoveries ended so too: a fresh load
+// of the file then finds it byte for byte old or new, and no journal beside it. A crash
+// of the process keeps what the system holds in its cache, so the order in which a save
+// hands its bytes to the disk is checked apart.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "mpeg/mpeg_audio.h"
+#include "platform/fault_injection.h"
+#include "platform/file.h"
+#include "robustness/interrupted_save.h"
+#include "support/test_support.h"
+#include "tags/id3_fixtures.h"
+#include "tags/id3v2.h"
+
+namespace sonivert {
+namespace {
+
+namespace fault_injection = platform::fault_injection;
+using platform::FileOperation;
+using test::ChildEnd;
+using test::Frame23;
+using test::JournalOf;
+using test::Latin1;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
+
+// An MP3 file whose tag of more than 4096 bytes has room, and a save of it.
+struct CrashCase {
+  const char* what;
+  std::string original;
+  std::function<void(TID3v2&)> change;
+};
+
+const std::string kAudio = test::CbrFrames(40);
+const std::string kPicture = Frame23("APIC", std::string(6000, 'p'));
+
+std::vector<CrashCase> Cases() {
+  return {
+      {"a longer title, which moves the picture after it",
+       test::Tag(3, Frame23("TIT2", Latin1("Old")) + kPicture + Frame23("TYER", Latin1("2003")), 800) + kAudio,
+       [](TID3v2& tag) { tag.SetTitle("A title of some length"); }},
+      {"another year after the picture",
+       test::Tag(3, Frame23("TIT2", Latin1("Old")) + kPicture + Frame23("TYER", Latin1("2003")), 800) + kAudio,
+       [](TID3v2& tag) { tag.SetYear("2024"); }},
+  };
+}
+
+// The save the editor makes: the file loaded, a field changed, the tag saved.
+std::function<bool()> SaveOf(const CrashCase& c, const std::string& file) {
+  return [&c, file] {
+    TMPEGaudio mpeg;
+    if (!mpeg.Load(file)) return false;
+    c.change(mpeg.ID3v2());
+    return mpeg.ID3v2().Save(file);
+  };
+}
+
+TEST(CrashTest, ASaveEndedAtAnyOperationLeavesTheOldOrTheNewFile) {
+  for (const CrashCase& c : Cases()) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string file = dir.File("song.mp3");
+    const std::function<bool()> save = SaveOf(c, file);
+    WriteFileBytes(file, c.original);
+    ASSERT_TRUE(save());
+    const std::string saved = ReadFileBytes(file);
+
+    int old = 0, written = 0, undone = 0;
+    for (int64_t k = 1;; ++k) {
+      WriteFileBytes(file, c.original);
+      const ChildEnd end = test::RunCrashingAt(k, save);
+      ASSERT_NE(end, ChildEnd::Failed) << "k = " << k;
+      const std::string left = ReadFileBytes(file);
+      if (left != c.original && left != saved) ++undone;
+      TMPEGaudio().Load(file);  // a fresh object: the recovery runs
+      const std::string after = ReadFileBytes(file);
+      EXPECT_TRUE(after == c.original || after == saved) << "k = " << k;
+      EXPECT_FALSE(test::FileExists(JournalOf(file))) << "k = " << k;
+      if (end == ChildEnd::Completed) {
+        EXPECT_EQ(after, saved);
+        break;
+      }
+      ++(after == saved ? written : old);
+    }
+    // Crashes before the new tag was written, within it (undone by the recovery), and
+    // after it.
+    EXPECT_GT(old, 0);
+    EXPECT_GT(undone, 0);
+    EXPECT_GT(written, 0);
+  }
+}
+
+TEST(CrashTest, ARecoveryEndedAtAnyOperationIsDoneAgainByTheNextLoad) {
+  const std::vector<CrashCase> cases = Cases();
+  const CrashCase& c = cases.front();
+  TempDir dir;
+  const std::string file = dir.File("song.mp3");
+  const test::InterruptedSave interrupted = test::InterruptInTheMiddle(file, c.original, SaveOf(c, file));
+  ASSERT_NE(interrupted.file, c.original);
+  for (int64_t k = 1;; ++k) {
+    test::PutBack(file, interrupted);
+    const ChildEnd end = test::RunCrashingAt(k, [&] { return TMPEGaudio().Load(file); });
+    ASSERT_NE(end, ChildEnd::Failed) << "k = " << k;
+    TMPEGaudio().Load(file);
+    EXPECT_EQ(ReadFileBytes(file), c.original) << "k = " << k;
+    EXPECT_FALSE(test::FileExists(JournalOf(file))) << "k = " << k;
+    if (end == ChildEnd::Completed) break;
+  }
+}
+
+// The operations that put bytes on the disk, in the order a save and a recovery make
+// them: the journal whole and flushed before it has its name, the name flushed with its
+// folder before the file is touched, the file flushed before the journal goes.
+TEST(CrashTest, BytesReachTheDiskInTheJournalsOrder) {
+  const std::vector<CrashCase> cases = Cases();
+  const CrashCase& c = cases.front();
+  TempDir dir;
+  const std::string file = dir.File("song.mp3");
+  const std::string journal = JournalOf(file);
+  const auto diskOperations = [] {
+    std::vector<fault_injection::RecordedOperation> kept;
+    for (const auto& recorded : fault_injection::RecordedOperations()) {
+      switch (recorded.operation) {
+        case FileOperation::Write:
+        case FileOperation::Flush:
+        case FileOperation::Link:
+        case FileOperation::FolderFlush:
+        case FileOperation::Delete:
+        case FileOperation::Rename:
+          kept.push_back(recorded);
+          break;
+        default:
+          break;
+      }
+    }
+    return kept;
+  };
+
+  WriteFileBytes(file, c.original);
+  fault_injection::RecordOperations(true);
+  ASSERT_TRUE(SaveOf(c, file)());
+  const std::vector<fault_injection::RecordedOperation> save = {
+      {FileOperation::Write, journal},          {FileOperation::Flush, journal}, {FileOperation::Link, journal},
+      {FileOperation::FolderFlush, dir.Path() + "/"}, {FileOperation::Write, file},    {FileOperation::Flush, file},
+      {FileOperation::Delete, journal},
+  };
+  EXPECT_EQ(diskOperations(), save);
+
+  const test::InterruptedSave interrupted = test::InterruptInTheMiddle(file, c.original, SaveOf(c, file));
+  test::PutBack(file, interrupted);
+  fault_injection::RecordOperations(true);
+  TMPEGaudio().Load(file);
+  const std::vector<fault_injection::RecordedOperation> recovery = {
+      {FileOperation::Write, file}, {FileOperation::Flush, file}, {FileOperation::Delete, journal}};
+  EXPECT_EQ(diskOperations(), recovery);
+  fault_injection::RecordOperations(false);
+  EXPECT_EQ(ReadFileBytes(file), c.original);
+}
+
+}  // namespace
+}  // namespace sonivert
