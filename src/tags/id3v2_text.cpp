@@ -111,6 +111,7 @@ DescribedValue DescribedValue::Parse(std::string_view value, bool hasLanguage) {
   const DescriptionEnd end = FindDescriptionEnd(rest, parts.encoding);
   parts.description = rest.substr(0, end.descriptionLength);
   parts.text = rest.substr(end.textStart);
+  parts.terminated = end.textStart > end.descriptionLength;
   return parts;
 }
 
@@ -165,7 +166,7 @@ std::string DecodeDescribedText(std::string_view value, bool hasLanguage) {
 
 bool HasEmptyDescription(std::string_view value, bool hasLanguage) {
   const DescribedValue parts = DescribedValue::Parse(value, hasLanguage);
-  return InCodePage(parts.description, parts.encoding).empty();
+  return parts.terminated && InCodePage(parts.description, parts.encoding).empty();
 }
 
 std::string StringsAsUtf16(std::string_view text, unsigned char encoding, size_t count, size_t& used) {

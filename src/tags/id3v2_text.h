@@ -20,6 +20,8 @@ struct DescribedValue {
   std::string language;  // three bytes in a "COMM" value; empty in a "WXXX" value
   std::string description;
   std::string text;
+  // False when the value ends before the description's terminator (Parse only).
+  bool terminated = true;
 
   // Splits a value; `hasLanguage` for a "COMM" value. Without a terminator, a one-byte
   // encoding makes everything text and UTF-16 everything after the first byte.
@@ -47,9 +49,12 @@ std::string DecodeText(std::string_view value);
 // The text of a captured "COMM" value (`hasLanguage`), converted as DecodeText does,
 // or the link of a "WXXX" value, which is taken byte for byte; stripped.
 std::string DecodeDescribedText(std::string_view value, bool hasLanguage);
-// True when the description of a "COMM" value (`hasLanguage`) or a "WXXX" value
-// decodes to no character. Nothing is stripped: a description of one space is a
-// description. A UTF-16 description that holds only a byte-order mark is empty.
+// True when the description of a "COMM" value (`hasLanguage`) or a "WXXX" value ends
+// within the value and decodes to no character. Nothing is stripped: a description of
+// one space is a description. A UTF-16 description that holds only a byte-order mark
+// is empty. A captured value is the frame's first 500 bytes: a description that runs
+// past them is a long one, whatever its first bytes decode to, so that a frame keeps
+// its kind when a save puts its text into another encoding of another length.
 bool HasEmptyDescription(std::string_view value, bool hasLanguage);
 
 // Encoded strings of UTF-16 big-endian (kUtf16BigEndian) or UTF-8 (kUtf8) text in the

@@ -112,6 +112,29 @@ TEST(DecodeDescribedTextTest, DescriptionWithoutTerminator) {
   EXPECT_EQ(id3v2::DecodeDescribedText(Value(data), true), "");
 }
 
+// Which captured values have an empty description, and so are the comment or the link
+// itself rather than data that a player keeps under a description.
+TEST(HasEmptyDescriptionTest, OnlyADescriptionThatEndsEmpty) {
+  std::string longUtf16 = Bytes({1}) + "eng" + Bytes({0xFF, 0xFE});
+  for (int i = 0; i < 300; ++i) longUtf16 += "d" + Bytes({0});
+  const struct {
+    const char* what;
+    std::string data;
+    bool hasLanguage;
+    bool empty;
+  } cases[] = {
+      {"empty", Bytes({0}) + "eng" + Bytes({0}) + "Nice", true, true},
+      {"a blank", Bytes({0}) + "eng" + " " + Bytes({0}) + "Nice", true, false},
+      {"a byte-order mark alone", Bytes({1}) + "eng" + Bytes({0xFF, 0xFE, 0, 0}) + "N", true, true},
+      {"iTunNORM", Bytes({0}) + "eng" + "iTunNORM" + Bytes({0}) + " 0000", true, false},
+      {"a link's", Bytes({0, 0}) + "http://a/", false, true},
+      // Past the 500 bytes, so without its terminator in the value.
+      {"a long UTF-16 one", longUtf16 + Bytes({0, 0}) + "N", true, false},
+      {"a long one-byte one", Bytes({0}) + "eng" + std::string(600, 'd') + Bytes({0}) + "N", true, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(id3v2::HasEmptyDescription(Value(c.data), c.hasLanguage), c.empty) << c.what;
+}
+
 // The parts of a described value, split as the reader splits them and put together as
 // the writer writes them.
 TEST(DescribedValueTest, PartsReadAndWritten) {

@@ -436,6 +436,22 @@ TEST_F(ID3v2KeptFramesTest, ChangedFieldsAreWrittenAnew) {
   });
 }
 
+// A comment frame with a description stays one when its description, put into UTF-16,
+// runs past the 500 bytes that reading looks at: the new comment is what reads back.
+TEST_F(ID3v2SaveTest, ALongDescriptionKeepsItsFrameAmongTheOthers) {
+  const std::string described = Frame24("COMM", Bytes({3}) + "eng" + std::string(300, 'd') + Bytes({0}) + "data");
+  WriteFileBytes(path_, Tag(4, described, 2000) + AudioBytes(100));
+  TID3v2 tag;
+  ASSERT_TRUE(tag.Load(path_));
+  EXPECT_EQ(tag.Comment(), "");
+  tag.SetComment("New");
+  ASSERT_TRUE(tag.Save(path_));
+  TID3v2 reloaded;
+  ASSERT_TRUE(reloaded.Load(path_));
+  EXPECT_EQ(reloaded.Comment(), "New");
+  EXPECT_NE(ReadFileBytes(path_).find(std::string(1, 'd') + '\0' + std::string(1, 'd')), std::string::npos);
+}
+
 // "TDAT" and "TIME" date the year: kept with an unchanged year, dropped with a changed
 // one. A year taken from "TDRC" is written as "TYER" with the day and time of the date.
 TEST_F(ID3v2KeptFramesTest, TheYearsDayAndTime) {
