@@ -2,10 +2,11 @@
 # Times ID3v2 saves of one changed field (the year) into copies of two files tagged by
 # mutagen (version 2.3: title, artist, album, track, date, a comment, a comment with a
 # description, a picture): one whose tag of 4096 bytes has room, so that every save
-# writes in place, and one with a picture of 60 KB, which a tag of 4096 bytes cannot
-# hold, so that every save rebuilds the file. The rebuilds run once more with fsync made
-# a no-op (peers/no_fsync.c through LD_PRELOAD), as the flush before the rename weighs
-# most in them and varies most on a shared disk.
+# writes in place, and one with a picture of 60 KB and no padding: its first save
+# rebuilds the file with 4096 bytes of padding, and every later save writes the tag over
+# in place through the undo journal. The large tags run once more with fsync made a
+# no-op (peers/no_fsync.c through LD_PRELOAD), as the flushes weigh most in them and
+# vary most on a shared disk.
 #
 #   bench/run_save_bench.sh [COUNT] [ROUNDS]      (defaults: 2000 copies each, 7 rounds)
 #
@@ -69,7 +70,7 @@ cc -shared -fPIC -O2 bench/peers/no_fsync.c -o "$work/no_fsync.so"
 
 echo "== in place"
 "$bench" "$rounds" "$work/in-place.txt"
-echo "== rebuilt"
+echo "== large tag: rebuilt in the first round, then through the undo journal"
 "$bench" "$rounds" "$work/rebuilt.txt"
-echo "== rebuilt, no fsync"
+echo "== large tag, no fsync"
 LD_PRELOAD="$work/no_fsync.so" "$bench" "$rounds" "$work/rebuilt.txt"
