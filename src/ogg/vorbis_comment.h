@@ -3,7 +3,7 @@
 // The Vorbis comment packet, the stream's second packet, read and built side by side.
 // After its 7-byte header ID it holds 32-bit little-endian lengths, each followed by
 // as many bytes: the vendor string, then the entry count, then that many entries
-// "NAME=value" with values in UTF-8 (Vorbis I specification, section 5).
+// "NAME=value" with values in UTF-8, as the Vorbis comment format lays them out.
 
 #include <cstddef>
 #include <cstdint>
