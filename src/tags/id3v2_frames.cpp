@@ -13,20 +13,23 @@ uint32_t BigEndian(const unsigned char* bytes, size_t count) {
   return value;
 }
 
+bool IsIdByte(unsigned char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9'); }
+
 // The offset of the first frame: right after the tag header, or after the extended
 // header when the tag has one. Version 2.3 gives its extended header a plain size that
 // leaves out its own 4 size bytes; version 2.4 a syncsafe size that counts them. Bytes
-// too short to hold the size give their end, where the walk stops.
+// too short to hold the size give their end, where the walk stops. Some taggers set
+// the flag and write no extended header: where its size would stand, a frame ID begins
+// (no extended header is hundreds of megabytes long), and the frames start right there.
 int64_t FirstFramePosition(TagBytes& bytes) {
   if (bytes.MajorVersion() < 3 || (bytes.TagFlags() & kExtendedHeader) == 0) return kTagHeaderSize;
   if (bytes.End() < kTagHeaderSize + 4) return bytes.End();
   unsigned char size[4];
   bytes.Read(kTagHeaderSize, size, sizeof size);
+  if (std::all_of(size, size + 4, IsIdByte)) return kTagHeaderSize;
   if (bytes.MajorVersion() == 3) return kTagHeaderSize + 4 + BigEndian(size, 4);
   return kTagHeaderSize + SyncsafeValue(size);
 }
-
-bool IsIdByte(unsigned char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9'); }
 
 // The number of frames that a walk with `sizeRule` finds before the frames stop making
 // sense (see SizeRuleOf).
