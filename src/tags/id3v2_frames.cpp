@@ -48,6 +48,21 @@ int64_t CountFrames(TagBytes& bytes, int64_t position, FrameSizeRule sizeRule) {
   return count;
 }
 
+// The rule by which the frame sizes of the tag, whose first frame is at `first`, are
+// read: syncsafe for version 2.4 (three bytes for version 2.2, which ignores the rule)
+// unless counting the frames both ways finds more frames with plain sizes. Each count
+// starts at the first frame and counts the frames whose ID is four letters A-Z or
+// digits and whose data ends within the tag; it stops at the end of the tag, at a zero
+// byte where an ID would begin, at an ID with any other byte, or at a frame that would
+// run past the tag's end, which is not counted. Some players wrote version 2.4 tags
+// with plain sizes: for their frames of 128 bytes or more only the plain reading finds
+// the next frame.
+FrameSizeRule SizeRuleOf(TagBytes& bytes, int64_t first) {
+  if (bytes.MajorVersion() != 4) return FrameSizeRule::Plain;
+  const int64_t plain = CountFrames(bytes, first, FrameSizeRule::Plain);
+  return plain > CountFrames(bytes, first, FrameSizeRule::Syncsafe) ? FrameSizeRule::Plain : FrameSizeRule::Syncsafe;
+}
+
 }  // namespace
 
 int64_t FrameHeaderSize(uint8_t majorVersion) { return majorVersion == 2 ? kFrameHeaderSize22 : kFrameHeaderSize; }
@@ -151,17 +166,10 @@ std::string TagBytes::ReadString(int64_t position, size_t count) {
   return data;
 }
 
-FrameSizeRule SizeRuleOf(TagBytes& bytes) {
-  if (bytes.MajorVersion() != 4) return FrameSizeRule::Plain;
-  const int64_t first = FirstFramePosition(bytes);
-  const int64_t plain = CountFrames(bytes, first, FrameSizeRule::Plain);
-  return plain > CountFrames(bytes, first, FrameSizeRule::Syncsafe) ? FrameSizeRule::Plain : FrameSizeRule::Syncsafe;
-}
-
 void WalkFrames(TagBytes& bytes, const std::function<bool(const FrameHeader& frame, int64_t dataPosition)>& visit) {
   const int64_t headerSize = FrameHeaderSize(bytes.MajorVersion());
-  const FrameSizeRule sizeRule = SizeRuleOf(bytes);
   int64_t position = FirstFramePosition(bytes);
+  const FrameSizeRule sizeRule = SizeRuleOf(bytes, position);
   while (position < bytes.TagEnd() && position < bytes.End()) {
     if (position + headerSize > bytes.End()) return;
     unsigned char header[kFrameHeaderSize];

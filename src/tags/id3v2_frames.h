@@ -133,19 +133,10 @@ class TagBytes {
 // walk starts after the extended header, if any, and ends quietly where the frames
 // end: at padding or a footer (a first ID byte that is not an upper-case letter), at a
 // header that the bytes do not hold whole, at a declared size of 2^31 or more, or at
-// the end of the tag or of the bytes. Version 2.4 sizes are read by the rule that
-// SizeRuleOf chooses. A read that fails throws platform::FileError.
+// the end of the tag or of the bytes. Version 2.4 sizes are read as syncsafe numbers,
+// unless the frames make sense only as plain ones (some players wrote them so). A read
+// that fails throws platform::FileError.
 void WalkFrames(TagBytes& bytes,
                 const std::function<bool(const FrameHeader& frame, int64_t dataPosition)>& visit);
-
-// The rule by which the frame sizes of the tag are read: syncsafe for version 2.4 (three
-// bytes for version 2.2, which ignores the rule) unless counting the frames both ways
-// finds more frames with plain sizes. Each count starts at the first frame and counts
-// the frames whose ID is four letters A-Z or digits and whose data ends within the tag;
-// it stops at the end of the tag, at a zero byte where an ID would begin, at an ID with
-// any other byte, or at a frame that would run past the tag's end, which is not counted.
-// Some players wrote version 2.4 tags with plain sizes: for their frames of 128 bytes or
-// more only the plain reading finds the next frame.
-FrameSizeRule SizeRuleOf(TagBytes& bytes);
 
 }  // namespace sonivert::id3v2

@@ -84,6 +84,8 @@ std::string Utf16LittleEndianOf(std::string_view text, unsigned char encoding) {
 struct DescriptionEnd {
   size_t descriptionLength;
   size_t textStart;
+  // Whether the description has its terminator; without one the text starts where it ends.
+  bool Terminated() const { return textStart > descriptionLength; }
 };
 
 DescriptionEnd FindDescriptionEnd(std::string_view rest, unsigned char encoding) {
@@ -111,7 +113,7 @@ DescribedValue DescribedValue::Parse(std::string_view value, bool hasLanguage) {
   const DescriptionEnd end = FindDescriptionEnd(rest, parts.encoding);
   parts.description = rest.substr(0, end.descriptionLength);
   parts.text = rest.substr(end.textStart);
-  parts.terminated = end.textStart > end.descriptionLength;
+  parts.terminated = end.Terminated();
   return parts;
 }
 
@@ -135,10 +137,7 @@ EncodedText EncodeText(std::string_view tagText) {
   }
   encoded.bytes.reserve(2 + 2 * text.size());
   encoded.bytes += "\xFF\xFE";
-  for (char16_t c : text) {
-    encoded.bytes.push_back(static_cast<char>(c & 0xFF));
-    encoded.bytes.push_back(static_cast<char>(c >> 8));
-  }
+  for (char16_t c : text) AppendUtf16LittleEndian(encoded.bytes, c);
   return encoded;
 }
 
@@ -174,7 +173,7 @@ std::string StringsAsUtf16(std::string_view text, unsigned char encoding, size_t
   size_t start = 0;
   for (size_t strings = 0; strings < count && start < text.size(); ++strings) {
     const DescriptionEnd end = FindDescriptionEnd(text.substr(start), encoding);
-    const bool terminated = end.textStart > end.descriptionLength;
+    const bool terminated = end.Terminated();
     const size_t length = terminated ? end.descriptionLength : text.size() - start;
     converted += "\xFF\xFE" + Utf16LittleEndianOf(text.substr(start, length), encoding);
     if (terminated) converted.append(2, '\0');

@@ -87,9 +87,9 @@ struct OldFrame {
 };
 
 // The IDs (in version 2.3 form) of the frames that belong to a field: they are carried
-// only as their field's own frames, and "TDAT" and "TIME" with the year that they date.
-constexpr std::string_view kFieldIds[] = {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TDRC", "TDAT", "TIME",
-                                          "TCON", "TCOM", "TENC", "TCOP", "TLAN", "TOPE", "TEDT"};
+// only as their field's own frames. ("TDAT" and "TIME" go with the year they date.)
+constexpr std::string_view kFieldIds[] = {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TDRC", "TCON",
+                                          "TCOM", "TENC", "TCOP", "TLAN", "TOPE", "TEDT"};
 
 bool IsFieldId(std::string_view id23) {
   return std::find(std::begin(kFieldIds), std::end(kFieldIds), id23) != std::end(kFieldIds);
@@ -125,7 +125,8 @@ class OldTag {
     WalkFrames(bytes_, [&](const FrameHeader& frame, int64_t dataPosition) {
       const auto index = static_cast<int64_t>(frames_.size());
       if (!CaptureFrame(bytes_, tag_, sources_, frame, dataPosition, index, value)) return false;
-      frames_.push_back({frame, FrameIdKey(frame.id), dataPosition, IsCommentOrLink(frame, value)});
+      const uint64_t key = FrameIdKey(frame.id);
+      frames_.push_back({frame, key, dataPosition, IsCommentOrLink(key, value)});
       return true;
     });
   }
@@ -166,8 +167,7 @@ class OldTag {
   }
 
  private:
-  bool IsCommentOrLink(const FrameHeader& frame, const std::string& value) const {
-    const uint64_t key = FrameIdKey(frame.id);
+  bool IsCommentOrLink(uint64_t key, const std::string& value) const {
     const auto& slotKeys = SlotIdKeys(tag_.MajorVersion);
     const bool comment = key == slotKeys[kComment];
     return (comment || key == slotKeys[kLink]) && !value.empty() && HasEmptyDescription(value, comment);
@@ -283,8 +283,7 @@ void PlanTag(TagInfo& tag, int64_t needed) {
   } else {
     tag.PaddingSize = static_cast<int32_t>(std::min(kRebuiltTagPadding, kTagHeaderSize + kLargestTagBody - needed));
   }
-  const int64_t total = tag.PaddingSize > 0 ? needed + tag.PaddingSize : needed;
-  const int64_t body = total - kTagHeaderSize;
+  const int64_t body = needed + tag.PaddingSize - kTagHeaderSize;
   std::copy_n("ID3", 3, tag.ID);
   tag.MajorVersion = 3;
   tag.Revision = 0;
@@ -302,7 +301,7 @@ std::string BuildTag(const TagInfo& tag, const CarriedFrames& carried) {
     if (!tag.Frames[slot].empty()) AppendFrame(bytes, FrameIDs23[slot], tag.Frames[slot]);
     bytes += carried.atSlot[slot];
   }
-  if (tag.PaddingSize > 0) bytes.append(static_cast<size_t>(tag.PaddingSize), '\0');
+  bytes.append(static_cast<size_t>(tag.PaddingSize), '\0');
   return bytes;
 }
 
