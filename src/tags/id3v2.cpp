@@ -93,7 +93,7 @@ void TID3v2::ReadTag(BufferedReader& reader) {
   exists_ = true;
   versionId_ = tag.MajorVersion;
   size_ = TotalTagSize(tag);
-  if (versionId_ < 2 || versionId_ > 4 || size_ == 0) return;
+  if (!HasReadableFrames(tag)) return;
 
   const SlotSources sources = CaptureFrames(reader, tag);
   const auto text = [&](Field field) { return ReadField(field, tag, sources).text; };

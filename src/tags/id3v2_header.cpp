@@ -32,6 +32,10 @@ namespace id3v2 {
 
 bool HasTagID(const TagInfo& tag) { return std::memcmp(tag.ID, "ID3", 3) == 0; }
 
+bool HasReadableFrames(const TagInfo& tag) {
+  return HasTagID(tag) && tag.MajorVersion >= 2 && tag.MajorVersion <= 4 && TotalTagSize(tag) != 0;
+}
+
 void ReadHeader(BufferedReader& reader, TagInfo& tag) {
   unsigned char header[kTagHeaderSize] = {};
   reader.Seek(0);

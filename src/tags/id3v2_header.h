@@ -28,6 +28,8 @@ inline constexpr uint8_t kExtendedHeader = 0x40;
 inline constexpr uint8_t kFooter = 0x10;
 
 bool HasTagID(const TagInfo& tag);
+// A tag of a version from 2 to 4 that lies whole in the file: one whose frames are read.
+bool HasReadableFrames(const TagInfo& tag);
 
 // ReadHeader from a file that is open already. A read that fails throws; a file
 // shorter than a tag header (NotRecognised) or of 2 GiB or more (TooLarge) is refused

@@ -232,8 +232,7 @@ class OldTag {
 // header `header` holds; none when the file has no tag whose frames can be read. A
 // failing read throws.
 CarriedFrames CarryFrames(BufferedReader& reader, const TagInfo& header, const TID3v2& fields) {
-  if (!HasTagID(header) || TotalTagSize(header) == 0 || header.MajorVersion < 2 || header.MajorVersion > 4)
-    return {};
+  if (!HasReadableFrames(header)) return {};
   return OldTag(reader, header).Carry(fields);
 }
 
