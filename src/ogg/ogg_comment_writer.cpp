@@ -16,7 +16,6 @@
 namespace sonivert::ogg {
 namespace {
 
-constexpr int kLacingMax = 255;
 // The pages of the file cache.
 constexpr int64_t kFilePage = 4096;
 
@@ -171,7 +170,7 @@ void RewriteWithComments(const std::string& fileName, platform::File& source, Co
     // packet's last entry on the page (its framing byte and the packets after it).
     OggPageHeader& page = info.SecondPage;
     const size_t headerLength = kPageHeaderFixedSize + page.SegmentCount;
-    const auto dataLength = static_cast<size_t>(PageDataEnd(0, page) - PageDataOffset(0, page));
+    const auto dataLength = static_cast<size_t>(PageDataLength(page));
     const auto packetLength = static_cast<size_t>(packet.Length());
     uint8_t* data = buffer.data() + held + headerLength;
     packet.Read(reinterpret_cast<char*>(data), packetLength);

@@ -11,7 +11,6 @@
 namespace sonivert::ogg {
 namespace {
 
-constexpr int kLacingMax = 255;
 
 // Why a save refuses the header pages, by HeaderPageWalk's problem.
 constexpr std::array<std::string_view, 4> kProblemTexts = {
@@ -33,8 +32,7 @@ void HeaderPageWalk::EnterPage(int64_t pageOffset) {
   if (std::memcmp(header.SerialNumber, info_.FirstPage.SerialNumber, 4) != 0) return Note(kOtherStream);
   const size_t segments = header.SegmentCount;
   const bool tableRead = reader_.ReadUpTo(header.SegmentTable, segments) == segments;
-  size_t dataLength = 0;
-  for (size_t i = 0; i < segments; ++i) dataLength += header.SegmentTable[i];
+  const auto dataLength = static_cast<size_t>(PageDataLength(header));
   data_.resize(dataLength);
   if (!tableRead || reader_.ReadUpTo(data_.data(), dataLength) != dataLength || header.Version != 0 ||
       header.HeaderType != (continued_ ? kContinuedPacket : 0) ||

@@ -40,8 +40,6 @@ class PacketReader {
   // The file position of the next byte, and the bytes read or skipped so far.
   int64_t FilePosition() const { return position_; }
   int64_t PacketPosition() const { return consumed_; }
-  // The bytes of the file from the next one on: more than the packet can have left.
-  int64_t FileBytesLeft() const { return reader_.Size() - position_; }
 
  private:
   // Moves to the data of the next page when it continues this one; false otherwise.

@@ -6,11 +6,6 @@
 #include "ogg/ogg_crc.h"
 
 namespace sonivert::ogg {
-namespace {
-
-constexpr uint8_t kLacingMax = 255;
-
-}  // namespace
 
 uint32_t PageChecksum(const OggPageHeader& header, std::span<const uint8_t> data) {
   static constexpr uint8_t kZeros[4] = {};
@@ -46,7 +41,7 @@ std::vector<LaidOutPage> LayOutPages(std::span<const uint64_t> packetLengths, co
     PutLittleEndian32(header.SequenceNumber, firstSequence + static_cast<uint32_t>(pages.size() - 1));
     header.SegmentCount = static_cast<uint8_t>(count);
     std::copy(table.begin(), table.end(), header.SegmentTable);
-    for (const uint8_t value : table) page.DataLength += value;
+    page.DataLength = static_cast<uint64_t>(PageDataLength(header));
     continued = table.back() == kLacingMax;
   }
   return pages;

@@ -26,7 +26,7 @@ constexpr size_t kSmallPagesBlock = 64 * 1024;
 // Whether the packet that begins the page goes on to the next page: the page ends none.
 bool FirstPacketGoesOn(const OggPageHeader& page) {
   return page.SegmentCount > 0 &&
-         std::all_of(page.SegmentTable, page.SegmentTable + page.SegmentCount, [](uint8_t value) { return value == 255; });
+         std::all_of(page.SegmentTable, page.SegmentTable + page.SegmentCount, [](uint8_t value) { return value == kLacingMax; });
 }
 
 // The bytes of an ID3v2 tag at the start of the file, header and any footer included;

@@ -27,6 +27,8 @@ struct OggPageHeader {
 static_assert(sizeof(OggPageHeader) == 282);
 
 inline constexpr int kPageHeaderFixedSize = 27;
+// The largest lacing value; a segment of it goes on in the next one.
+inline constexpr uint8_t kLacingMax = 255;
 inline constexpr int kPageSequenceOffset = 18;
 inline constexpr int kPageChecksumOffset = 22;
 
@@ -39,10 +41,15 @@ inline int64_t PageDataOffset(int64_t pageOffset, const OggPageHeader& page) {
   return pageOffset + kPageHeaderFixedSize + page.SegmentCount;
 }
 
+// The length of the page's data: the sum of its lacing values.
+inline int64_t PageDataLength(const OggPageHeader& page) {
+  int64_t length = 0;
+  for (int i = 0; i < page.SegmentCount; ++i) length += page.SegmentTable[i];
+  return length;
+}
+
 inline int64_t PageDataEnd(int64_t pageOffset, const OggPageHeader& page) {
-  int64_t end = PageDataOffset(pageOffset, page);
-  for (int i = 0; i < page.SegmentCount; ++i) end += page.SegmentTable[i];
-  return end;
+  return PageDataOffset(pageOffset, page) + PageDataLength(page);
 }
 
 // The Vorbis identification header, the first packet of the stream.

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <utility>
 #include <vector>
 
@@ -113,7 +112,6 @@ bool TOggVorbis::Save(const std::string& fileName) const {
     const CommentFields fields{Title, Artist, Album, Track, Date, Genre, Comment};
     CommentPacketBytes packet(ChooseCommentContent(fields, info.CommentHeader, oldComments), reader,
                               info.SecondPageOffset, info.SecondPage);
-    std::memset(info.SecondPage.Checksum, 0, sizeof info.SecondPage.Checksum);
     if (RebuildSegmentTable(info, packet.Length()))
       RewriteWithComments(fileName, source, packet, info);
     else

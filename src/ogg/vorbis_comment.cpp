@@ -24,11 +24,10 @@ std::optional<int> EntryName(std::string_view text) {
   return kOtherName;
 }
 
-// Takes one trimmed string of the comment header: an entry NAME=value sets the value
-// of a known name (a later entry of the same name wins); a text without "=" becomes
-// the vendor string while that is still empty.
-void AssignCommentEntry(std::string_view text, VorbisTag& tag) {
-  const std::optional<int> name = EntryName(text);
+// Takes one trimmed string of the comment header, whose EntryName is `name`: an entry
+// NAME=value sets the value of a known name (a later entry of the same name wins); a
+// text without "=" becomes the vendor string while that is still empty.
+void AssignCommentEntry(std::string_view text, std::optional<int> name, VorbisTag& tag) {
   if (!name) {
     if (tag.Values[kVendor].empty()) tag.Values[kVendor] = text;
   } else if (*name != kOtherName) {
@@ -52,10 +51,11 @@ void ReadCommentHeader(PacketReader& packet, FileInfo& info, std::vector<Comment
     const size_t wanted = std::min<size_t>(length, kCommentReadLimit);
     const size_t got = packet.ReadUpTo(buffer, wanted);
     const std::string_view text = platform::TrimBytes(std::string_view(buffer, got));
-    AssignCommentEntry(text, tag);
+    const std::optional<int> name = EntryName(text);
+    AssignCommentEntry(text, name, tag);
     if (got < wanted || !packet.Skip(length - got)) return;
-    const std::optional<int> name = pass == 0 ? kVendor : EntryName(text);
-    if (notes && name) notes->push_back({*name, packet.PacketPosition() - int64_t{length}, length});
+    const std::optional<int> noted = pass == 0 ? kVendor : name;
+    if (notes && noted) notes->push_back({*noted, packet.PacketPosition() - int64_t{length}, length});
     if (pass == 0) {
       uint32_t count;
       if (!ReadLittleEndian32(packet, count)) return;
