@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/file.h"
+#include "platform/text.h"
+
 namespace sonivert::editor {
 namespace {
 
@@ -12,14 +15,6 @@ const char* const kNoSuchName = "нет такого файла или папк�
 const char* const kUnreachable = "нет доступа к файлу или папке";
 const char* const kNotAFile = "не файл и не папка";
 const char* const kUnreadableFolder = "папку нельзя прочитать";
-
-// `ending` is in lower case; only the letters A to Z of `text` are folded.
-bool EndsWithIgnoringCase(const std::string& text, std::string_view ending) {
-  if (text.size() < ending.size()) return false;
-  const auto folded = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  return std::equal(ending.begin(), ending.end(), text.end() - ending.size(),
-                    [&](char lower, char c) { return lower == folded(c); });
-}
 
 // Adds the audio files of `folder` and its subfolders to `files`, unsorted; a folder
 // that cannot be read, the named one or one inside it, goes to `refused`.
@@ -51,12 +46,14 @@ std::string AbsoluteName(const std::string& name) {
 }
 
 bool HasAudioExtension(const std::string& fileName) {
-  return EndsWithIgnoringCase(fileName, ".mp3") || EndsWithIgnoringCase(fileName, ".ogg");
+  const std::string extension = platform::UpperCaseAscii(platform::ExtractFileExt(fileName));
+  return extension == ".MP3" || extension == ".OGG";
 }
 
 GatheredFiles GatherFiles(const std::vector<std::string>& names) {
   GatheredFiles gathered;
-  for (const std::string& name : names) {
+  for (const std::string& given : names) {
+    const std::string name = AbsoluteName(given);
     std::error_code error;
     const fs::file_status status = fs::status(name, error);
     if (fs::is_regular_file(status)) {

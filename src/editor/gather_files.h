@@ -25,7 +25,7 @@ struct GatheredFiles {
   std::vector<NotDone> refused;
 };
 
-// The files that the absolute `names` stand for. A file counts whatever its name. A
+// The files that `names` stand for, relative ones taken against the current folder. A file counts whatever its name. A
 // folder gives the files with an audio extension in it and, recursively, in its
 // subfolders, in the byte order of their full names; a link to a file inside it
 // counts, a link to a folder is not followed. A folder named itself may be a link.

@@ -39,10 +39,6 @@ std::optional<editor::Stopped> StoppedAt(int done, int total) {
   return editor::Stopped{done, total};
 }
 
-void ShowReport(ui::Dialogs& dialogs, const editor::BoxText& box) {
-  dialogs.Report(QString::fromStdString(box.text), QString::fromStdString(box.details));
-}
-
 }  // namespace
 
 void TSonivert::Button8Click() {
@@ -75,7 +71,7 @@ void TSonivert::WriteGroupTags() {
     progress.SetDone(done, Progress(kFilesDone, done, n));
   }
   progress.Close();
-  ShowReport(dialogs_, editor::WriteReport(tally, StoppedAt(done, n), ui::FileNameAsShown));
+  ShowReport(editor::WriteReport(tally, StoppedAt(done, n), ui::FileNameAsShown));
 }
 
 void TSonivert::RenameGroup() {
@@ -112,7 +108,7 @@ void TSonivert::RenameGroup() {
     // Before any rename: nothing is renamed, and the list looks as it did.
     restoreLines(0);
     progress.Close();
-    ShowReport(dialogs_, editor::RenameReport(tally, StoppedAt(0, n), ui::FileNameAsShown));
+    ShowReport(editor::RenameReport(tally, StoppedAt(0, n), ui::FileNameAsShown));
     return;
   }
 
@@ -136,7 +132,7 @@ void TSonivert::RenameGroup() {
   // The entries a cancel left alone keep their old lines, as they keep their paths.
   restoreLines(done);
   progress.Close();
-  ShowReport(dialogs_, editor::RenameReport(tally, StoppedAt(done, n), ui::FileNameAsShown));
+  ShowReport(editor::RenameReport(tally, StoppedAt(done, n), ui::FileNameAsShown));
 }
 
 void TSonivert::FollowRename(const std::string& from, const std::string& to) {

@@ -366,7 +366,7 @@ void TSonivert::clearinfo() {
   for (const FieldRow& row : fieldRows_) row.control->ClearTagText();
   // The track field reads 0, the number of no track.
   track2->setText(QStringLiteral("0"));
-  for (ui::Edit* field : {etitle1, eartist1, ealbum1, eyear1, ecomment1, track1}) field->clear();
+  for (ui::Edit* field : {etitle1, eartist1, ealbum1, eyear1, ecomment1, track1}) field->ClearTagText();
   cgenre1->ClearAll();
 }
 
@@ -410,13 +410,13 @@ void TSonivert::AddPaths(const std::vector<std::string>& names) {
 }
 
 void TSonivert::AppendPaths(const std::vector<std::string>& names) {
-  std::vector<std::string> absolute;
-  absolute.reserve(names.size());
-  for (const std::string& name : names) absolute.push_back(editor::AbsoluteName(name));
-  const editor::GatheredFiles gathered = editor::GatherFiles(absolute);
+  const editor::GatheredFiles gathered = editor::GatherFiles(names);
   pli->Append(gathered.files);
   if (gathered.refused.empty()) return;
-  const editor::BoxText box = editor::NotAddedReport(gathered.refused, ui::FileNameAsShown);
+  ShowReport(editor::NotAddedReport(gathered.refused, ui::FileNameAsShown));
+}
+
+void TSonivert::ShowReport(const editor::BoxText& box) {
   dialogs_.Report(QString::fromStdString(box.text), QString::fromStdString(box.details));
 }
 

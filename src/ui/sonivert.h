@@ -15,6 +15,7 @@
 #include <string>
 
 #include "editor/file_kind.h"
+#include "editor/report.h"
 #include "editor/tag_fields.h"
 #include "platform/failure.h"
 #include "ui/dialogs.h"
@@ -226,6 +227,8 @@ class TSonivert : public QMainWindow {
   void AcceptFileDrag(QDragMoveEvent* event) const;
   // Adds the files that `names` stand for to the list, and tells what was not added.
   void AppendPaths(const std::vector<std::string>& names);
+  // Shows a closing report, its list of files under "Show Details...".
+  void ShowReport(const editor::BoxText& box);
   // Tells the user that a save into `fileName` gave false, and why.
   void ReportRefusedSave(const std::string& fileName, const platform::Failure& failure,
                          editor::FileKind kind);
