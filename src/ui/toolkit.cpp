@@ -115,20 +115,14 @@ Edit::Edit(QWidget* parent, const char* name, const QRect& bounds) : QLineEdit(p
   setMaxLength(std::numeric_limits<int>::max());
 }
 
-std::string Edit::TagText() const {
-  return shown_.TagTextFor(text(), [this] { return TagTextFromScreen(text()); });
-}
+std::string Edit::TagText() const { return TagTextFromScreen(text()); }
 
 void Edit::SetTagText(std::string_view tagText) {
   setText(TagTextToScreen(tagText));
   setCursorPosition(0);  // the start of a long text shows, not its end
-  shown_ = {std::string(tagText), text()};
 }
 
-void Edit::ClearTagText() {
-  clear();
-  shown_ = {};
-}
+void Edit::ClearTagText() { clear(); }
 
 Memo::Memo(QWidget* parent, const char* name, const QRect& bounds) : QPlainTextEdit(parent) {
   Place(this, name, bounds);

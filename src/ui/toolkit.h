@@ -74,10 +74,11 @@ class TagTextControl {
   virtual void ClearTagText() = 0;
 };
 
-// The tag text a control was given and what the screen showed of it. While the control
-// still shows exactly that, its tag text is the one it was given, byte for byte: a
-// field the user did not touch goes back into the file as the file had it, whatever
-// the screen's conversion or the memo's line breaks would make of it.
+// The tag text a memo was given and what the screen showed of it. While the memo still
+// shows exactly that, its tag text is the one it was given, byte for byte: a comment
+// the user did not touch goes back into the file as the file had it, whatever its line
+// breaks would become. (An edit field needs none of this: the screen's conversion
+// gives back every byte of tag text, and a single line has no breaks to change.)
 struct ShownTagText {
   std::string tagText;
   QString screenText;
@@ -97,9 +98,6 @@ class Edit : public QLineEdit, public TagTextControl {
   std::string TagText() const override;
   void SetTagText(std::string_view tagText) override;
   void ClearTagText() override;
-
- private:
-  ShownTagText shown_;
 };
 
 // A multi-line edit field with both scroll bars. Its tag text is its lines joined by
