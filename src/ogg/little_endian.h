@@ -5,15 +5,15 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/little_endian.h"
+
 namespace sonivert::ogg {
 
 inline uint32_t GetLittleEndian32(const uint8_t* bytes) {
-  return bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+  return static_cast<uint32_t>(platform::GetLittleEndian(bytes, 4));
 }
 
-inline void PutLittleEndian32(uint8_t* bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
+inline void PutLittleEndian32(uint8_t* bytes, uint32_t value) { platform::PutLittleEndian(bytes, 4, value); }
 
 inline std::string LittleEndianBytes(uint32_t value) {
   uint8_t bytes[4];

@@ -10,6 +10,7 @@
 
 #include "platform/crc32.h"
 #include "platform/file.h"
+#include "platform/little_endian.h"
 
 namespace sonivert::platform {
 namespace {
@@ -19,18 +20,6 @@ constexpr unsigned kJournalMode = 0600;
 // How often a save clears the journal's name of what holds it before it gives up.
 constexpr int kNamingAttempts = 3;
 constexpr size_t kVersionEnd = offsetof(JournalHeader, Version) + sizeof JournalHeader::Version;
-
-template <size_t N>
-void PutLittleEndian(uint8_t (&bytes)[N], uint64_t value) {
-  for (size_t i = 0; i < N; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-template <size_t N>
-uint64_t GetLittleEndian(const uint8_t (&bytes)[N]) {
-  uint64_t value = 0;
-  for (size_t i = N; i-- > 0;) value = value << 8 | bytes[i];
-  return value;
-}
 
 std::string_view BytesOf(const JournalHeader& header) {
   return {reinterpret_cast<const char*>(&header), sizeof header};
