@@ -92,7 +92,9 @@ TEST(TagprobeMpegTest, PrintsTheAnalysisOfEveryFile) {
       }
     }
     // The header that lame writes into a constant-bit-rate stream.
-    if (file == cbr) EXPECT_EQ(lines[14], Json(std::string("Info")));
+    if (file == cbr) {
+      EXPECT_EQ(lines[14], Json(std::string("Info")));
+    }
   }
 }
 
