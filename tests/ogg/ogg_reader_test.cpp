@@ -97,7 +97,8 @@ TEST_F(OggReaderTest, CommentEntries) {
       {"Enc", {"TITLE =x", "=y", "Album=  B  "}, "", "", "B", "", "Enc"},  // a space before "=" matches nothing
       {"Enc", {"TiTlE=a=b"}, "a=b", "", "", "", "Enc"},
       {"", {"NoEquals", "Second", "TITLE=T"}, "T", "", "", "", "NoEquals"},
-      {"TITLE=V", {}, "V", "", "", "", ""},                              // a vendor string with "="
+      {"TITLE=V", {}, "", "", "", "", "TITLE=V"},                        // a vendor string is no entry
+      {"TITLE=V", {"NoEquals"}, "", "", "", "", "TITLE=V"},
       {"  Enc  ", {"  TITLE=x  "}, "x", "", "", "", "Enc"},
       {"Enc", {"TITLE=a\0b"s}, "a\0b"s, "", "", "", "Enc"},
   };

@@ -88,6 +88,12 @@ std::string CopyRealWorldFile(const TempDir& dir, std::string_view name) {
   return copy;
 }
 
+std::string CopyFindingFile(const TempDir& dir, std::string_view name) {
+  const std::string copy = dir.File(std::string(name));
+  WriteFileBytes(copy, ReadFileBytes(std::string(SONIVERT_TEST_DATA_DIR) + "/findings/" + std::string(name)));
+  return copy;
+}
+
 CommandResult RunCommand(const std::string& command) {
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) throw std::runtime_error("cannot run " + command);
