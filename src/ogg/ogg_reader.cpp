@@ -68,8 +68,8 @@ int32_t FindLastGranule(platform::BufferedReader& reader) {
 
 }  // namespace
 
-void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info, std::vector<CommentString>* wholeComments,
-                       PageWatcher* headerPages) {
+void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
+                       std::vector<vorbis::CommentString>* wholeComments, PageWatcher* headerPages) {
   const int64_t size = reader.Size();
   if (size > kLargestFileSize) platform::Refuse(reader.Name(), "is 2 GiB or more", platform::FailureReason::TooLarge);
   info.FileSize = static_cast<int32_t>(size);
@@ -99,10 +99,12 @@ void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info, std::ve
       PageDataEnd(0, info.SecondPage) <= static_cast<int64_t>(platform::BufferedReader::kBlockSize))
     reader.GrowBlocks(kSmallPagesBlock);
 
-  VorbisTag& tag = info.CommentHeader;
   PacketReader packet(reader, info.SecondPageOffset, info.SecondPage, headerPages);
-  packet.ReadUpTo(tag.HeaderId, sizeof tag.HeaderId);
-  if (std::memcmp(tag.HeaderId, "\x03vorbis", sizeof tag.HeaderId) == 0) ReadCommentHeader(packet, info, wholeComments);
+  if (vorbis::ReadVorbisComment(packet, kCommentHeaderId, info.CommentHeader, wholeComments) ==
+      vorbis::CommentReading::Whole) {
+    info.CommentEndOffset = static_cast<int32_t>(packet.FilePosition());
+    info.CommentEndInPacket = packet.Position();
+  }
 
   info.SampleCount = FindLastGranule(reader);
 }

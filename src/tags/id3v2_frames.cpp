@@ -125,7 +125,7 @@ uint64_t FrameIdKey(std::string_view id) {
 
 const std::array<uint64_t, kFrameSlotCount>& SlotIdKeys(uint8_t majorVersion) {
   using Keys = std::array<uint64_t, kFrameSlotCount>;
-  const auto keysOf = [](const std::array<const char*, kFrameSlotCount>& ids) {
+  const auto keysOf = [](const std::array<std::string_view, kFrameSlotCount>& ids) {
     Keys keys;
     for (int slot = 0; slot < kFrameSlotCount; ++slot) keys[slot] = FrameIdKey(ids[slot]);
     return keys;

@@ -67,15 +67,9 @@ std::string Utf16LittleEndianOf(std::string_view text, unsigned char encoding) {
     }
     return units;
   }
-  for (char32_t character : platform::DecodeUtf8(text, U'\uFFFD')) {
-    if (character < 0x10000) {
-      AppendUtf16LittleEndian(units, static_cast<char16_t>(character));
-    } else {
-      character -= 0x10000;
-      AppendUtf16LittleEndian(units, static_cast<char16_t>(0xD800 + (character >> 10)));
-      AppendUtf16LittleEndian(units, static_cast<char16_t>(0xDC00 + (character & 0x3FF)));
-    }
-  }
+  std::u16string utf16;
+  for (char32_t character : platform::DecodeUtf8(text, U'\uFFFD')) platform::AppendUtf16(utf16, character);
+  for (char16_t unit : utf16) AppendUtf16LittleEndian(units, unit);
   return units;
 }
 
