@@ -203,10 +203,9 @@ Formats::Formats(TMPEGaudio& mpeg, TOggVorbis& ogg)
 Formats::~Formats() = default;
 
 std::unique_ptr<EditedFile> Formats::Load(const std::string& fileName) {
-  platform::RecoverInterruptedSave(fileName, platform::JournalUse::Reading);
   std::optional<platform::File> file;
   try {
-    file.emplace(platform::File::Open(fileName, platform::Access::ReadOnly));
+    file.emplace(platform::OpenForReading(fileName));
   } catch (const platform::FileOpenError&) {
     mpeg_.Reset();
     ogg_.Reset();

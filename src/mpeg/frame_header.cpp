@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/little_endian.h"
+
 namespace sonivert {
 namespace {
 
@@ -49,8 +51,7 @@ constexpr uint8_t kVbrHeaderOffsets[2][2] = {
 };
 
 uint32_t BigEndianAt(SearchWindow window, int offset) {
-  return uint32_t{window[offset]} << 24 | uint32_t{window[offset + 1]} << 16 |
-         uint32_t{window[offset + 2]} << 8 | uint32_t{window[offset + 3]};
+  return static_cast<uint32_t>(platform::GetBigEndian(window.data() + offset, 4));
 }
 
 bool BytesAt(SearchWindow window, int offset, const char (&text)[5]) {
@@ -122,6 +123,7 @@ uint16_t FrameLength(const FrameInfo& frame) {
   if (sampleRate == 0) return 0;
   uint32_t length;
   if (frame.LayerCode == kLayer1) {
+    // A Layer I frame is made of slots of 4 bytes (ISO/IEC 11172-3, 2.4.3.1).
     length = 48 * bitRate * 1000 / sampleRate / 4 * 4;
   } else {
     length = SizeFactor(frame) * bitRate * 1000 / sampleRate;

@@ -59,10 +59,8 @@ void TMPEGaudio::Reset() {
 
 bool TMPEGaudio::Load(const std::string& fileName) {
   Reset();
-  platform::RecoverInterruptedSave(fileName, platform::JournalUse::Reading);
   std::optional<platform::File> file;
-  if (!platform::Attempt(failure_, [&] { file.emplace(platform::File::Open(fileName, platform::Access::ReadOnly)); }))
-    return false;
+  if (!platform::Attempt(failure_, [&] { file.emplace(platform::OpenForReading(fileName)); })) return false;
   platform::BufferedReader reader(*file);
   return Load(reader);
 }

@@ -48,9 +48,11 @@ int32_t LeadingID3v2Size(platform::BufferedReader& reader) {
 int32_t FindLastGranule(platform::BufferedReader& reader) {
   const int64_t size = reader.Size();
   for (int window = 1; window <= kGranuleWindows; ++window) {
-    // Near the start of a short file the window is held at offset 0, and the search
-    // ends with it.
-    const int64_t base = std::max<int64_t>(0, size - int64_t{kGranuleWindowStep} * window - 10);
+    // A window reaches 10 bytes past the start of the one read before it (251 bytes at
+    // steps of 241), and the first one ends at the end of the file. Near the start of a
+    // short file the window is held at offset 0, and the search ends with it.
+    const int64_t overlap = kGranuleWindowSize - kGranuleWindowStep;
+    const int64_t base = std::max<int64_t>(0, size - int64_t{kGranuleWindowStep} * window - overlap);
     uint8_t bytes[kGranuleWindowSize];
     reader.Seek(base);
     const size_t got = reader.ReadUpTo(bytes, sizeof bytes);

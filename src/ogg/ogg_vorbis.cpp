@@ -36,12 +36,13 @@ uint16_t RoundToUint16(double value) {
   return static_cast<uint16_t>(static_cast<int64_t>(std::nearbyint(value)));
 }
 
-// Opens the file for reading. A file that cannot be opened is the one failure that
-// leaves Load and Save as an exception, platform::FileOpenError, whose message the
-// editor shows; LastFailure tells it all the same.
-platform::File OpenForReading(const std::string& fileName, platform::Failure& last) {
+// The file as `open` opens it for reading. A file that cannot be opened is the one
+// failure that leaves Load and Save as an exception, platform::FileOpenError, whose
+// message the editor shows; LastFailure tells it all the same.
+template <typename Open>
+platform::File Opened(Open open, platform::Failure& last) {
   try {
-    return platform::File::Open(fileName, platform::Access::ReadOnly);
+    return open();
   } catch (const platform::FileOpenError& error) {
     last = error.AsFailure();
     throw;
@@ -63,8 +64,7 @@ void TOggVorbis::Reset() {
 
 bool TOggVorbis::Load(const std::string& fileName) {
   Reset();
-  platform::RecoverInterruptedSave(fileName, platform::JournalUse::Reading);
-  platform::File file = OpenForReading(fileName, failure_);
+  platform::File file = Opened([&] { return platform::OpenForReading(fileName); }, failure_);
   platform::BufferedReader reader(file);
   return Load(reader);
 }
@@ -101,7 +101,8 @@ bool TOggVorbis::Save(const std::string& fileName) const {
   if (!platform::Attempt(failure_, [&] { platform::RecoverInterruptedSave(fileName, platform::JournalUse::Changing); }))
     return false;
   // One opening serves the header reading, the old comments kept and the copy.
-  platform::File source = OpenForReading(fileName, failure_);
+  platform::File source =
+      Opened([&] { return platform::File::Open(fileName, platform::Access::ReadOnly); }, failure_);
   return platform::Attempt(failure_, [&] {
     platform::BufferedReader reader(source, kSaveReadBlock);
     FileInfo info;

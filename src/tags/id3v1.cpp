@@ -95,9 +95,8 @@ void TID3v1::Reset() {
 
 bool TID3v1::Load(const std::string& fileName) {
   Reset();
-  platform::RecoverInterruptedSave(fileName, platform::JournalUse::Reading);
   return platform::Attempt(failure_, [&] {
-    File file = File::Open(fileName, Access::ReadOnly);
+    File file = platform::OpenForReading(fileName);
     platform::BufferedReader reader(file);
     Read(reader);
   });

@@ -47,9 +47,8 @@ void TID3v2::Reset() {
 
 bool TID3v2::Load(const std::string& fileName) {
   Reset();
-  platform::RecoverInterruptedSave(fileName, platform::JournalUse::Reading);
   return platform::Attempt(failure_, [&] {
-    File file = File::Open(fileName, Access::ReadOnly);
+    File file = platform::OpenForReading(fileName);
     BufferedReader reader(file);
     Read(reader);
   });

@@ -144,9 +144,12 @@ std::string DecodeText(std::string_view value) {
   if (value.empty()) return {};
   const auto encoding = static_cast<unsigned char>(value[0]);
   // ISO-8859-1 is taken byte for byte, encoding byte included: the strip removes it.
-  const std::string text = encoding >= kUtf16 && encoding <= kUtf8 ? InCodePage(value.substr(1), encoding)
-                                                                    : std::string(value);
-  return std::string(platform::TrimBytes(text));
+  if (encoding < kUtf16 || encoding > kUtf8) return std::string(platform::TrimBytes(value));
+  std::string_view text = value.substr(1);
+  // In UTF-8 the bytes 0 to 32 that end the text are characters of their own, which the
+  // strip removes: they need no decoding (a captured value ends in hundreds of zeros).
+  if (encoding == kUtf8) text = platform::TrimRightBytes(text);
+  return std::string(platform::TrimBytes(InCodePage(text, encoding)));
 }
 
 std::string DecodeDescribedText(std::string_view value, bool hasLanguage) {

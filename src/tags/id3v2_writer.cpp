@@ -39,6 +39,9 @@ constexpr int64_t kUnjournaledTagSize = 4096;
 constexpr int64_t kLargestPaddingInPlace = 1024 * 1024;
 // The largest size that the four 7-bit size bytes of the tag header can declare.
 constexpr int64_t kLargestTagBody = 0x0FFFFFFF;
+// Every tag this editor writes carries its mark, so that a tag it wrote can be told from
+// one that another program wrote. Nothing here reads it back, and other programs keep
+// it as a frame they do not know.
 constexpr char kEditorText[] = "Zelvora editor 00001";
 
 // The value of a text frame of the written tag; none for an empty text.
@@ -286,18 +289,13 @@ void WriteInPlace(const std::string& fileName, const std::string& tagBytes) {
   file.Close();
 }
 
-// The new tag followed by everything after the old one goes into "name~", which then
-// replaces the file in one step; until then the file is untouched.
-void Rebuild(const std::string& fileName, const std::string& tagBytes) {
+// The new tag followed by everything after the old one (from `oldTagEnd` on) goes into
+// "name~", which then replaces the file in one step; until then the file is untouched.
+// `original` is the file, open for reading.
+void Rebuild(const std::string& fileName, File& original, int64_t oldTagEnd, const std::string& tagBytes) {
   platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::Refuse);
-  File original = File::Open(fileName, Access::ReadOnly);
-  TagInfo current;
-  {
-    BufferedReader reader(original);
-    id3v2::ReadHeader(reader, current);
-  }
   platform::ReplacementFile replacement(fileName);
-  original.Seek(HasTagID(current) ? TotalTagSize(current) : 0);
+  original.Seek(oldTagEnd);
   replacement.Output().Write(tagBytes.data(), tagBytes.size());
   platform::CopyToEnd(original, replacement.Output());
   original.Close();
@@ -309,14 +307,19 @@ void Rebuild(const std::string& fileName, const std::string& tagBytes) {
 bool TID3v2::Save(const std::string& fileName) const {
   return platform::Attempt(failure_, [&] {
     platform::RecoverInterruptedSave(fileName, platform::JournalUse::Changing);
+    // One opening reads the old tag's header and the frames the new tag carries, and
+    // serves the copy of a rebuild.
+    File file = File::Open(fileName, Access::ReadOnly);
     TagInfo tag;
     CarriedFrames carried;
     {
-      File file = File::Open(fileName, Access::ReadOnly);
       BufferedReader reader(file);
       id3v2::ReadHeader(reader, tag);
       carried = CarryFrames(reader, tag, *this);
     }
+    // Where the audio begins: a tag that claims more than the file holds is left in front
+    // of it.
+    const int64_t oldTagEnd = HasTagID(tag) ? TotalTagSize(tag) : 0;
     FillSlots(*this, carried, tag);
     const int64_t needed = NeededSize(tag, carried);
     if (needed - kTagHeaderSize > kLargestTagBody) {
@@ -326,8 +329,9 @@ bool TID3v2::Save(const std::string& fileName) const {
     PlanTag(tag, needed);
     const std::string tagBytes = BuildTag(tag, carried);
     if (tag.NeedRewrite) {
-      Rebuild(fileName, tagBytes);
+      Rebuild(fileName, file, oldTagEnd, tagBytes);
     } else {
+      file.Close();
       WriteInPlace(fileName, tagBytes);
     }
   });

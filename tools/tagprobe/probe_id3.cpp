@@ -18,7 +18,7 @@ namespace {
 // A number field: decimal digits whose value fits `limit`.
 unsigned NumberValue(const std::string& name, const std::string& text, unsigned limit) {
   int32_t value;
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+  if (!platform::AllDecimalDigits(text) ||
       !platform::TryStrToInt(text, value) || static_cast<unsigned>(value) > limit) {
     throw std::invalid_argument(name + " takes a number from 0 to " + std::to_string(limit) + ", not \"" +
                                 text + "\"");
