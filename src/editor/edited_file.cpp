@@ -40,7 +40,19 @@ std::optional<Number> TrackNumber(const std::string& text) {
   return static_cast<Number>(*value);
 }
 
-class Id3v2Adapter final : public EditedTag {
+// An adapter sets the fields it has one by one, in the order of Field.
+class Adapter : public EditedTag {
+ public:
+  void SetFields(const FieldTexts& texts) final {
+    for (Field field : Fields())
+      if (const std::optional<std::string>& text = texts[field]) Set(field, *text);
+  }
+
+ protected:
+  virtual void Set(Field field, const std::string& text) = 0;
+};
+
+class Id3v2Adapter final : public Adapter {
  public:
   explicit Id3v2Adapter(TID3v2& tag) : tag_(tag) {}
 
@@ -50,25 +62,22 @@ class Id3v2Adapter final : public EditedTag {
   std::string Text(Field field) const override {
     return field == Field::Track ? std::to_string(tag_.Track()) : tag_.Text(field);
   }
-  void SetFields(const FieldTexts& texts) override {
-    for (Field field : kAllFields) {
-      const std::optional<std::string>& text = texts[field];
-      if (!text) continue;
-      if (field != Field::Track)
-        tag_.SetText(field, *text);
-      else if (const auto track = TrackNumber<uint16_t>(*text))
-        tag_.SetTrack(*track);
-    }
-  }
   WriteOutcome Save(const std::string& fileName) override {
     return OutcomeOfSave(tag_.Save(fileName), FileKind::Mp3, tag_);
   }
 
  private:
+  void Set(Field field, const std::string& text) override {
+    if (field != Field::Track)
+      tag_.SetText(field, text);
+    else if (const auto track = TrackNumber<uint16_t>(text))
+      tag_.SetTrack(*track);
+  }
+
   TID3v2& tag_;
 };
 
-class Id3v1Adapter final : public EditedTag {
+class Id3v1Adapter final : public Adapter {
  public:
   explicit Id3v1Adapter(TID3v1& tag) : tag_(tag) {}
 
@@ -85,29 +94,26 @@ class Id3v1Adapter final : public EditedTag {
     }
     return {};
   }
-  void SetFields(const FieldTexts& texts) override {
-    for (Field field : kFields) {
-      const std::optional<std::string>& text = texts[field];
-      if (!text) continue;
-      switch (FindId3v1Row(field)->storage) {
-        case Id3v1Storage::Text: tag_.SetText(field, *text); break;
-        case Id3v1Storage::Genre: tag_.SetGenreID(GenreIdOfName(*text)); break;
-        case Id3v1Storage::Track:
-          if (const auto track = TrackNumber<uint8_t>(*text)) tag_.SetTrack(*track);
-          break;
-      }
-    }
-  }
   WriteOutcome Save(const std::string& fileName) override {
     return OutcomeOfSave(tag_.Save(fileName), FileKind::Mp3, tag_);
   }
 
  private:
+  void Set(Field field, const std::string& text) override {
+    switch (FindId3v1Row(field)->storage) {
+      case Id3v1Storage::Text: tag_.SetText(field, text); break;
+      case Id3v1Storage::Genre: tag_.SetGenreID(GenreIdOfName(text)); break;
+      case Id3v1Storage::Track:
+        if (const auto track = TrackNumber<uint8_t>(text)) tag_.SetTrack(*track);
+        break;
+    }
+  }
+
   static inline const std::array<Field, kId3v1Fields.size()> kFields = FieldsOf<kId3v1Fields.size()>(kId3v1Fields);
   TID3v1& tag_;
 };
 
-class VorbisCommentsAdapter final : public EditedTag {
+class VorbisCommentsAdapter final : public Adapter {
  public:
   explicit VorbisCommentsAdapter(TOggVorbis& ogg) : ogg_(ogg) {}
 
@@ -119,22 +125,19 @@ class VorbisCommentsAdapter final : public EditedTag {
     if (!row) return {};
     return row->text ? ogg_.*row->text : std::to_string(ogg_.Track);
   }
-  void SetFields(const FieldTexts& texts) override {
-    for (Field field : kFields) {
-      const std::optional<std::string>& text = texts[field];
-      if (!text) continue;
-      // The whole text: the writer strips it.
-      if (const VorbisFieldRow* row = FindVorbisRow(field); row->text)
-        ogg_.*row->text = *text;
-      else if (const auto track = TrackNumber<uint16_t>(*text))
-        ogg_.Track = *track;
-    }
-  }
   WriteOutcome Save(const std::string& fileName) override {
     return OutcomeOfSave(ogg_.Save(fileName), FileKind::Ogg, ogg_);
   }
 
  private:
+  void Set(Field field, const std::string& text) override {
+    // The whole text: the writer strips it.
+    if (const VorbisFieldRow* row = FindVorbisRow(field); row->text)
+      ogg_.*row->text = text;
+    else if (const auto track = TrackNumber<uint16_t>(text))
+      ogg_.Track = *track;
+  }
+
   static inline const std::array<Field, kVorbisFields.size()> kFields = FieldsOf<kVorbisFields.size()>(kVorbisFields);
   TOggVorbis& ogg_;
 };

@@ -237,31 +237,46 @@ editor::FieldTexts TSonivert::Id3v1TextsOnScreen() const {
   return texts;
 }
 
+namespace {
+
+// A row of the stream-facts box: its caption label and its value label, which shows "0"
+// at start.
+struct FactRow {
+  ui::Label* TSonivert::*caption;
+  const char* captionName;
+  const char* text;
+  QPoint captionAt;
+  ui::Label* TSonivert::*value;
+  const char* valueName;
+  QPoint valueAt;
+};
+
+const FactRow kFactRows[] = {
+    {&T::Label1, "Label1", "Version", {47, 19}, &T::version, "version", {95, 19}},
+    {&T::Label3, "Label3", "Layer", {55, 36}, &T::layer, "layer", {95, 35}},
+    {&T::Label6, "Label6", "ChannelMode", {15, 52}, &T::channelmode, "channelmode", {95, 51}},
+    {&T::Label2, "Label2", "FileLength", {32, 68}, &T::filelength, "filelength", {95, 67}},
+    {&T::Label5, "Label5", "SampleRate", {23, 84}, &T::samplerate, "samplerate", {95, 83}},
+    {&T::Label4, "Label4", "BitRate", {46, 100}, &T::bitrate, "bitrate", {95, 99}},
+    {&T::Label7, "Label7", "Duration", {41, 116}, &T::duration0, "duration0", {95, 116}},
+};
+
+}  // namespace
+
 void TSonivert::CreateStreamFacts(QWidget* client) {
-  using ui::Label;
   GroupBox1 = ui::MakeGroupBox(client, "GroupBox1", QRect(480, 24, 177, 153),
                                QStringLiteral("MPEG info"));
-  const QString zero = QStringLiteral("0");
-  Label1 = new Label(GroupBox1, "Label1", 47, 19, QStringLiteral("Version"));
-  version = new Label(GroupBox1, "version", 95, 19, zero);
-  Label3 = new Label(GroupBox1, "Label3", 55, 36, QStringLiteral("Layer"));
-  layer = new Label(GroupBox1, "layer", 95, 35, zero);
-  Label6 = new Label(GroupBox1, "Label6", 15, 52, QStringLiteral("ChannelMode"));
-  channelmode = new Label(GroupBox1, "channelmode", 95, 51, zero);
-  Label2 = new Label(GroupBox1, "Label2", 32, 68, QStringLiteral("FileLength"));
-  filelength = new Label(GroupBox1, "filelength", 95, 67, zero);
-  Label5 = new Label(GroupBox1, "Label5", 23, 84, QStringLiteral("SampleRate"));
-  samplerate = new Label(GroupBox1, "samplerate", 95, 83, zero);
-  Label4 = new Label(GroupBox1, "Label4", 46, 100, QStringLiteral("BitRate"));
-  bitrate = new Label(GroupBox1, "bitrate", 95, 99, zero);
-  Label7 = new Label(GroupBox1, "Label7", 41, 116, QStringLiteral("Duration"));
-  duration0 = new Label(GroupBox1, "duration0", 95, 116, zero);
-
   // The caption is drawn underlined; the labels inside keep the plain font.
-  for (Label* label : {Label1, version, Label3, layer, Label6, channelmode, Label2, filelength,
-                       Label5, samplerate, Label4, bitrate, Label7, duration0}) {
+  const auto plain = [](ui::Label* label) {
     label->setFont(ui::EditorFont());
     label->SetCaption(label->text());
+  };
+  for (const FactRow& row : kFactRows) {
+    this->*row.caption = new ui::Label(GroupBox1, row.captionName, row.captionAt.x(), row.captionAt.y(),
+                                       QString::fromLatin1(row.text));
+    this->*row.value = new ui::Label(GroupBox1, row.valueName, row.valueAt.x(), row.valueAt.y(), QStringLiteral("0"));
+    plain(this->*row.caption);
+    plain(this->*row.value);
   }
   QFont underlined = ui::EditorFont();
   underlined.setUnderline(true);
@@ -543,9 +558,8 @@ void TSonivert::SetOggMode() {
 void TSonivert::ShowStreamFacts(const editor::EditedFile& file) {
   // By row of the box, from the top; `version` is hidden in the Ogg mode and keeps its
   // value.
-  ui::Label* const values[] = {version, layer, channelmode, filelength, samplerate, bitrate, duration0};
   for (const editor::StreamFact& fact : file.Facts()) {
-    values[fact.row]->SetCaption(std::visit(
+    (this->*kFactRows[fact.row].value)->SetCaption(std::visit(
         [this](const auto& value) -> QString {
           using Value = std::decay_t<decltype(value)>;
           if constexpr (std::is_same_v<Value, std::string>) {
