@@ -14,11 +14,12 @@ headless_packages=(
   xvfb xauth x11-utils imagemagick
 )
 # xdotool drives the editor started as a program on the virtual display;
-# desktop-file-utils checks its desktop entry.
+# desktop-file-utils checks its desktop entry; locales holds the sources of the locales
+# that scripts/install-locales.sh makes.
 test_packages=(
   lame vorbis-tools ffmpeg mpg123 python3 python3-mutagen libimage-exiftool-perl
   "${headless_packages[@]}"
-  xdotool desktop-file-utils
+  xdotool desktop-file-utils locales
   clang libclang-rt-14-dev llvm
 )
 # kid3-cli is a rival of the group write in the benchmark of in-place saves.

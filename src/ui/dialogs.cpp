@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 
 #include "ui/toolkit.h"
@@ -36,6 +38,16 @@ QStringList TypedFileNames(const QString& text) {
   return names;
 }
 
+// The text that Qt's dialog puts into its file-name field for the names selected in its
+// view: one name alone, several each in double quotes and divided by spaces.
+QString SelectionText(const QStringList& names) {
+  if (names.size() == 1) return names.front();
+  QStringList quoted;
+  quoted.reserve(names.size());
+  for (const QString& name : names) quoted.append(u'"' + name + u'"');
+  return quoted.join(u' ');
+}
+
 // A typed name against the folder the dialog shows; "~" stands for the home folder.
 QFileInfo NamedFile(const QDir& folder, const QString& name) {
   if (name == u'~') return QFileInfo(QDir::homePath());
@@ -51,9 +63,27 @@ OpenFileDialog::OpenFileDialog(QWidget* parent) : QFileDialog(parent) {
   setAcceptMode(QFileDialog::AcceptOpen);
 }
 
+QStringList OpenFileDialog::SelectedNames() const {
+  // The list and the detail view share one selection.
+  const auto* view = findChild<QListView*>(QStringLiteral("listView"));
+  const auto* model = view ? qobject_cast<const QFileSystemModel*>(view->model()) : nullptr;
+  if (!model) return {};
+  QStringList names;
+  for (const QModelIndex& row : view->selectionModel()->selectedRows())
+    if (!model->isDir(row)) names.append(row.data().toString());
+  return names;
+}
+
 void OpenFileDialog::accept() {
   auto* field = findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-  const QStringList names = field ? TypedFileNames(field->text()) : QStringList();
+  if (!field) return;
+  // The field holds at most maxLength() characters, so the names of a large selection
+  // reach it cut short: while it holds what the selection put there, the selection itself
+  // is taken. Text the user typed or changed is taken as it stands.
+  const QStringList selected = SelectedNames();
+  const bool fromSelection =
+      !selected.isEmpty() && field->text() == SelectionText(selected).left(field->maxLength());
+  const QStringList names = fromSelection ? selected : TypedFileNames(field->text());
   if (names.isEmpty()) return;
   const QDir folder = directory();
   if (names.size() == 1 && NamedFile(folder, names.front()).isDir()) {

@@ -56,9 +56,11 @@ class Dialogs {
 
 // An open-file dialog (Qt's own, not the platform's) that takes exactly the files the
 // user named, typed or picked: every named file that exists, whatever the filter
-// shows, each taken against the folder the dialog shows. When a named file does not
-// exist, the dialog stays open and one warning names every missing file. A single
-// named folder is opened, as Qt's dialog does.
+// shows, each taken against the folder the dialog shows. Files picked in the view are
+// taken however many they are, in the order the file-name field lists them, while the
+// field holds what the picking put there. When a named file does not exist, the dialog
+// stays open and one warning names every missing file. A single named folder is opened,
+// as Qt's dialog does.
 class OpenFileDialog : public QFileDialog {
  public:
   explicit OpenFileDialog(QWidget* parent);
@@ -67,6 +69,9 @@ class OpenFileDialog : public QFileDialog {
   void accept() override;
 
  private:
+  // The names of the files (not folders) selected in the view, in the selection's order.
+  QStringList SelectedNames() const;
+
   QStringList chosen_;
 };
 

@@ -89,7 +89,11 @@ std::string CopyRealWorldFile(const TempDir& dir, std::string_view name) {
 }
 
 CommandResult RunCommand(const std::string& command) {
-  FILE* pipe = popen(command.c_str(), "r");
+  // The tools take their arguments and write their text in the locale's encoding, and the
+  // tests give and read UTF-8: in the POSIX locale oggenc writes every non-ASCII byte of a
+  // comment as '#'. A command that wants another locale names it itself.
+  const std::string inUtf8 = "export LC_ALL=C.UTF-8; " + command;
+  FILE* pipe = popen(inUtf8.c_str(), "r");
   if (!pipe) throw std::runtime_error("cannot run " + command);
   std::string output;
   char buffer[4096];

@@ -68,6 +68,7 @@ struct CommandResult {
   int exitCode;
   std::string output;  // standard output; standard error goes to the test log
 };
+// Runs a shell command in the C.UTF-8 locale, whatever locale the test runs in.
 CommandResult RunCommand(const std::string& command);
 std::string ShellQuote(std::string_view text);
 

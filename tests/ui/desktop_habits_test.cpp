@@ -1,21 +1,25 @@
 // What desktop users expect of the editor: files and folders named on its command line
 // or dropped from a file manager go into the list; Ctrl+O loads and Ctrl+S saves;
 // each open-file dialog remembers its folder across runs; the dialogs take exactly the
-// files the user named.
+// files the user named, and every file picked in the view, however many.
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTreeView>
 #include <QUrl>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <optional>
 
@@ -229,7 +233,16 @@ TEST(RememberedFoldersTest, EachDialogRemembersItsFolderAcrossRuns) {
       << settings.toStdString();
 }
 
-// The real dialog, offscreen: names typed into its file-name field and entered.
+// The view in which the open-file dialog shows its folder: the list or the detail view,
+// which share one selection.
+QAbstractItemView* ShownView(const QFileDialog& dialog) {
+  if (dialog.viewMode() == QFileDialog::Detail)
+    return dialog.findChild<QTreeView*>(QStringLiteral("treeView"));
+  return dialog.findChild<QListView*>(QStringLiteral("listView"));
+}
+
+// The real dialog, offscreen: names typed into its file-name field and entered, or
+// files selected in its view.
 class OpenFileDialogTest : public ::testing::Test {
  protected:
   OpenFileDialogTest() {
@@ -259,6 +272,15 @@ class OpenFileDialogTest : public ::testing::Test {
     QTest::keyClicks(field, text);
     QTest::keyClick(field, Qt::Key_Return);
   }
+  // Ctrl+A in the view of the folder.
+  void SelectAllInTheView() {
+    QAbstractItemView* view = ShownView(*dialog);
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+  }
+  void PressOpen() {
+    dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Open)->click();
+  }
   QString Screen(const std::string& name) const { return ui::FileNameToScreen(dir.File(name)); }
 
   TempDir dir;
@@ -287,6 +309,30 @@ TEST_F(OpenFileDialogTest, MissingNamesKeepTheDialogOpenWithOneWarning) {
   EXPECT_TRUE(dialog->ChosenFiles().isEmpty());
 }
 
+TEST_F(OpenFileDialogTest, FilesSelectedInTheViewAreTakenWithoutItsFolders) {
+  ASSERT_NE(field, nullptr);
+  SelectAllInTheView();
+  EXPECT_EQ(field->text(), "\"a.mp3\" \"b.mp3\"");
+  PressOpen();
+
+  EXPECT_EQ(dialog->result(), QDialog::Accepted);
+  EXPECT_EQ(dialog->ChosenFiles(), QStringList({Screen("a.mp3"), Screen("b.mp3")}));
+}
+
+TEST_F(OpenFileDialogTest, ANameTypedAfterTheSelectionIsTakenAsTyped) {
+  ASSERT_NE(field, nullptr);
+  SelectAllInTheView();
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_End);
+  QTest::keyClicks(field, QStringLiteral(" \"gone.mp3\""));
+  QTest::keyClick(field, Qt::Key_Return);
+
+  EXPECT_TRUE(dialog->isVisible());
+  const QList<QMessageBox*> warnings = dialog->findChildren<QMessageBox*>();
+  ASSERT_EQ(warnings.size(), 1);
+  EXPECT_EQ(warnings[0]->text(), "Файлы не найдены:\ngone.mp3");
+}
+
 TEST_F(OpenFileDialogTest, AFolderEnteredThenAFileNameTakesTheFileInThatFolder) {
   ASSERT_NE(field, nullptr);
   Enter(Screen("sub"));
@@ -296,6 +342,52 @@ TEST_F(OpenFileDialogTest, AFolderEnteredThenAFileNameTakesTheFileInThatFolder) 
   Enter(QStringLiteral("c.mp3"));
   EXPECT_EQ(dialog->result(), QDialog::Accepted);
   EXPECT_EQ(dialog->ChosenFiles(), QStringList{Screen("sub/c.mp3")});
+}
+
+// Every file of a folder chosen in the add-files dialog's view, more files than the
+// dialog's file-name field has room for.
+TEST(AddToListDialogTest, EveryFileOfALargeFolderChosenInTheViewGoesIntoTheListInNameOrder) {
+  constexpr int kFiles = 5000;
+  TempDir dir;
+  const std::string audio = CbrFrames(4);
+  std::vector<std::string> files;
+  for (int i = 0; i < kFiles; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "n%05d.mp3", i);
+    files.push_back(dir.File(name));
+    WriteFileBytes(files.back(), audio);
+  }
+  Editor editor;
+  editor.dialogs.AnswerOnScreen([&](ui::OpenFileDialog& dialog) {
+    auto* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(field, nullptr);
+    // The user goes to the folder by its name and waits until the view shows all of it:
+    // Qt reads the folder in a thread of its own and sorts what it read afterwards.
+    field->setFocus();
+    QTest::keyClicks(field, ui::FileNameToScreen(dir.Path()));
+    QTest::keyClick(field, Qt::Key_Return);
+    QAbstractItemView* view = ShownView(dialog);
+    ASSERT_NE(view, nullptr);
+    const QString lastName = QStringLiteral("n%1.mp3").arg(kFiles - 1, 5, 10, QLatin1Char('0'));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+          const QModelIndex folder = view->rootIndex();
+          const int rows = view->model()->rowCount(folder);
+          return rows == kFiles && view->model()->index(rows - 1, 0, folder).data().toString() == lastName;
+        },
+        60000));
+
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_A, Qt::ControlModifier);
+    // The names of the selection fill the field to its limit and go on past it.
+    EXPECT_EQ(field->text().size(), field->maxLength());
+    QTest::keyClick(view, Qt::Key_Return);
+  });
+  editor.window.Button6->click();
+
+  EXPECT_EQ(ListPaths(*editor.window.pli), files);
+  EXPECT_TRUE(editor.dialogs.Boxes().empty());
+  EXPECT_EQ(editor.window.CurrentFile, files.front());
 }
 
 }  // namespace

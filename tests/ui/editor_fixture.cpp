@@ -1,10 +1,12 @@
 #include "editor_fixture.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+#include <QTimer>
 
 #include "ui/toolkit.h"
 
@@ -53,10 +55,33 @@ std::vector<std::string> ScriptedDialogs::OpenFiles(ui::OpenDialogOptions& optio
     ADD_FAILURE() << "an unexpected open-file dialog";
     return {};
   }
-  std::vector<std::string> chosen = std::move(fileAnswers_.front());
+  FileAnswer answer = std::move(fileAnswers_.front());
   fileAnswers_.pop_front();
-  if (!chosen.empty()) options.FileName = chosen.front();
-  return chosen;
+  if (answer.onScreen) return ShowOnScreen(options, answer.onScreen);
+  if (!answer.files.empty()) options.FileName = answer.files.front();
+  return answer.files;
+}
+
+std::vector<std::string> ScriptedDialogs::ShowOnScreen(ui::OpenDialogOptions& options,
+                                                       const ScreenAnswer& answer) {
+  // The dialog is modal: the answer runs inside its event loop.
+  QTimer::singleShot(0, [&answer] {
+    ui::OpenFileDialog* dialog = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets())
+      if (auto* open = dynamic_cast<ui::OpenFileDialog*>(window); open && open->isVisible()) dialog = open;
+    if (!dialog) {
+      ADD_FAILURE() << "no open-file dialog showed";
+      return;
+    }
+    QApplication::setActiveWindow(dialog);
+    answer(*dialog);
+    if (!dialog->isVisible()) return;
+    QStringList boxes;
+    for (const QMessageBox* box : dialog->findChildren<QMessageBox*>()) boxes << box->text();
+    ADD_FAILURE() << "the open-file dialog stayed open; its boxes: " << boxes.join(u'|').toStdString();
+    dialog->reject();
+  });
+  return ui::QtDialogs().OpenFiles(options);
 }
 
 void ScriptedDialogs::Error(const QString& message) {

@@ -56,8 +56,13 @@ class ScriptedDialogs : public ui::Dialogs {
   };
 
   // The answer to the next open-file dialog: these files, or a cancel.
-  void ChooseFiles(std::vector<std::string> files) { fileAnswers_.push_back(std::move(files)); }
+  void ChooseFiles(std::vector<std::string> files) { fileAnswers_.push_back({std::move(files), {}}); }
   void CancelDialog() { fileAnswers_.push_back({}); }
+  // The next open-file dialog is the real one, shown as the program shows it, and `answer`
+  // drives it through its controls as the user does. A dialog that the answer leaves open
+  // fails the test and is cancelled.
+  using ScreenAnswer = std::function<void(ui::OpenFileDialog& dialog)>;
+  void AnswerOnScreen(ScreenAnswer answer) { fileAnswers_.push_back({{}, std::move(answer)}); }
   // The answer to the next confirmation.
   void AnswerYes() { confirmAnswers_.push_back(true); }
   void AnswerNo() { confirmAnswers_.push_back(false); }
@@ -76,7 +81,13 @@ class ScriptedDialogs : public ui::Dialogs {
   void Error(const QString& message) override;
 
  private:
-  std::deque<std::vector<std::string>> fileAnswers_;
+  struct FileAnswer {
+    std::vector<std::string> files;
+    ScreenAnswer onScreen;  // empty for an answer of files or a cancel
+  };
+  std::vector<std::string> ShowOnScreen(ui::OpenDialogOptions& options, const ScreenAnswer& answer);
+
+  std::deque<FileAnswer> fileAnswers_;
   std::deque<bool> confirmAnswers_;
   std::vector<Box> boxes_;
   std::vector<ui::OpenDialogOptions> openDialogs_;
