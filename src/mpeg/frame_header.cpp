@@ -1,6 +1,7 @@
 #include "mpeg/frame_header.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/little_endian.h"
 
@@ -136,11 +137,13 @@ bool HeaderAt(SearchWindow window, int offset) {
          HeaderLooksValid(window[offset], window[offset + 1], window[offset + 2], window[offset + 3]);
 }
 
+bool IsInfoHeader(const VBRData& vbr) { return vbr.Present && std::memcmp(vbr.Signature, "Info", 4) == 0; }
+
 VBRData ReadVbrHeader(SearchWindow window, int offset) {
   VBRData vbr;
-  if (InWindow(offset, 128) && BytesAt(window, offset, "Xing")) {
+  if (InWindow(offset, 128) && (BytesAt(window, offset, "Xing") || BytesAt(window, offset, "Info"))) {
     vbr.Present = true;
-    std::memcpy(vbr.Signature, "Xing", 4);
+    std::memcpy(vbr.Signature, window.data() + offset, 4);
     vbr.FrameCount = static_cast<int32_t>(BigEndianAt(window, offset + 8));
     vbr.ByteCount = static_cast<int32_t>(BigEndianAt(window, offset + 12));
     vbr.Quality = window[offset + 119];
@@ -156,16 +159,22 @@ VBRData ReadVbrHeader(SearchWindow window, int offset) {
 }
 
 FirstFrame FindFirstFrame(SearchWindow window) {
+  const auto frameAt = [&](int offset) {
+    FrameInfo frame;
+    ReadHeaderFields(window[offset], window[offset + 1], window[offset + 2], window[offset + 3], frame);
+    return frame;
+  };
   for (int p = 0; p < kFrameSearchOffsets; ++p) {
     if (!HeaderAt(window, p)) continue;
-    FrameInfo frame;
-    ReadHeaderFields(window[p], window[p + 1], window[p + 2], window[p + 3], frame);
+    FrameInfo frame = frameAt(p);
     const uint16_t length = FrameLength(frame);
     if (!HeaderAt(window, p + length)) continue;
     frame.Detected = true;
     frame.Offset = p;
     frame.Length = length;
-    return {frame, ReadVbrHeader(window, p + VbrHeaderOffset(frame))};
+    VBRData vbr = ReadVbrHeader(window, p + VbrHeaderOffset(frame));
+    if (IsInfoHeader(vbr)) vbr.StreamBitRate = TableBitRate(frameAt(p + length));
+    return {frame, std::move(vbr)};
   }
   return {};
 }

@@ -36,15 +36,23 @@ struct FrameInfo {
   uint8_t EmphasisCode = 0;
 };
 
-// The Xing or VBRI header of the first frame.
+// The Xing or VBRI header of the first frame. "Info" is the Xing header that LAME and
+// ffmpeg write into a constant-bit-rate stream, with the same fields at the same places.
 struct VBRData {
   bool Present = false;
-  char Signature[4] = {};  // "Xing" or "VBRI"
+  char Signature[4] = {};  // "Xing", "Info" or "VBRI"
   int32_t FrameCount = 0;
   int32_t ByteCount = 0;
   uint8_t Quality = 0;
-  std::string EncoderTag;  // the 8 characters after a Xing header's quality byte
+  std::string EncoderTag;  // the 8 characters after a Xing or Info header's quality byte
+  // Of an "Info" header only: the table bit rate of the frame after the header frame,
+  // the rate of the whole stream. The header frame itself may be coded at another rate
+  // (ffmpeg picks one that the header fits in). 0 for the other headers.
+  uint16_t StreamBitRate = 0;
 };
+
+// Whether the header is an "Info" header, which marks a constant-bit-rate stream.
+bool IsInfoHeader(const VBRData& vbr);
 
 bool HeaderLooksValid(uint8_t h0, uint8_t h1, uint8_t h2, uint8_t h3);
 // Stores HeaderBytes and the twelve header fields; leaves Detected, Offset and Length.
@@ -66,7 +74,8 @@ struct FirstFrame {
   VBRData VBR;
 };
 // The first start offset whose header is confirmed by a second header at the frame's
-// length; its Xing or VBRI header.
+// length; its Xing, Info or VBRI header, with the stream's bit rate from that second
+// header when it is an Info header.
 FirstFrame FindFirstFrame(SearchWindow window);
 
 // The "LAME" signature (8 characters) or "GOGO" nearest the end of the window, among

@@ -116,6 +116,9 @@ std::string TMPEGaudio::Layer() const { return TableText(kLayerTexts, frame_.Lay
 std::string TMPEGaudio::ChannelMode() const { return TableText(kChannelModeTexts, frame_.ModeCode); }
 
 uint16_t TMPEGaudio::BitRate() const {
+  // An Info header marks a constant-rate stream, whatever its frame count: the rate is
+  // that of its frames, not of the header frame, which may be coded at another rate.
+  if (IsInfoHeader(vbr_)) return vbr_.StreamBitRate;
   if (vbr_.Present && vbr_.FrameCount > 0) {
     const double kbits = (static_cast<double>(vbr_.ByteCount) / vbr_.FrameCount - PaddingBytes(frame_)) *
                          TableSampleRate(frame_) / SizeFactor(frame_) / 1000;
@@ -135,7 +138,9 @@ double TMPEGaudio::Duration() const {
   }
   const int64_t audioBytes = int64_t{fileLength_} - id3v2_.Size() - (id3v1_.Exists() ? kID3v1Size : 0) -
                              frame_.Offset;
-  return static_cast<double>(audioBytes) / TableBitRate(frame_) / 1000 * 8;
+  // A Xing or VBRI header without frames leaves the first frame's rate.
+  const uint16_t bitRate = IsInfoHeader(vbr_) ? vbr_.StreamBitRate : TableBitRate(frame_);
+  return static_cast<double>(audioBytes) / bitRate / 1000 * 8;
 }
 
 bool TMPEGaudio::Valid() const {

@@ -43,9 +43,10 @@ int32_t LeadingID3v2Size(platform::BufferedReader& reader) {
   return id3v2::HasTagID(tag) ? TotalTagSize(tag) : 0;
 }
 
-// The low 32 bits of the granule position of the last page that begins within the
-// last 12,060 bytes of the file; 0 when there is none.
-int32_t FindLastGranule(platform::BufferedReader& reader) {
+// The granule position of the last page that begins within the last 12,060 bytes of
+// the file, a signed 64-bit number as the Ogg format (RFC 3533) has it; 0 when there is
+// none.
+int64_t FindLastGranule(platform::BufferedReader& reader) {
   const int64_t size = reader.Size();
   for (int window = 1; window <= kGranuleWindows; ++window) {
     // A window reaches 10 bytes past the start of the one read before it (251 bytes at
@@ -61,7 +62,7 @@ int32_t FindLastGranule(platform::BufferedReader& reader) {
       OggPageHeader page;
       reader.Seek(base + n);
       reader.ReadUpTo(&page, sizeof page);
-      return static_cast<int32_t>(GetLittleEndian32(page.GranulePosition));
+      return static_cast<int64_t>(platform::GetLittleEndian(page.GranulePosition));
     }
     if (base == 0) break;
   }

@@ -76,7 +76,7 @@ struct FileInfo {
   VorbisIdentHeader IdentHeader;
   vorbis::VorbisTag CommentHeader;
   int32_t FileSize = 0;
-  int32_t SampleCount = 0;       // low 32 bits of the last page's granule position
+  int64_t SampleCount = 0;       // the last page's granule position
   int32_t LeadingTagSize = 0;    // bytes of a leading ID3v2 tag
   int32_t SecondPageOffset = 0;
   // Just after the last comment entry, where the framing byte stands: as a file

@@ -80,7 +80,7 @@ bool TOggVorbis::Load(platform::BufferedReader& reader) {
     LeadingTagSize = info.LeadingTagSize;
     const VorbisIdentHeader& ident = info.IdentHeader;
     ChannelCount = ident.Channels;
-    SampleRate = static_cast<uint16_t>(GetLittleEndian32(ident.SampleRate));
+    SampleRate = GetLittleEndian32(ident.SampleRate);
     const auto nominal = static_cast<int32_t>(GetLittleEndian32(ident.BitRateNominal));
     BitRateNominal = RoundToUint16(nominal / 1000.0);
 

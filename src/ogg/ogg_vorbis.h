@@ -45,9 +45,9 @@ class TOggVorbis : public VorbisCommentFields {
   // Stream facts of the last Load.
   int32_t FileSize;
   uint8_t ChannelCount;
-  uint16_t SampleRate;
+  uint32_t SampleRate;      // Hz
   uint16_t BitRateNominal;  // kbit/s
-  int32_t SampleCount;
+  int64_t SampleCount;      // the last granule position: -1 when no packet ends on its page
   int32_t LeadingTagSize;
 
   std::string VendorString;

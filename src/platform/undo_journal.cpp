@@ -91,6 +91,12 @@ class SaveJournal {
       RemoveAfterFailure();
       throw;
     }
+    // Until the lock a recovery may take the empty journal for one cut short by a crash
+    // and delete it; the name is then no longer this journal's, and left alone.
+    const std::optional<FileStatus> named = LookUp(name_);
+    const FileStatus made = file->Status();
+    if (!named || named->device != made.device || named->inode != made.inode)
+      throw FileError("\"" + name_ + "\" was taken by another program", FailureReason::SaveInProgress);
     return Flushed(std::move(*file));
   }
 
@@ -180,13 +186,16 @@ JournalFinding Recover(const std::string& target, const std::string& journalName
   JournalHeader header;
   const auto headerBytes = reinterpret_cast<char*>(&header);
   const size_t got = journal.ReadUpTo(headerBytes, sizeof header);
-  if (got < kJournalMagic.size() || std::string_view(header.Magic, sizeof header.Magic) != kJournalMagic)
-    return JournalFinding::NotAJournal;
-
   const auto remove = [&](JournalFinding finding) {
     RemoveFile(journalName);
     return finding;
   };
+  // A save that cannot make its journal without a name creates the name first: a crash
+  // right after leaves a journal cut short within its magic, empty at the least.
+  if (got < kJournalMagic.size())
+    return kJournalMagic.starts_with(std::string_view(headerBytes, got)) ? remove(JournalFinding::CutShort)
+                                                                        : JournalFinding::NotAJournal;
+  if (std::string_view(header.Magic, sizeof header.Magic) != kJournalMagic) return JournalFinding::NotAJournal;
   if (got < kVersionEnd) return remove(JournalFinding::CutShort);
   const JournalRecord record = DecodeJournalHeader(header);
   if (record.version != kJournalVersion) return JournalFinding::UnknownVersion;

@@ -73,7 +73,8 @@ enum class JournalFinding {
                    // the file's owner, or without the magic): left alone
   Locked,          // the journal of a save of the file that is running now
   UnknownVersion,  // a journal of a format version not known here: left alone
-  CutShort,        // a journal cut short, or damaged, before the file was touched: deleted
+  CutShort,        // a journal cut short, or damaged, before the file was touched (one
+                   // shorter than its magic, whose bytes begin it, included): deleted
   OtherFile,       // the journal of a file that is gone or was replaced, or of another
                    // size: deleted, the file untouched
   Completed,       // the save had completed: deleted

@@ -57,7 +57,9 @@ void AppendUtf16LittleEndian(std::string& out, char16_t unit) {
 
 // One string of UTF-16 big-endian or UTF-8 text, without its terminator, as UTF-16
 // little-endian units. A byte that starts no UTF-8 sequence gives U+FFFD, which the
-// code page lacks as it lacks the byte; an odd last byte of UTF-16 is no unit.
+// code page lacks as it lacks the byte, and so does an odd last byte of UTF-16: a
+// string never becomes empty, so a comment or link whose description was not empty
+// does not turn into the field's own frame.
 std::string Utf16LittleEndianOf(std::string_view text, unsigned char encoding) {
   std::string units;
   if (encoding == kUtf16BigEndian) {
@@ -65,6 +67,7 @@ std::string Utf16LittleEndianOf(std::string_view text, unsigned char encoding) {
       units.push_back(text[i + 1]);
       units.push_back(text[i]);
     }
+    if (text.size() % 2 != 0) AppendUtf16LittleEndian(units, u'\uFFFD');
     return units;
   }
   std::u16string utf16;

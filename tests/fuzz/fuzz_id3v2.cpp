@@ -1,9 +1,11 @@
-// TID3v2 load, and save of the loaded tag as it is or changed, on any file content. The
-// seeds in tests/data/fuzz/fuzz_id3v2 bring tags of every version with frames that a
-// save keeps: pictures and comments with descriptions, a version 2.2 tag, a version 2.4
-// tag with plain frame sizes, an unsynchronised version 2.3 tag.
+// TID3v2 load, and save of the loaded tag as it is or changed, on any file content,
+// under each code page. The seeds in tests/data/fuzz/fuzz_id3v2 bring tags of every
+// version with frames that a save keeps: pictures and comments with descriptions, a
+// version 2.2 tag, a version 2.4 tag with plain frame sizes, an unsynchronised version
+// 2.3 tag.
 
 #include "fuzz_support.h"
+#include "platform/codepage.h"
 #include "platform/text.h"
 #include "tags/id3v2.h"
 
@@ -29,7 +31,8 @@ bool ChangedFieldsReadBack(const TID3v2& loaded, const TID3v2& changed, const TI
   return changed.Track() == loaded.Track() || reloaded.Track() == changed.Track();
 }
 
-// What the editor changes before saving, picked by the input's last byte, so that saves
+// What the editor changes before saving, picked by the input's last byte (its rest
+// after division by 6 picks the code page, kCodePages), so that saves
 // in place, rebuilds to 4096 bytes and rebuilds to more than 4096 bytes all come up, and
 // both kept and rewritten field frames.
 void Change(TID3v2& tag, uint8_t choice) {
@@ -75,13 +78,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const FuzzFolder folder;
   const std::string_view input = AsText(data, size);
   const std::string name = folder.Write("input.mp3", input);
+  const uint8_t choice = size > 0 ? data[size - 1] : 0;
+  platform::SetAnsiCodePage(kCodePages[choice / 6 % std::size(kCodePages)]);
 
   TID3v2 tag;
   FUZZ_REQUIRE(tag.Load(name) == (size >= 10));
   FUZZ_REQUIRE(tag.Size() >= 0 && static_cast<size_t>(tag.Size()) <= size);
 
   TID3v2 changed = tag;
-  Change(changed, size > 0 ? data[size - 1] : 0);
+  Change(changed, choice);
   const bool saved = changed.Save(name);
   FUZZ_REQUIRE(!Exists(name + "~") && !Exists(name + "~undo"));
   const std::string after = ReadAll(name);

@@ -1,9 +1,10 @@
 // TOggVorbis load, and save of the loaded comments as they are or changed, on any file
-// content.
+// content, under each code page.
 
 #include "fuzz_support.h"
 #include "ogg/ogg_vorbis.h"
 #include "ogg_pages.h"
+#include "platform/codepage.h"
 
 using namespace sonivert;
 using namespace sonivert::fuzz;
@@ -27,7 +28,8 @@ bool SameComments(const TOggVorbis& saved, const TOggVorbis& reloaded) {
          SameOrFallback("COMMENT", saved.Comment, reloaded.Comment);
 }
 
-// What the editor changes before saving, picked by the input's last byte: nothing,
+// What the editor changes before saving, picked by the input's last byte (its rest
+// after division by 4 picks the code page, kCodePages): nothing,
 // comments that need more lacing values but are read back whole (at most 250 bytes an
 // entry), comments too long for one page (read back as their first 250 bytes), or none
 // at all.
@@ -59,6 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const FuzzFolder folder;
   const std::string_view input = AsText(data, size);
   const std::string name = folder.Write("input.ogg", input);
+  const uint8_t choice = size > 0 ? data[size - 1] : 0;
+  platform::SetAnsiCodePage(kCodePages[choice / 4 % std::size(kCodePages)]);
 
   TOggVorbis ogg;
   ogg.Load(name);
@@ -66,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ogg.BitRate();
   ogg.Valid();
 
-  ChangeComments(ogg, size > 0 ? data[size - 1] : 0);
+  ChangeComments(ogg, choice);
   const bool saved = ogg.Save(name);
   FUZZ_REQUIRE(!Exists(name + "~"));
   const std::string after = ReadAll(name);

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ class FuzzFolder {
 
 std::string ReadAll(const std::string& name);
 bool Exists(const std::string& name);
+
+// The code pages that the targets of text run under, picked by an input byte.
+inline constexpr int kCodePages[] = {1250, 1251, 1252};
 
 inline std::string_view AsText(const uint8_t* data, size_t size) {
   return {reinterpret_cast<const char*>(data), size};

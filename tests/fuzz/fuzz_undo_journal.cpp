@@ -2,7 +2,8 @@
 // file F, then a load of F. The recovery never crashes, and F changes only when the
 // journal is whole and matches F, and then exactly as the journal says: the range
 // written back with the journal's old bytes. A journal without the magic, or of another
-// format version, is left as it was; any other journal is gone afterwards.
+// format version, is left as it was; any other journal, one cut short within the magic
+// included, is gone afterwards.
 //
 // The input's first byte lets the fuzzer reach the journals that match: bit 0 stamps
 // F's device, inode and size into the header, bit 1 sets the old bytes' CRC to that of
@@ -101,8 +102,9 @@ std::string Recovered(const std::string& journal, const std::string& content, co
 
 // A journal left alone: another program's file, or one this program cannot read.
 bool LeftAlone(const std::string& journal) {
-  if (journal.size() < platform::kJournalMagic.size() || journal.compare(0, 16, platform::kJournalMagic) != 0)
-    return true;
+  const std::string_view magic = platform::kJournalMagic;
+  if (journal.size() < magic.size()) return !magic.starts_with(journal);
+  if (journal.compare(0, magic.size(), magic) != 0) return true;
   JournalHeader header;
   if (journal.size() < offsetof(JournalHeader, RangeOffset)) return false;
   std::memcpy(&header, journal.data(), offsetof(JournalHeader, RangeOffset));

@@ -269,6 +269,49 @@ TEST(FrameHeaderTest, XingHeaderIsReadAtTheOffsetOfVersionAndMode) {
   }
 }
 
+TEST(FrameHeaderTest, InfoHeaderIsReadAsXingWithTheBitRateOfTheNextFrame) {
+  // MPEG 1 Layer III, 44100 Hz: a 64 kbit/s header frame of 208 bytes before frames of
+  // 128 kbit/s; MPEG 2 Layer III, 22050 Hz: a 56 kbit/s header frame of 182 bytes before
+  // frames of 32 kbit/s, as ffmpeg codes them.
+  struct Case {
+    std::string header, next;
+    int length, infoAt;
+    uint16_t streamBitRate;
+  };
+  const Case cases[] = {
+      {Bytes({0xFF, 0xFB, 0x50, 0x64}), kMpeg1Stereo, 208, 36, 128},
+      {Bytes({0xFF, 0xFB, 0x50, 0xC4}), kMpeg1Mono, 208, 21, 128},
+      {Bytes({0xFF, 0xF3, 0x70, 0xC4}), Bytes({0xFF, 0xF3, 0x40, 0xC4}), 182, 13, 32},
+      {kMpeg1Stereo, kMpeg1Stereo, 417, 36, 128},
+  };
+  const std::string tag = "Lavc59.3";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.length);
+    std::string info = XingHeader(0, 5000, 123456, 60, tag);
+    info.replace(0, 4, "Info");
+    Window w;
+    w.Put(0, c.header).Put(c.infoAt, info).Put(c.length, c.next);
+    const FirstFrame found = FindFirstFrame(w.View());
+    ASSERT_TRUE(found.Frame.Detected);
+    EXPECT_EQ(TableBitRate(found.Frame), c.length == 417 ? 128 : c.length == 208 ? 64 : 56);
+    ASSERT_TRUE(found.VBR.Present);
+    EXPECT_TRUE(IsInfoHeader(found.VBR));
+    EXPECT_EQ(std::string(found.VBR.Signature, 4), "Info");
+    EXPECT_EQ(found.VBR.FrameCount, 5000);
+    EXPECT_EQ(found.VBR.ByteCount, 123456);
+    EXPECT_EQ(found.VBR.Quality, 60);
+    EXPECT_EQ(found.VBR.EncoderTag, tag);
+    EXPECT_EQ(found.VBR.StreamBitRate, c.streamBitRate);
+  }
+
+  // A Xing header's stream has no one rate.
+  Window w;
+  w.Put(0, kMpeg1Stereo).Put(36, XingHeader(0, 5000, 123456, 60, tag)).Put(417, kMpeg1Stereo);
+  const FirstFrame xing = FindFirstFrame(w.View());
+  EXPECT_FALSE(IsInfoHeader(xing.VBR));
+  EXPECT_EQ(xing.VBR.StreamBitRate, 0);
+}
+
 TEST(FrameHeaderTest, VbriHeaderIsReadAtTheSameOffset) {
   for (bool mono : {false, true}) {
     Window w;
@@ -291,6 +334,7 @@ TEST(FrameHeaderTest, VbrHeaderCountsAndSignatureCase) {
   w.Put(0, "Xing" + Bytes({0, 0, 0, 0, 0x00, 0x00, 0x2A, 0xF8, 0xFF, 0xFF, 0xFF, 0xFE}));
   w.Put(200, "xing");
   w.Put(300, "vbri");
+  w.Put(400, "info");
   const VBRData xing = ReadVbrHeader(w.View(), 0);
   EXPECT_TRUE(xing.Present);
   EXPECT_EQ(xing.FrameCount, 11000);
@@ -298,6 +342,7 @@ TEST(FrameHeaderTest, VbrHeaderCountsAndSignatureCase) {
   EXPECT_EQ(xing.EncoderTag, std::string(8, '\0'));
   EXPECT_FALSE(ReadVbrHeader(w.View(), 200).Present);
   EXPECT_FALSE(ReadVbrHeader(w.View(), 300).Present);
+  EXPECT_FALSE(ReadVbrHeader(w.View(), 400).Present);
 }
 
 TEST(FrameHeaderTest, VbrHeaderThatRunsPastTheWindowIsNotRead) {

@@ -49,9 +49,10 @@ std::string Id3v1Tag() {
   return tag + std::string(128 - tag.size(), '\0');
 }
 
-// A Xing header as an encoder writes it, with the frame and byte counts.
-std::string XingHeader(uint32_t frames, uint32_t bytes) {
-  return "Xing" + BigEndian32(3) + BigEndian32(frames) + BigEndian32(bytes) + std::string(103, '\0') + "\x39" +
+// A Xing header as an encoder writes it, with the frame and byte counts; "Info" is the
+// signature of a constant-bit-rate stream.
+std::string XingHeader(uint32_t frames, uint32_t bytes, const std::string& signature = "Xing") {
+  return signature + BigEndian32(3) + BigEndian32(frames) + BigEndian32(bytes) + std::string(103, '\0') + "\x39" +
          "LAME3.99";
 }
 
@@ -172,6 +173,54 @@ TEST(MpegAudioTest, VbrHeaderGivesBitRateAndDuration) {
     EXPECT_EQ(mpeg.Duration(), static_cast<double>(c.frames) * 144 * 8 / c.sampleRate) << c.what;
     EXPECT_EQ(mpeg.Valid(), c.valid) << c.what;
     EXPECT_EQ(mpeg.Encoder(), "") << c.what << ": a stream with a VBR header has no encoder search";
+  }
+}
+
+// MPEG 1 Layer III, 64 kbit/s, 44100 Hz, joint stereo: a frame of 208 bytes.
+const std::string kHeader64k = Bytes({0xFF, 0xFB, 0x50, 0x64});
+constexpr int kLength64k = 208;
+
+// A 128 kbit/s stream of `size` bytes whose first frame is an Info header frame coded at
+// 64 kbit/s, as encoders code it when the header fits in a frame of a lower rate. A
+// "LAME" signature ends it.
+std::string InfoAudio(size_t size, uint32_t frames, uint32_t bytes) {
+  std::string audio(size, '\0');
+  audio.replace(0, 4, kHeader64k);
+  audio.replace(36, 128, XingHeader(frames, bytes, "Info"));
+  audio.replace(kLength64k, 4, kHeader44100);
+  audio.replace(size - 8, 8, "LAME3.99");
+  return audio;
+}
+
+TEST(MpegAudioTest, InfoHeaderMarksAConstantBitRate) {
+  struct Case {
+    size_t size;
+    uint32_t frames;
+    double duration;
+    const char* what;
+  };
+  const Case cases[] = {
+      {20000, 2000, 2000.0 * 1152 / 44100, "the play time of the declared frames"},
+      {20000, 1, 1152.0 / 44100, "one frame"},
+      {20000, 0, 20000.0 / 128 / 1000 * 8, "no frames: the stream's bytes at its rate"},
+      {20000, 0xFFFFFFFF, 20000.0 / 128 / 1000 * 8, "a negative count"},
+      {3000, 7, 7.0 * 1152 / 44100, "shorter than the window searched for an encoder"},
+  };
+  TempDir dir;
+  const std::string name = dir.File("info.mp3");
+  for (const Case& c : cases) {
+    WriteFileBytes(name, InfoAudio(c.size, c.frames, 1234));
+    TMPEGaudio mpeg;
+    EXPECT_TRUE(mpeg.Load(name)) << c.what;
+    EXPECT_EQ(mpeg.Frame().Length, kLength64k) << c.what;
+    ASSERT_TRUE(mpeg.VBR().Present) << c.what;
+    EXPECT_EQ(std::string(mpeg.VBR().Signature, 4), "Info") << c.what;
+    EXPECT_EQ(mpeg.VBR().EncoderTag, "LAME3.99") << c.what;
+    // The rate of the frames after the header frame, whatever the header's counts.
+    EXPECT_EQ(mpeg.BitRate(), 128) << c.what;
+    EXPECT_DOUBLE_EQ(mpeg.Duration(), c.duration) << c.what;
+    EXPECT_EQ(mpeg.Valid(), c.duration >= 0.1) << c.what;
+    EXPECT_EQ(mpeg.Encoder(), "") << c.what << ": as with a Xing header, no encoder search";
   }
 }
 

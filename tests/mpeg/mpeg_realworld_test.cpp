@@ -83,7 +83,8 @@ struct VbrHeader {
   std::string encoderTag;
 };
 
-// A stream whose first frame, at the start of the audio, carries a Xing or VBRI header.
+// A stream whose first frame, at the start of the audio, carries a Xing, Info or VBRI
+// header.
 Expected Vbr(const std::string& file, const Stream& s, double duration, uint16_t length, const VbrHeader& v,
              bool valid = true) {
   Expected e = Cbr(file, s, duration, 0, length, true, valid);
@@ -108,9 +109,10 @@ std::vector<Expected> ExpectedFacts() {
       // Its last 128 bytes belong to a trailing ID3v2 tag, not to the ID3v1 tag before it.
       Cbr("mutagen/audacious-trailing-id32-id31.mp3", {"MPEG 1", "Joint Stereo", 32, 44100, 0, false},
           15272.0 / 32 / 1000 * 8, 0, 104),
-      // An "Info" header is no VBR header; "LAME3.93" stands 770 bytes before the ID3v1 tag.
-      Cbr("mutagen/apev2-lyricsv2.mp3", {"MPEG 1", "Joint Stereo", 192, 44100, 1280, true},
-          (49898.0 - 1280 - 128) / 192 / 1000 * 8, 0, 626, true, true, "LAME3.93"),
+      // An "Info" header: its frame count is that of the stream the sample was cut from,
+      // and no encoder signature is looked for.
+      Vbr("mutagen/apev2-lyricsv2.mp3", {"MPEG 1", "Joint Stereo", 192, 44100, 1280, true},
+          8076.0 * 144 * 8 / 44100, 626, {"Info", 8076, 5063783, 60, "LAME3.93"}),
       Vbr("mutagen/audacious-trailing-id32-apev2.mp3", {"MPEG 2", "Mono", 19, 16000, 0, false},
           30.0 * 72 * 8 / 16000, 288, {"Xing", 30, 2556, 57, "LAME3.99"}),
       // The file ends 21 bytes after the follower of the first frame.
@@ -128,9 +130,9 @@ std::vector<Expected> ExpectedFacts() {
           (5248.0 - 2225 - 128) / 160 / 1000 * 8, 0, 522),
       Cbr("mutagen/id3v22-test.mp3", {"MPEG 1", "Joint Stereo", 160, 44100, 2225, false},
           (5120.0 - 2225) / 160 / 1000 * 8, 0, 522),
-      // 2088 bytes: the tail window would start before the file.
-      Cbr("mutagen/lame-peak.mp3", {"MPEG 1", "Joint Stereo", 128, 44100, 0, false}, 2088.0 / 128 / 1000 * 8, 0,
-          417, false),
+      // 2088 bytes, shorter than the tail window, which an "Info" header spares it.
+      Vbr("mutagen/lame-peak.mp3", {"MPEG 1", "Joint Stereo", 128, 44100, 0, false}, 4.0 * 144 * 8 / 44100, 417,
+          {"Info", 4, 2088, 57, "LAME3.99"}),
       Vbr("mutagen/lame.mp3", {"MPEG 1", "Joint Stereo", 160, 44100, 0, false}, 4.0 * 144 * 8 / 44100, 417,
           {"Xing", 4, 2086, 80, "LAME3.99"}),
       // Three frames: 0.072 s is too short to be valid, yet the findings stay.
@@ -185,15 +187,15 @@ std::vector<Expected> ExpectedFacts() {
           374, 627),
       Cbr("taglib/invalid-frames3.mp3", {"MPEG 1", "Joint Stereo", 320, 44100, 0, false},
           (8192.0 - 969) / 320 / 1000 * 8, 969, 1044),
-      // Three frames after a 10 KB tag: 0.078 s, too short to be valid; the last of
-      // several "LAME" strings wins.
-      Cbr("taglib/itunes10.mp3", {"MPEG 1", "Joint Stereo", 192, 44100, 10433, false},
-          (12312.0 - 10433) / 192 / 1000 * 8, 0, 626, true, false, "LAME3.96"),
-      Cbr("taglib/toc_many_children.mp3", {"MPEG 1", "Mono", 192, 44100, 9646, false},
-          (11525.0 - 9646) / 192 / 1000 * 8, 0, 626, true, false, "LAME3.98"),
-      // An "Info" header at 21 in a mono frame; the declared 31 minutes are not used.
-      Cbr("taglib/lame_cbr.mp3", {"MPEG 1", "Mono", 64, 44100, 208, false}, (4096.0 - 208) / 64 / 1000 * 8, 0,
-          208),
+      // An "Info" header and two frames after a 10 KB tag: 0.052 s, too short to be valid.
+      Vbr("taglib/itunes10.mp3", {"MPEG 1", "Joint Stereo", 192, 44100, 10433, false}, 2.0 * 144 * 8 / 44100, 626,
+          {"Info", 2, 1879, 57, "LAME3.96"}, false),
+      Vbr("taglib/toc_many_children.mp3", {"MPEG 1", "Mono", 192, 44100, 9646, false}, 500.0 * 144 * 8 / 44100,
+          626, {"Info", 500, 314095, 58, "LAME3.98"}),
+      // An "Info" header at 21 in a mono frame, declaring the 31 minutes of the stream
+      // that the sample was cut from.
+      Vbr("taglib/lame_cbr.mp3", {"MPEG 1", "Mono", 64, 44100, 208, false}, 72243.0 * 144 * 8 / 44100, 208,
+          {"Info", 72243, 15097520, 57, "LAME3.99"}),
       Vbr("taglib/lame_vbr.mp3", {"MPEG 1", "Mono", 70, 44100, 1876, false}, 72243.0 * 144 * 8 / 44100, 417,
           {"Xing", 72243, 16578604, 50, "LAME3.99"}),
       Vbr("taglib/mpeg2.mp3", {"MPEG 2", "Mono", 25, 22050, 0, false}, 206232.0 * 72 * 8 / 22050, 208,

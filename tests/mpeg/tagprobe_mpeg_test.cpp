@@ -50,10 +50,12 @@ TEST(TagprobeMpegTest, PrintsTheAnalysisOfEveryFile) {
   const std::string mp3 = dir.File("tone.mp3");
   test::WriteToneWav(wav, 2, 44100, 2);
   ASSERT_EQ(RunCommand("lame --quiet -V 4 " + ShellQuote(wav) + " " + ShellQuote(mp3)).exitCode, 0);
+  const std::string cbr = dir.File("cbr.mp3");
+  ASSERT_EQ(RunCommand("lame --quiet -b 128 " + ShellQuote(wav) + " " + ShellQuote(cbr)).exitCode, 0);
   const std::string text = dir.File("text.txt");
   test::WriteFileBytes(text, std::string(5000, 'x'));
 
-  for (const std::string& file : {mp3, text, dir.File("missing.mp3")}) {
+  for (const std::string& file : {mp3, cbr, text, dir.File("missing.mp3")}) {
     SCOPED_TRACE(file);
     TMPEGaudio mpeg;
     const bool loaded = mpeg.Load(file);
@@ -88,6 +90,10 @@ TEST(TagprobeMpegTest, PrintsTheAnalysisOfEveryFile) {
       } else {
         EXPECT_EQ(lines[i], expected[i]) << i;
       }
+    }
+    // The header that lame writes into a constant-bit-rate stream.
+    if (file == cbr) {
+      EXPECT_EQ(lines[14], Json(std::string("Info")));
     }
   }
 }

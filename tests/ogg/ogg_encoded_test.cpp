@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <sstream>
 
 #include "ogg/ogg_vorbis.h"
 #include "ogg_fixtures.h"
@@ -111,6 +113,42 @@ TEST_F(OggEncodedTest, StreamsOfEveryShapeKeepTheirAudioAndOtherComments) {
     EXPECT_EQ(reloaded.Track, 12);
     EXPECT_EQ(reloaded.Comment, std::string(242, 'c'));  // a known name is read from its first 250 bytes
     EXPECT_EQ(reloaded.SampleCount, ogg.SampleCount);
+  }
+}
+
+// Sample rates above 65,535 Hz, from tones that sox makes: the rate and the play time
+// as mutagen reads them, and a bit rate that follows from that play time.
+TEST_F(OggEncodedTest, HighSampleRatesAgreeWithMutagen) {
+  const std::string script =
+      "import sys\n"
+      "from mutagen.oggvorbis import OggVorbis\n"
+      "i = OggVorbis(sys.argv[1]).info\n"
+      "print('%d %.9f' % (i.sample_rate, i.length))\n";
+  for (int sampleRate : {88200, 96000, 176400, 192000}) {
+    SCOPED_TRACE(sampleRate);
+    const std::string rate = std::to_string(sampleRate);
+    const std::string wav = dir_.File(rate + ".wav"), file = dir_.File(rate + ".ogg");
+    ASSERT_EQ(test::RunCommand("sox -n -r " + rate + " -c 2 -b 16 " + test::ShellQuote(wav) + " synth 3 sine 440")
+                  .exitCode,
+              0);
+    ASSERT_EQ(test::RunCommand("oggenc -Q -q 3 -o " + test::ShellQuote(file) + " " + test::ShellQuote(wav)).exitCode,
+              0);
+    const auto mutagen = test::RunCommand(std::string(test::kPython) + " -c " + test::ShellQuote(script) + " " +
+                                          test::ShellQuote(file));
+    ASSERT_EQ(mutagen.exitCode, 0);
+    uint32_t mutagenRate = 0;
+    double mutagenLength = 0;
+    std::istringstream(mutagen.output) >> mutagenRate >> mutagenLength;
+
+    TOggVorbis ogg;
+    ASSERT_TRUE(ogg.Load(file));
+    EXPECT_EQ(ogg.SampleRate, static_cast<uint32_t>(sampleRate));
+    EXPECT_EQ(ogg.SampleRate, mutagenRate);
+    EXPECT_EQ(ogg.SampleCount, 3 * sampleRate);
+    EXPECT_NEAR(ogg.Duration(), mutagenLength, 1e-9);
+    EXPECT_DOUBLE_EQ(ogg.Duration(), 3.0);
+    EXPECT_EQ(ogg.BitRate(), std::lround(static_cast<double>(ogg.FileSize) / 3.0 / 125));
+    EXPECT_TRUE(ogg.Valid());
   }
 }
 

@@ -62,22 +62,22 @@ TEST_F(OggReaderTest, HeaderNumbers) {
   const struct {
     uint32_t sampleRate;
     int32_t nominal;
-    uint16_t heldRate;
     uint16_t heldNominal;
   } cases[] = {
-      {96000, 112500, 30464, 112},  // the rate in 16 bits; halves to the even neighbour
-      {48000, 113500, 48000, 114},
-      {8000, -1, 8000, 0},          // an unset nominal rate
-      {65535, 499, 65535, 0},
-      {44100, 500, 44100, 0},
-      {44100, 1500, 44100, 2},
+      {96000, 112500, 112},  // halves to the even neighbour
+      {192000, 113500, 114},
+      {4294967295, 320000, 320},  // the rate in all its 32 bits
+      {8000, -1, 0},  // an unset nominal rate
+      {65535, 499, 0},
+      {65536, 500, 0},
+      {44100, 1500, 2},
   };
   for (const auto& c : cases) {
     VorbisFileLayout layout;
     layout.sampleRate = c.sampleRate;
     layout.nominalBitRate = c.nominal;
     const TOggVorbis ogg = Load(VorbisFile(layout));
-    EXPECT_EQ(ogg.SampleRate, c.heldRate) << c.sampleRate;
+    EXPECT_EQ(ogg.SampleRate, c.sampleRate);
     EXPECT_EQ(ogg.BitRateNominal, c.heldNominal) << c.nominal;
   }
 }
@@ -97,7 +97,8 @@ TEST_F(OggReaderTest, CommentEntries) {
       {"Enc", {"TITLE =x", "=y", "Album=  B  "}, "", "", "B", "", "Enc"},  // a space before "=" matches nothing
       {"Enc", {"TiTlE=a=b"}, "a=b", "", "", "", "Enc"},
       {"", {"NoEquals", "Second", "TITLE=T"}, "T", "", "", "", "NoEquals"},
-      {"TITLE=V", {}, "V", "", "", "", ""},                              // a vendor string with "="
+      {"TITLE=V", {}, "", "", "", "", "TITLE=V"},                        // a vendor string is no entry
+      {"TITLE=V", {"NoEquals"}, "", "", "", "", "TITLE=V"},
       {"  Enc  ", {"  TITLE=x  "}, "x", "", "", "", "Enc"},
       {"Enc", {"TITLE=a\0b"s}, "a\0b"s, "", "", "", "Enc"},
   };
@@ -276,10 +277,13 @@ TEST_F(OggReaderTest, ASecondPacketThatIsNoCommentHeaderLeavesTheFieldsEmpty) {
 TEST_F(OggReaderTest, TheLastPageGivesTheSampleCount) {
   VorbisFileLayout layout;
   layout.audio = "end";
-  layout.granule = 0x100000005;  // the low 32 bits count
-  EXPECT_EQ(Load(VorbisFile(layout)).SampleCount, 5);
+  // All 64 bits count: a day of 192 kHz audio has more samples than 32 bits hold.
+  layout.granule = 0x100000005;
+  EXPECT_EQ(Load(VorbisFile(layout)).SampleCount, 0x100000005);
   layout.granule = -1;
   EXPECT_EQ(Load(VorbisFile(layout)).SampleCount, -1);
+  layout.granule = -(int64_t{1} << 32) + 441000;
+  EXPECT_EQ(Load(VorbisFile(layout)).SampleCount, -(int64_t{1} << 32) + 441000);
   // The last page begins within 12,060 bytes of the end, or it is not found.
   layout.granule = 441000;
   EXPECT_EQ(Load(VorbisFile(layout) + std::string(12000, 'x')).SampleCount, 441000);
@@ -322,9 +326,9 @@ TEST(OggStreamFactsTest, DurationBitRateAndValid) {
     int32_t fileSize;
     int32_t leadingTagSize;
     uint8_t channels;
-    uint16_t sampleRate;
+    uint32_t sampleRate;
     uint16_t nominal;
-    int32_t sampleCount;
+    int64_t sampleCount;
     double duration;
     uint16_t bitRate;
     bool valid;
@@ -342,6 +346,11 @@ TEST(OggStreamFactsTest, DurationBitRateAndValid) {
       {100, 0, 2, 44100, 128, 441000, 10.0, 0, false},        // 0.08 kbit/s rounds to 0
       {125, 0, 2, 8000, 0, 16000, 2.0, 0, false},             // 0.5 rounds to even 0
       {375, 0, 2, 8000, 0, 16000, 2.0, 2, true},              // 1.5 rounds to even 2
+      {1920000, 0, 2, 192000, 0, 1920000, 10.0, 1536, true},  // rates above 16 bits
+      // 12.4 hours at 192 kHz: a sample count above 32 bits
+      {715827883, 0, 2, 192000, 0, int64_t{1} << 33, 8589934592.0 / 192000, 128, true},
+      // negative, whatever the low 32 bits: the nominal estimate
+      {1600000, 0, 2, 192000, 128, -(int64_t{1} << 32) + 441000, 100.0, 128, true},
   };
   for (const auto& c : cases) {
     TOggVorbis ogg;

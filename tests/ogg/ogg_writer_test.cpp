@@ -298,7 +298,7 @@ TEST_F(OggSaveTest, TheVendorStringIsWrittenAsTheFileHasIt) {
   } cases[] = {
       {" " + std::string(300, 'v') + "\n", {}, {}},
       {"", {"Encoder", "TITLE=x"}, {"TITLE=x"}},
-      {"TITLE=V", {}, {"TITLE=V"}},
+      {"TITLE=V", {}, {}},  // the vendor, not a title to write
       {"Enc\xFF\x01", {"X=1"}, {"X=1"}},
   };
   for (const auto& c : cases) {
@@ -307,6 +307,25 @@ TEST_F(OggSaveTest, TheVendorStringIsWrittenAsTheFileHasIt) {
     const test::CommentContent content = ReadStreamComments(LoadChangeSave(VorbisFile(layout), [](TOggVorbis&) {}));
     EXPECT_EQ(content.vendor, c.vendor);
     EXPECT_EQ(content.entries, c.after) << c.vendor;
+  }
+}
+
+// A vendor string that looks like an entry is the vendor: it gives no field, and a save
+// that clears or sets the title takes effect.
+TEST_F(OggSaveTest, AVendorStringLikeAnEntryGivesNoField) {
+  const std::string file = test::CopyFindingFile(dir_, "vendor-is-TITLE.ogg");
+  for (const std::string title : {"", "New"}) {
+    TOggVorbis ogg;
+    ASSERT_TRUE(ogg.Load(file));
+    EXPECT_EQ(ogg.Title, "");
+    EXPECT_EQ(ogg.VendorString, "TITLE=Ghost");
+    ogg.Title = title;
+    ASSERT_TRUE(ogg.Save(file));
+    TOggVorbis reloaded;
+    ASSERT_TRUE(reloaded.Load(file));
+    EXPECT_EQ(reloaded.Title, title);
+    EXPECT_EQ(reloaded.VendorString, "TITLE=Ghost");
+    EXPECT_EQ(test::ListComments(file), std::vector<std::string>(title.empty() ? 0 : 1, "TITLE=" + title));
   }
 }
 

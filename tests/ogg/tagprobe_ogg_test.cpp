@@ -29,6 +29,16 @@ TEST(TagprobeOggTest, PrintsWhatLoadReads) {
             "['album', 'artist', 'bitrate', 'bitrate_nominal', 'channel_count', 'channel_mode', 'comment', 'date', "
             "'duration', 'file_size', 'genre', 'leading_tag_size', 'load', 'sample_count', 'sample_rate', 'title', "
             "'track', 'valid', 'vendor']\n");
+  // The sample rate and the sample count whole, past 16 and 32 bits.
+  const std::string high = EncodeOgg(dir, "high.ogg", 1.0, 192000, 2, "-q 3", {});
+  EXPECT_EQ(ProbeJson(ShellQuote(high), "d['ogg']['sample_rate'], d['ogg']['sample_count'], float(d['ogg']['duration'])"),
+            "192000 192000 1.0\n");
+  VorbisFileLayout layout;
+  layout.sampleRate = 192000;
+  layout.granule = (int64_t{1} << 33) + 7;
+  const std::string lasting = dir.File("long.ogg");
+  WriteFileBytes(lasting, VorbisFile(layout));
+  EXPECT_EQ(ProbeJson(ShellQuote(lasting), "d['ogg']['sample_rate'], d['ogg']['sample_count']"), "192000 8589934599\n");
   EXPECT_EQ(ProbeJson(ShellQuote(RealWorldFile("mutagen/silence-44-s.mp3")), "d['ogg']['load'], d['ogg']['valid']"),
             "False False\n");
   EXPECT_EQ(ProbeJson(ShellQuote(dir.File("gone.ogg")), "d['ogg']['error'].startswith('Cannot open file')"), "True\n");

@@ -206,7 +206,12 @@ TEST_F(UndoJournalTest, EachJournalIsActedOnAsItsContentSays) {
        JournalFinding::OtherFile, Torn(), After::Deleted},
       {"no magic", Torn(), "Sonivert journaL" + whole.substr(16), JournalFinding::NotAJournal, Torn(), After::Kept},
       {"a short text", Torn(), "notes", JournalFinding::NotAJournal, Torn(), After::Kept},
-      {"empty", Torn(), "", JournalFinding::NotAJournal, Torn(), After::Kept},
+      // A crash right after the name was made, before the journal's bytes.
+      {"empty", Torn(), "", JournalFinding::CutShort, Torn(), After::Deleted},
+      {"cut short within the magic", Torn(), whole.substr(0, 9), JournalFinding::CutShort, Torn(), After::Deleted},
+      {"the magic less its last byte", Torn(), whole.substr(0, 15), JournalFinding::CutShort, Torn(),
+       After::Deleted},
+      {"short text unlike the magic", Torn(), "Sonivert J", JournalFinding::NotAJournal, Torn(), After::Kept},
   };
   for (const auto& c : cases) {
     WriteFileBytes(file_, c.file);

@@ -88,6 +88,12 @@ std::string CopyRealWorldFile(const TempDir& dir, std::string_view name) {
   return copy;
 }
 
+std::string CopyFindingFile(const TempDir& dir, std::string_view name) {
+  const std::string copy = dir.File(std::string(name));
+  WriteFileBytes(copy, ReadFileBytes(std::string(SONIVERT_TEST_DATA_DIR) + "/findings/" + std::string(name)));
+  return copy;
+}
+
 CommandResult RunCommand(const std::string& command) {
   // The tools take their arguments and write their text in the locale's encoding, and the
   // tests give and read UTF-8: in the POSIX locale oggenc writes every non-ASCII byte of a

@@ -63,6 +63,8 @@ std::string CbrFrames(int count);
 // Full name of a file of tests/data/realworld, and a copy of it in `dir`.
 std::string RealWorldFile(std::string_view name);
 std::string CopyRealWorldFile(const TempDir& dir, std::string_view name);
+// A copy in `dir` of a file of tests/data/findings (files that long fuzzing rounds found).
+std::string CopyFindingFile(const TempDir& dir, std::string_view name);
 
 struct CommandResult {
   int exitCode;

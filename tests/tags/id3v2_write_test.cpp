@@ -551,6 +551,15 @@ TEST_F(ID3v2KeptFramesTest, FramesInVersion23Form) {
            Frame23("USLT", Bytes({1}) + "eng" + utf16("") + end + utf16("l")) +
            Frame23("WXXX", Bytes({1}) + utf16("d") + end + "http://d/") +
            Frame23("APIC", Bytes({1}) + "image/png" + Bytes({0, 3}) + utf16("d") + end + "\xFF\xD8")},
+      // An odd last byte of UTF-16 keeps a character's place.
+      {"2.4 UTF-16 big-endian strings of an odd length",
+       Tag(4, Frame24("TSOP", Bytes({2, 0, 'S', 0})) + Frame24("WXXX", Bytes({2, 2})) +
+                  Frame24("COMM", Bytes({2}) + "eng" + Bytes({2})),
+           200),
+       [](TID3v2&) {},
+       Frame23("TSOP", Bytes({1}) + utf16("S") + Bytes({0xFD, 0xFF})) +
+           Frame23("WXXX", Bytes({1}) + utf16("") + Bytes({0xFD, 0xFF})) +
+           Frame23("COMM", Bytes({1}) + "eng" + utf16("") + Bytes({0xFD, 0xFF}))},
       // The own frame of an unchanged field, in the same form.
       {"2.4 title in UTF-8", Tag(4, Frame24("TIT2", Bytes({3}) + "Ti"), 200), [](TID3v2&) {},
        Frame23("TIT2", Bytes({1}) + utf16("Ti"))},
@@ -558,6 +567,39 @@ TEST_F(ID3v2KeptFramesTest, FramesInVersion23Form) {
        Tag(4, Frame24("PRIV", Bytes({3}) + "owner" + Bytes({0, 3})) + Frame24("GEOB", Bytes({2, 0, 0})), 200),
        [](TID3v2&) {}, Frame23("PRIV", Bytes({3}) + "owner" + Bytes({0, 3})) + Frame23("GEOB", Bytes({2, 0, 0}))},
   });
+}
+
+// A comment or link frame with a description is kept by a save that sets the field: in
+// version 2.3 form its description, UTF-16 big-endian of one odd byte, still reads as
+// not empty, so the frame does not hide the one just saved.
+TEST_F(ID3v2SaveTest, AKeptDescribedFrameStaysDescribedInVersion23Form) {
+  const struct {
+    const char* file;
+    void (TID3v2::*set)(std::string_view);
+    const std::string& (TID3v2::*get)() const;
+    const char* value;
+  } cases[] = {
+      {"wxxx-utf16be-odd-byte.mp3", &TID3v2::SetLink, &TID3v2::Link, "http://new.example/"},
+      {"comm-utf16be-odd-byte.mp3", &TID3v2::SetComment, &TID3v2::Comment, "Hello"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string file = test::CopyFindingFile(dir_, c.file);
+    TID3v2 tag;
+    ASSERT_TRUE(tag.Load(file));
+    EXPECT_EQ((tag.*c.get)(), "");
+    (tag.*c.set)(c.value);
+    ASSERT_TRUE(tag.Save(file));
+    TID3v2 reloaded;
+    ASSERT_TRUE(reloaded.Load(file));
+    EXPECT_EQ((reloaded.*c.get)(), c.value);
+    EXPECT_EQ(reloaded.Title(), "Song");
+    // Saved once more as it is, the tag reads the same.
+    ASSERT_TRUE(reloaded.Save(file));
+    TID3v2 again;
+    ASSERT_TRUE(again.Load(file));
+    EXPECT_EQ((again.*c.get)(), c.value);
+  }
 }
 
 // Save reads the frames to keep from the file it saves, never from the file loaded.

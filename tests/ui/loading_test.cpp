@@ -181,6 +181,17 @@ TEST_F(LoadingTest, AnMP3FileWithOnlyID3v1AndNoGenre) {
   EXPECT_EQ(window.cgenre1->ItemIndex(), -1);
 }
 
+TEST_F(LoadingTest, AnOggSampleRateAbove16BitsShowsWhole) {
+  const std::string wav = dir.File("high.wav"), ogg = dir.File("high.ogg");
+  WriteToneWav(wav, 2.0, 192000, 2);
+  ASSERT_EQ(RunCommand("oggenc --quiet -q 3 -o " + ShellQuote(ogg) + " " + ShellQuote(wav)).exitCode, 0);
+  editor.Load(ogg);
+
+  ExpectOggMode();
+  EXPECT_EQ(window.samplerate->text(), "192000");
+  EXPECT_EQ(window.duration0->text(), "2.000");
+}
+
 TEST_F(LoadingTest, OggThenMP3SwitchesTheModes) {
   const std::string ogg = MakeOgg(dir, "tone.ogg",
                                   {{"TITLE", "Звезда"},

@@ -45,7 +45,7 @@ JsonObject ProbeOgg(const std::string& fileName, bool& valid) {
       .Add("valid", valid)
       .Add("file_size", int64_t{ogg.FileSize})
       .Add("channel_count", unsigned{ogg.ChannelCount})
-      .Add("sample_rate", unsigned{ogg.SampleRate})
+      .Add("sample_rate", int64_t{ogg.SampleRate})
       .Add("bitrate_nominal", unsigned{ogg.BitRateNominal})
       .Add("sample_count", int64_t{ogg.SampleCount})
       .Add("leading_tag_size", int64_t{ogg.LeadingTagSize})
