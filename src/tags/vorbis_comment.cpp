@@ -36,9 +36,10 @@ std::optional<int> EntryName(std::string_view text) {
   return CommentNameIndex(platform::UpperCaseAscii(text.substr(0, equals)));
 }
 
-// Takes one trimmed string of the comment block, whose EntryName is `name`: an entry
-// NAME=value sets the value of a known name (a later entry of the same name wins); a
-// text without "=" becomes the vendor string while that is still empty.
+// Takes one trimmed string of the comment block, whose EntryName is `name` (none for
+// the vendor string): an entry NAME=value sets the value of a known name (a later entry
+// of the same name wins); the vendor string, and after it an entry without "=" while the
+// vendor string is still empty, becomes the vendor string.
 void AssignCommentEntry(std::string_view text, std::optional<int> name, VorbisTag& tag) {
   if (!name) {
     if (tag.Values[kVendor].empty()) tag.Values[kVendor] = text;
@@ -66,7 +67,9 @@ CommentReading ReadVorbisComment(platform::ByteSource& source, std::string_view 
     const size_t wanted = std::min<size_t>(length, kCommentReadLimit);
     const size_t got = source.ReadUpTo(buffer, wanted);
     const std::string_view text = platform::TrimBytes(std::string_view(buffer, got));
-    const std::optional<int> name = EntryName(text);
+    // The vendor string is never an entry, whatever it holds: a save keeps it as it
+    // stands, so a field read from it could never be changed.
+    const std::optional<int> name = pass == 0 ? std::nullopt : EntryName(text);
     AssignCommentEntry(text, name, tag);
     if (got < wanted || !source.Skip(length - got)) return CommentReading::CutShort;
     const std::optional<int> noted = pass == 0 ? kVendor : name;
