@@ -164,7 +164,13 @@ FirstFrame FindFirstFrame(SearchWindow window) {
     ReadHeaderFields(window[offset], window[offset + 1], window[offset + 2], window[offset + 3], frame);
     return frame;
   };
+  const uint8_t* const start = window.data();
   for (int p = 0; p < kFrameSearchOffsets; ++p) {
+    // Every header begins with the byte 0xFF: the offsets before the next one are passed
+    // at once (most of a window that holds no frame).
+    const void* sync = std::memchr(start + p, 0xFF, static_cast<size_t>(kFrameSearchOffsets - p));
+    if (!sync) break;
+    p = static_cast<int>(static_cast<const uint8_t*>(sync) - start);
     if (!HeaderAt(window, p)) continue;
     FrameInfo frame = frameAt(p);
     const uint16_t length = FrameLength(frame);
