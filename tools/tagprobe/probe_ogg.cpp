@@ -70,7 +70,8 @@ JsonObject SaveOgg(const std::string& fileName, const std::vector<std::string>& 
     if (!ogg.Load(fileName) || !ogg.Valid()) return result.Add("saved", false);
     const editor::FieldTexts fields = OggFields(assignments);
     TMPEGaudio mpeg;
-    editor::EditedTag& comments = editor::Formats(mpeg, ogg).OggComments();
+    editor::Formats formats(mpeg, ogg);
+    editor::EditedTag& comments = formats.OggComments();
     comments.SetFields(fields);
     return result.Add("saved", comments.Save(fileName).result == editor::WriteResult::Written);
   } catch (const platform::ConvertError& error) {
