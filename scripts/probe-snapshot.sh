@@ -5,7 +5,8 @@
 #   ./scripts/probe-snapshot.sh TAGPROBE OUTDIR
 #
 # OUTDIR/read/<file>.json   tagprobe's JSON of each file under tests/data/realworld,
-#                           under code pages 1252 and 1251
+#                           under code pages 1252 and 1251, and of each kept fuzz input
+#                           under tests/data/fuzz under code page 1252
 # OUTDIR/save/<file>.<kind> the file after `tagprobe --save <kind>` with a fixed set of
 #                           fields (v1 and v2 on MP3 and tag-only files, ogg on Ogg
 #                           files), followed by the JSON the save printed and its exit code
@@ -50,5 +51,11 @@ for file in */*; do
       save v2 "$samples/$file" "$flat.empty"
       save v1 "$samples/$file" "$flat" 'Title=Snapshot' GenreID=17 Track=3 ;;
   esac
+done
+cd "$here/tests/data/fuzz"
+for file in */*; do
+  [ -f "$file" ] || continue
+  flat=fuzz__${file//\//__}
+  "$tagprobe" "$file" >"$out/read/$flat.json" 2>&1 || true
 done
 echo "Snapshot of $(ls "$out/read" | wc -l) readings and $(ls "$out/save" | wc -l) saves in $out"

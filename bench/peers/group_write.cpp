@@ -8,17 +8,19 @@
 // "written": ..., "failed": ...}; a file of neither kind counts as failed.
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "bench_common.h"
+#include "editor/edited_file.h"
 #include "editor/tag_fields.h"
 #include "editor/write_fields.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_vorbis.h"
 
 int main(int argc, char** argv) {
-  const sonivert::editor::TagField* field = argc == 4 ? sonivert::editor::FindField(argv[1]) : nullptr;
-  if (field == nullptr) {
+  const std::optional<sonivert::Field> field = argc == 4 ? sonivert::editor::FieldNamed(argv[1]) : std::nullopt;
+  if (!field) {
     std::fputs("usage: group_write FIELD VALUE LIST\n", stderr);
     return 2;
   }
@@ -28,13 +30,14 @@ int main(int argc, char** argv) {
     return 1;
   }
   sonivert::editor::FieldTexts ticked;
-  ticked[field->field] = argv[2];
+  ticked[*field] = argv[2];
 
   sonivert::TMPEGaudio mpeg;
   sonivert::TOggVorbis ogg;
+  sonivert::editor::Formats formats(mpeg, ogg);
   long written = 0, failed = 0;
   for (size_t i = 0; i < list.count; ++i) {
-    const auto outcome = sonivert::editor::WriteFields(list.names[i], ticked, mpeg, ogg);
+    const auto outcome = sonivert::editor::WriteFields(list.names[i], ticked, formats);
     ++(outcome.result == sonivert::editor::WriteResult::Written ? written : failed);
   }
   std::printf("{\"files\": %zu, \"written\": %ld, \"failed\": %ld}\n", list.count, written, failed);

@@ -3,9 +3,11 @@
 saving against TagLib, mutagen and the floors, over the files of a corpus made by
 bench/make_corpus.py.
 
-    peer_bench.py --corpus DIR --tools DIR [--rounds N] [--write-rounds N]
+    peer_bench.py --corpus DIR --tools DIR [--before DIR] [--rounds N] [--write-rounds N]
 
---tools is the folder of the built readers and writers (build/bench/bench/peers).
+--tools is the folder of the built readers and writers (build/bench/bench/peers);
+--before, the same folder of an earlier build, whose reader then runs beside ours
+("before") in the same rounds.
 Every tool runs as one process over the whole list of files; the rounds alternate the
 tools, and each figure is the median of the rounds. Run by bench/run_peer_bench.sh.
 """
@@ -159,8 +161,10 @@ def run_rounds(tools, rounds, prepare=None, check=None):
 
 def reading(args, files):
     list_path = os.path.join(args.corpus, "files.txt")
-    tools = [
-        ("ours", [os.path.join(args.tools, "sonivert_read"), list_path], None),
+    tools = [("ours", [os.path.join(args.tools, "sonivert_read"), list_path], None)]
+    if args.before:
+        tools.append(("before", [os.path.join(args.before, "sonivert_read"), list_path], None))
+    tools += [
         ("TagLib", [os.path.join(args.tools, "taglib_read"), list_path], None),
         ("mutagen", [PYTHON, os.path.join(HERE, "mutagen_read.py"), list_path], None),
         ("floor", [os.path.join(args.tools, "floor_read"), list_path], None),
@@ -311,11 +315,14 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--corpus", required=True)
     parser.add_argument("--tools", required=True)
+    parser.add_argument("--before")
     parser.add_argument("--rounds", type=int, default=7)
     parser.add_argument("--write-rounds", type=int, default=5)
     args = parser.parse_args()
     args.corpus = os.path.abspath(args.corpus)
     args.tools = os.path.abspath(args.tools)
+    if args.before:
+        args.before = os.path.abspath(args.before)
     args.scratch = args.corpus + "-scratch"
     os.makedirs(args.scratch, exist_ok=True)
     global TOOLS, SCRATCH

@@ -1,6 +1,7 @@
 // The format library's reader in the peer benchmark: loads every listed file as the
-// editor loads it (the MPEG analysis, then the Ogg Vorbis reader when the file is not
-// valid MPEG audio) and takes every tag field and stream fact that the editor shows.
+// editor loads it (its core's load for editing: one opening, the MPEG analysis, then the
+// Ogg Vorbis reader when the file is not valid MPEG audio) and takes every tag field and
+// stream fact that the editor shows.
 //
 //   sonivert_read [--io] LIST
 //
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "bench_common.h"
+#include "editor/edited_file.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_vorbis.h"
 #include "platform/file.h"
@@ -75,25 +77,20 @@ int main(int argc, char** argv) {
 
   TMPEGaudio mpeg;
   TOggVorbis ogg;
+  sonivert::editor::Formats formats(mpeg, ogg);
   Tally tally;
   const BenchReadCount before = BenchBytesRead();
   for (size_t i = 0; i < list.count; ++i) {
-    const std::string name = list.names[i];
-    mpeg.Load(name);
-    if (mpeg.Valid()) {
-      TakeMpeg(mpeg, tally);
-      continue;
-    }
-    bool isOgg = false;
+    sonivert::editor::FileKind kind = sonivert::editor::FileKind::None;
     try {
-      isOgg = ogg.Load(name) && ogg.Valid();
+      kind = formats.Load(list.names[i])->Kind();
     } catch (const sonivert::platform::FileOpenError&) {
       // The editor shows the error; the file counts as neither kind.
     }
-    if (isOgg) {
-      TakeOgg(ogg, tally);
-    } else {
-      ++tally.none;
+    switch (kind) {
+      case sonivert::editor::FileKind::Mp3: TakeMpeg(mpeg, tally); break;
+      case sonivert::editor::FileKind::Ogg: TakeOgg(ogg, tally); break;
+      case sonivert::editor::FileKind::None: ++tally.none; break;
     }
   }
   const BenchReadCount after = BenchBytesRead();

@@ -1,15 +1,8 @@
 #pragma once
 
-// The kind of a file as the editor takes it, and the one way a file is loaded: MPEG
-// audio is tried first, and only a file that is not valid MPEG audio is read as Ogg
-// Vorbis.
-
-#include <string>
-
-namespace sonivert {
-class TMPEGaudio;
-class TOggVorbis;
-}  // namespace sonivert
+// The kind of a file as the editor takes it: MPEG audio is tried first, and only a file
+// that is not valid MPEG audio is read as Ogg Vorbis (editor/edited_file.h loads files
+// by this rule).
 
 namespace sonivert::editor {
 
@@ -23,10 +16,5 @@ FileKind DecideKind(IsMp3&& isMp3, IsOgg&& isOgg) {
   if (isMp3()) return FileKind::Mp3;
   return isOgg() ? FileKind::Ogg : FileKind::None;
 }
-
-// Loads `fileName` into `mpeg` and, when it is not MPEG audio, into `ogg`, and says
-// which kind it is. A file that cannot be opened raises platform::FileOpenError from
-// the Ogg reader; `mpeg` then holds a failed load.
-FileKind LoadFile(const std::string& fileName, TMPEGaudio& mpeg, TOggVorbis& ogg);
 
 }  // namespace sonivert::editor

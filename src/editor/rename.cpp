@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "editor/edited_file.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/undo_journal.h"
@@ -75,18 +76,17 @@ NewName PlanNewName(const std::string& path, std::string_view name) {
           std::nullopt};
 }
 
-NewName PlanRename(const std::string& path, std::string_view mask, TMPEGaudio& mpeg,
-                   TOggVorbis& ogg) {
-  FileKind kind;
+NewName PlanRename(const std::string& path, std::string_view mask, Formats& formats) {
+  std::unique_ptr<EditedFile> file;
   try {
-    kind = LoadFile(path, mpeg, ogg);
+    file = formats.Load(path);
   } catch (const platform::FileOpenError& error) {
     return {path, {}, RenameOutcome{RenameResult::NotRenamed, error.AsFailure()}};
   }
   // A file of neither kind builds no name, not even the "_" of each letter.
-  if (kind == FileKind::None) return PlanNewName(path, "");
-  const auto text = [&](Field field) { return FieldText(kind, mpeg, ogg, field); };
-  return PlanNewName(path, NameFromMask(mask, text));
+  if (file->Kind() == FileKind::None) return PlanNewName(path, "");
+  const EditedTag& tag = file->MainTag();
+  return PlanNewName(path, NameFromMask(mask, [&](Field field) { return tag.Text(field); }));
 }
 
 RenameOutcome RenameFile(const std::string& from, const std::string& to) {

@@ -13,6 +13,8 @@
 
 namespace sonivert::editor {
 
+class Formats;
+
 enum class MaskCheck {
   Valid,
   BadLength,  // empty, or longer than four letters
@@ -68,8 +70,7 @@ NewName PlanNewName(const std::string& path, std::string_view name);
 // The first pass for one file: loads it the editor's way and plans its new name from
 // the ID3v2 tag of an MP3 file or the comments of an Ogg file; a file of neither kind
 // keeps its name. A file that cannot be opened is not renamed, with the open's reason.
-NewName PlanRename(const std::string& path, std::string_view mask, TMPEGaudio& mpeg,
-                   TOggVorbis& ogg);
+NewName PlanRename(const std::string& path, std::string_view mask, Formats& formats);
 
 // Renames `from` to `to` within the file system; never replaces a file. An interrupted
 // save of the file is undone first, and a file that must not be changed now (its save

@@ -1,8 +1,7 @@
 #pragma once
 
-// Writing fields into a file: the fields set on the file's loaded tag and saved, and
-// what came of it for that file; the group write's step for one file, which loads it
-// first.
+// Writing fields into a file: what came of a save for that file, and the group write's
+// step for one file, which loads it first.
 
 #include <string>
 
@@ -11,6 +10,8 @@
 #include "platform/failure.h"
 
 namespace sonivert::editor {
+
+class Formats;
 
 enum class WriteResult {
   Written,
@@ -27,19 +28,13 @@ struct WriteOutcome {
   platform::Failure failure;
 };
 
-// Sets `fields` on a tag loaded from `fileName` and saves it there: an MP3 file's
-// ID3v2 tag (its ID3v1 tag is never written), or an Ogg file's comments.
-WriteOutcome SaveFields(const std::string& fileName, const FieldTexts& fields, TID3v2& tag);
-// Raises platform::FileOpenError when the file cannot be opened.
-WriteOutcome SaveFields(const std::string& fileName, const FieldTexts& fields, TOggVorbis& ogg);
-
-// The group write's step for one file: loads it the editor's way and, for an MP3 or
-// Ogg file, SaveFields. Each file is loaded right before it is written, so the fields
-// without a text carry the file's own values into the write. A file that cannot be
-// opened is not written, with the open's reason, and the group write goes on; a track
-// text beyond a signed 32-bit integer raises platform::ConvertError before the file is
-// written.
-WriteOutcome WriteFields(const std::string& fileName, const FieldTexts& fields, TMPEGaudio& mpeg,
-                         TOggVorbis& ogg);
+// The group write's step for one file: loads it the editor's way and sets `fields` on
+// the tag of the window's left column (an MP3 file's ID3v2 tag, whose ID3v1 tag is never
+// written, or an Ogg file's comments) and saves it there. Each file is loaded right
+// before it is written, so the fields without a text carry the file's own values into
+// the write. A file that cannot be opened is not written, with the open's reason; a
+// track text beyond a signed 32-bit integer raises platform::ConvertError before the
+// file is written.
+WriteOutcome WriteFields(const std::string& fileName, const FieldTexts& fields, Formats& formats);
 
 }  // namespace sonivert::editor

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/little_endian.h"
+
 namespace sonivert {
 namespace {
 
@@ -50,8 +52,7 @@ constexpr uint8_t kVbrHeaderOffsets[2][2] = {
 };
 
 uint32_t BigEndianAt(SearchWindow window, int offset) {
-  return uint32_t{window[offset]} << 24 | uint32_t{window[offset + 1]} << 16 |
-         uint32_t{window[offset + 2]} << 8 | uint32_t{window[offset + 3]};
+  return static_cast<uint32_t>(platform::GetBigEndian(window.data() + offset, 4));
 }
 
 bool BytesAt(SearchWindow window, int offset, const char (&text)[5]) {
@@ -123,6 +124,7 @@ uint16_t FrameLength(const FrameInfo& frame) {
   if (sampleRate == 0) return 0;
   uint32_t length;
   if (frame.LayerCode == kLayer1) {
+    // A Layer I frame is made of slots of 4 bytes (ISO/IEC 11172-3, 2.4.3.1).
     length = 48 * bitRate * 1000 / sampleRate / 4 * 4;
   } else {
     length = SizeFactor(frame) * bitRate * 1000 / sampleRate;
@@ -162,7 +164,13 @@ FirstFrame FindFirstFrame(SearchWindow window) {
     ReadHeaderFields(window[offset], window[offset + 1], window[offset + 2], window[offset + 3], frame);
     return frame;
   };
+  const uint8_t* const start = window.data();
   for (int p = 0; p < kFrameSearchOffsets; ++p) {
+    // Every header begins with the byte 0xFF: the offsets before the next one are passed
+    // at once (most of a window that holds no frame).
+    const void* sync = std::memchr(start + p, 0xFF, static_cast<size_t>(kFrameSearchOffsets - p));
+    if (!sync) break;
+    p = static_cast<int>(static_cast<const uint8_t*>(sync) - start);
     if (!HeaderAt(window, p)) continue;
     FrameInfo frame = frameAt(p);
     const uint16_t length = FrameLength(frame);

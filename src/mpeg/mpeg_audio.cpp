@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <optional>
 
 #include "platform/buffered_reader.h"
 #include "platform/file.h"
@@ -58,47 +59,54 @@ void TMPEGaudio::Reset() {
 
 bool TMPEGaudio::Load(const std::string& fileName) {
   Reset();
-  platform::RecoverInterruptedSave(fileName, platform::JournalUse::Reading);
-  const bool loaded = platform::Attempt(failure_, [&] {
-    // One opening serves both tags and the windows: the reads of the file's start (the
-    // ID3v2 tag, the first window) and of its end (the ID3v1 tag, the tail window)
-    // share a block each.
-    platform::File file = platform::File::Open(fileName, platform::Access::ReadOnly);
-    platform::BufferedReader reader(file);
-    // A tag that cannot be read fails the analysis for the tag's reason. The ID3v2 tag's
-    // reading refuses a file of 2 GiB or more, so the size fits FileLength's 32 bits.
-    if (!id3v2_.Load(reader)) throw platform::FileError(id3v2_.LastFailure());
-    if (!id3v1_.Load(reader)) throw platform::FileError(id3v1_.LastFailure());
-    fileLength_ = static_cast<int32_t>(reader.Size());
+  std::optional<platform::File> file;
+  if (!platform::Attempt(failure_, [&] { file.emplace(platform::OpenForReading(fileName)); })) return false;
+  platform::BufferedReader reader(*file);
+  return Load(reader);
+}
 
-    WindowBytes window;
-    const int64_t audioStart = id3v2_.Size();
-    const size_t firstRead = ReadWindow(reader, audioStart, window);
-    FirstFrame found = FindFirstFrame(window);
-
-    // Failing that, a window in the middle of the audio.
-    if (!found.Frame.Detected && firstRead == window.size()) {
-      ReadWindow(reader, audioStart + (fileLength_ - audioStart) / 2, window);
-      found = FindFirstFrame(window);
-    }
-    frame_ = found.Frame;
-    if (frame_.Detected) vbr_ = found.VBR;
-
-    if (frame_.Detected && !vbr_.Present) {
-      const int tail = kSearchWindowSize + (id3v1_.Exists() ? kID3v1Size : 0);
-      if (fileLength_ < tail) {
-        platform::Refuse(fileName, "ends before the window searched for its encoder",
-                         platform::FailureReason::NotRecognised);
-      }
-      window.fill(0);
-      reader.Seek(fileLength_ - tail);
-      reader.ReadExact(window.data(), window.size());
-      encoder_ = FindEncoderTag(window, static_cast<uint16_t>(frame_.Length * kEncoderSearchFrames));
-    }
-  });
+bool TMPEGaudio::Load(platform::BufferedReader& reader) {
+  Reset();
+  const bool loaded = platform::Attempt(failure_, [&] { Analyse(reader); });
   // What was found before a failure stays when it holds a frame.
   if (!frame_.Detected) Reset();
   return loaded;
+}
+
+void TMPEGaudio::Analyse(platform::BufferedReader& reader) {
+  // One reader serves both tags and the windows: the reads of the file's start (the
+  // ID3v2 tag, the first window) and of its end (the ID3v1 tag, the tail window) share
+  // a block each. A tag that cannot be read fails the analysis for the tag's reason.
+  // The ID3v2 tag's reading refuses a file of 2 GiB or more, so the size fits
+  // FileLength's 32 bits.
+  id3v2_.Read(reader);
+  id3v1_.Read(reader);
+  fileLength_ = static_cast<int32_t>(reader.Size());
+
+  WindowBytes window;
+  const int64_t audioStart = id3v2_.Size();
+  const size_t firstRead = ReadWindow(reader, audioStart, window);
+  FirstFrame found = FindFirstFrame(window);
+
+  // Failing that, a window in the middle of the audio.
+  if (!found.Frame.Detected && firstRead == window.size()) {
+    ReadWindow(reader, audioStart + (fileLength_ - audioStart) / 2, window);
+    found = FindFirstFrame(window);
+  }
+  frame_ = found.Frame;
+  if (frame_.Detected) vbr_ = found.VBR;
+
+  if (frame_.Detected && !vbr_.Present) {
+    const int tail = kSearchWindowSize + (id3v1_.Exists() ? kID3v1Size : 0);
+    if (fileLength_ < tail) {
+      platform::Refuse(reader.Name(), "ends before the window searched for its encoder",
+                       platform::FailureReason::NotRecognised);
+    }
+    window.fill(0);
+    reader.Seek(fileLength_ - tail);
+    reader.ReadExact(window.data(), window.size());
+    encoder_ = FindEncoderTag(window, static_cast<uint16_t>(frame_.Length * kEncoderSearchFrames));
+  }
 }
 
 std::string TMPEGaudio::Version() const { return TableText(kVersionTexts, frame_.VersionCode); }

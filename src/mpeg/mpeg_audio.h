@@ -13,6 +13,10 @@
 
 namespace sonivert {
 
+namespace platform {
+class BufferedReader;
+}
+
 class TMPEGaudio {
  public:
   TMPEGaudio();
@@ -23,6 +27,9 @@ class TMPEGaudio {
   void Reset();
   // True when every read of the file succeeded, MPEG audio or not. Never raises.
   bool Load(const std::string& fileName);
+  // The same from a file that is open already, whose interrupted save, if any, has been
+  // undone.
+  bool Load(platform::BufferedReader& reader);
 
   // Why the last Load, Save or Remove gave false; reason None after one that gave true.
   const platform::Failure& LastFailure() const { return failure_; }
@@ -45,6 +52,9 @@ class TMPEGaudio {
   bool Valid() const;
 
  private:
+  // The body of Load; a failure throws.
+  void Analyse(platform::BufferedReader& reader);
+
   int32_t fileLength_;
   std::string encoder_;
   VBRData vbr_;

@@ -161,7 +161,7 @@ bool RebuildSegmentTable(FileInfo& info, size_t packetLength) {
   return true;
 }
 
-void RewriteWithComments(const std::string& fileName, platform::File& source, CommentPacketBytes& packet,
+void RewriteWithComments(const std::string& fileName, platform::File& source, vorbis::CommentPacketBytes& packet,
                          FileInfo& info) {
   Rewrite(fileName, source, [&](platform::File& output) {
     const std::span<uint8_t> buffer = PageBuffer();
@@ -184,7 +184,7 @@ void RewriteWithComments(const std::string& fileName, platform::File& source, Co
   });
 }
 
-void RewriteWithHeaderPages(const std::string& fileName, platform::File& source, CommentPacketBytes& packet,
+void RewriteWithHeaderPages(const std::string& fileName, platform::File& source, vorbis::CommentPacketBytes& packet,
                             const FileInfo& info, const OldHeaderPages& old) {
   // The data of the new header pages: the new comment packet with the old one's bytes
   // after its last entry, then the setup packet.

@@ -1,7 +1,7 @@
 #pragma once
 
 // Writing the comments of an Ogg Vorbis file. Where it is sound, a new comment packet
-// (ogg/vorbis_comment.h) takes the place of the old one on the second page,
+// (tags/vorbis_comment.h) takes the place of the old one on the second page,
 // whose segment table and checksum are rebuilt, and every other byte of the file is
 // copied as it stands. Otherwise the header packets are laid out on new pages after
 // the first, and the later pages of the stream are renumbered to follow them.
@@ -11,7 +11,7 @@
 
 #include "ogg/ogg_header_pages.h"
 #include "ogg/ogg_records.h"
-#include "ogg/vorbis_comment.h"
+#include "tags/vorbis_comment.h"
 #include "platform/buffered_reader.h"
 #include "platform/file.h"
 
@@ -38,7 +38,7 @@ bool RebuildSegmentTable(FileInfo& info, size_t packetLength);
 // filled `info`), and is closed. Throws platform::FileError, with the file unchanged
 // and no "name~" left, when the file cannot be given owner write (the POSIX form of
 // clearing its attributes) or any later step fails.
-void RewriteWithComments(const std::string& fileName, platform::File& source, CommentPacketBytes& packet,
+void RewriteWithComments(const std::string& fileName, platform::File& source, vorbis::CommentPacketBytes& packet,
                          FileInfo& info);
 
 // Writes the file anew through "name~" as RewriteWithComments does, with the header
@@ -49,7 +49,7 @@ void RewriteWithComments(const std::string& fileName, platform::File& source, Co
 // change in the number of header pages and its checksum set anew, and the pages of
 // other streams and anything after the stream's last page are copied as they stand.
 // `old` are the header pages that the file has now (HeaderPageWalk).
-void RewriteWithHeaderPages(const std::string& fileName, platform::File& source, CommentPacketBytes& packet,
+void RewriteWithHeaderPages(const std::string& fileName, platform::File& source, vorbis::CommentPacketBytes& packet,
                             const FileInfo& info, const OldHeaderPages& old);
 
 }  // namespace sonivert::ogg

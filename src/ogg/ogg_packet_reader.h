@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "ogg/ogg_records.h"
+#include "platform/byte_source.h"
 #include "platform/buffered_reader.h"
 
 namespace sonivert::ogg {
@@ -24,22 +25,22 @@ class PageWatcher {
   ~PageWatcher() = default;
 };
 
-class PacketReader {
+class PacketReader final : public platform::ByteSource {
  public:
   // Starts at the data of the page at `pageOffset`, whose header is `page`; `watcher`,
   // when given, is told of every page.
   PacketReader(platform::BufferedReader& reader, int64_t pageOffset, const OggPageHeader& page,
                PageWatcher* watcher = nullptr);
 
-  // Returns the number of bytes read; fewer than `count` once the bytes end.
-  size_t ReadUpTo(void* buffer, size_t count);
+  size_t ReadUpTo(void* buffer, size_t count) override;
   // Steps over `count` bytes, reading the headers of the pages in between but not
-  // their data; false when the bytes end before.
-  bool Skip(uint64_t count);
+  // their data.
+  bool Skip(uint64_t count) override;
+  // The bytes of the packet read or skipped so far.
+  int64_t Position() const override { return consumed_; }
 
-  // The file position of the next byte, and the bytes read or skipped so far.
+  // The file position of the next byte.
   int64_t FilePosition() const { return position_; }
-  int64_t PacketPosition() const { return consumed_; }
 
  private:
   // Moves to the data of the next page when it continues this one; false otherwise.

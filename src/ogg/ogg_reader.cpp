@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string_view>
+#include <vector>
 
 #include "ogg/little_endian.h"
 #include "platform/outcome.h"
@@ -45,32 +47,34 @@ int32_t LeadingID3v2Size(platform::BufferedReader& reader) {
 
 // The granule position of the last page that begins within the last 12,060 bytes of
 // the file, a signed 64-bit number as the Ogg format (RFC 3533) has it; 0 when there is
-// none.
+// none. The search looks at windows of 251 bytes from the end backwards, at steps of 241
+// (each reaching 10 bytes past the start of the one read before it, the first ending at
+// the end of the file, the last held at offset 0 in a short file), and at each page start
+// from a window's offset 241 down to 0 whose pattern the file holds whole; the match
+// nearest the end wins. Together those are the page starts from `last` down to `first`,
+// which are searched in that order here, in one read of the bytes they lie in.
 int64_t FindLastGranule(platform::BufferedReader& reader) {
   const int64_t size = reader.Size();
-  for (int window = 1; window <= kGranuleWindows; ++window) {
-    // Near the start of a short file the window is held at offset 0, and the search
-    // ends with it.
-    const int64_t base = std::max<int64_t>(0, size - int64_t{kGranuleWindowStep} * window - 10);
-    uint8_t bytes[kGranuleWindowSize];
-    reader.Seek(base);
-    const size_t got = reader.ReadUpTo(bytes, sizeof bytes);
-    for (int n = kGranuleWindowStep; n >= 0; --n) {
-      if (static_cast<size_t>(n) + 4 > got || std::memcmp(bytes + n, "OggS", 4) != 0) continue;
-      OggPageHeader page;
-      reader.Seek(base + n);
-      reader.ReadUpTo(&page, sizeof page);
-      return static_cast<int64_t>(platform::GetLittleEndian(page.GranulePosition));
-    }
-    if (base == 0) break;
-  }
-  return 0;
+  const int64_t overlap = kGranuleWindowSize - kGranuleWindowStep;
+  const int64_t first = std::max<int64_t>(0, size - int64_t{kGranuleWindowStep} * kGranuleWindows - overlap);
+  const int64_t last = std::min(size - 4, std::max<int64_t>(0, size - kGranuleWindowSize) + kGranuleWindowStep);
+  if (last < first) return 0;
+  std::vector<char> bytes(static_cast<size_t>(size - first));
+  reader.Seek(first);
+  bytes.resize(reader.ReadUpTo(bytes.data(), bytes.size()));
+  const size_t found = std::string_view(bytes.data(), bytes.size()).rfind("OggS", static_cast<size_t>(last - first));
+  if (found == std::string_view::npos) return 0;
+  // The page header as far as the file holds it; what it cuts off reads as zeros.
+  OggPageHeader page;
+  const size_t held = std::min(sizeof page, bytes.size() - found);
+  std::memcpy(&page, bytes.data() + found, held);
+  return static_cast<int64_t>(platform::GetLittleEndian(page.GranulePosition));
 }
 
 }  // namespace
 
-void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info, std::vector<CommentString>* wholeComments,
-                       PageWatcher* headerPages) {
+void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
+                       std::vector<vorbis::CommentString>* wholeComments, PageWatcher* headerPages) {
   const int64_t size = reader.Size();
   if (size > kLargestFileSize) platform::Refuse(reader.Name(), "is 2 GiB or more", platform::FailureReason::TooLarge);
   info.FileSize = static_cast<int32_t>(size);
@@ -100,10 +104,12 @@ void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info, std::ve
       PageDataEnd(0, info.SecondPage) <= static_cast<int64_t>(platform::BufferedReader::kBlockSize))
     reader.GrowBlocks(kSmallPagesBlock);
 
-  VorbisTag& tag = info.CommentHeader;
   PacketReader packet(reader, info.SecondPageOffset, info.SecondPage, headerPages);
-  packet.ReadUpTo(tag.HeaderId, sizeof tag.HeaderId);
-  if (std::memcmp(tag.HeaderId, "\x03vorbis", sizeof tag.HeaderId) == 0) ReadCommentHeader(packet, info, wholeComments);
+  if (vorbis::ReadVorbisComment(packet, kCommentHeaderId, info.CommentHeader, wholeComments) ==
+      vorbis::CommentReading::Whole) {
+    info.CommentEndOffset = static_cast<int32_t>(packet.FilePosition());
+    info.CommentEndInPacket = packet.Position();
+  }
 
   info.SampleCount = FindLastGranule(reader);
 }

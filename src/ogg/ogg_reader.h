@@ -9,7 +9,7 @@
 
 #include "ogg/ogg_packet_reader.h"
 #include "ogg/ogg_records.h"
-#include "ogg/vorbis_comment.h"
+#include "tags/vorbis_comment.h"
 #include "platform/buffered_reader.h"
 
 namespace sonivert::ogg {
@@ -19,10 +19,14 @@ namespace sonivert::ogg {
 // platform::FileError, which also refuses a file of 2 GiB or more (TooLarge) and one
 // without an Ogg page where the first is expected or without a Vorbis identification
 // header on it (NotRecognised). A missing comment header is no failure: its values
-// stay empty. `wholeComments`, when given, receives the comment strings whole
-// (ReadCommentHeader), and `headerPages` is told of every page that the reading of the
-// comment header enters.
+// stay empty. `wholeComments`, when given, receives the comment strings that a save may
+// keep (vorbis::ReadVorbisComment), and `headerPages` is told of every page that the
+// reading of the comment header enters.
 void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
-                       std::vector<CommentString>* wholeComments = nullptr, PageWatcher* headerPages = nullptr);
+                       std::vector<vorbis::CommentString>* wholeComments = nullptr,
+                       PageWatcher* headerPages = nullptr);
+
+// The header ID that begins a Vorbis comment header: the packet type 3 and "vorbis".
+inline constexpr std::string_view kCommentHeaderId{"\x03vorbis", 7};
 
 }  // namespace sonivert::ogg

@@ -1,13 +1,15 @@
 #pragma once
 
 // The byte layouts of an Ogg Vorbis file as the reader and the comment writer see
-// them, the working record of one reading, and the comment names. Numbers in Ogg pages
+// them, and the working record of one reading. Numbers in Ogg pages
 // and Vorbis headers are little-endian (ogg/little_endian.h).
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "tags/vorbis_comment.h"
 
 namespace sonivert::ogg {
 
@@ -67,39 +69,12 @@ struct VorbisIdentHeader {
 };
 static_assert(sizeof(VorbisIdentHeader) == 30);
 
-// The indices of VorbisTag::Values: the vendor string, then the nine comment names
-// the system knows, in the order in which the writer lays out entries.
-enum CommentField {
-  kVendor = 0,
-  kTitle,
-  kArtist,
-  kAlbum,
-  kTrackNumber,
-  kDate,
-  kGenre,
-  kComment,
-  kPerformer,
-  kDescription,
-  kCommentFieldSlots
-};
-
-// The comment names, indexed by CommentField; the vendor string has no name.
-inline constexpr std::array<std::string_view, kCommentFieldSlots> CommentFieldNames = {
-    "", "TITLE", "ARTIST", "ALBUM", "TRACKNUMBER", "DATE", "GENRE", "COMMENT", "PERFORMER", "DESCRIPTION"};
-
-// The comment header as read.
-struct VorbisTag {
-  char HeaderId[7] = {};  // the byte 3 followed by "vorbis"
-  int32_t EntryCount = 0;
-  std::array<std::string, kCommentFieldSlots> Values;
-};
-
 // The working record of one reading; Load and Save each use a fresh one.
 struct FileInfo {
   OggPageHeader FirstPage;
   OggPageHeader SecondPage;
   VorbisIdentHeader IdentHeader;
-  VorbisTag CommentHeader;
+  vorbis::VorbisTag CommentHeader;
   int32_t FileSize = 0;
   int64_t SampleCount = 0;       // the last page's granule position
   int32_t LeadingTagSize = 0;    // bytes of a leading ID3v2 tag

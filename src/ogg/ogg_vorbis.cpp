@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -9,7 +10,7 @@
 #include "ogg/ogg_comment_writer.h"
 #include "ogg/ogg_header_pages.h"
 #include "ogg/ogg_reader.h"
-#include "ogg/vorbis_comment.h"
+#include "tags/vorbis_comment.h"
 #include "platform/buffered_reader.h"
 #include "platform/file.h"
 #include "platform/outcome.h"
@@ -35,12 +36,13 @@ uint16_t RoundToUint16(double value) {
   return static_cast<uint16_t>(static_cast<int64_t>(std::nearbyint(value)));
 }
 
-// Opens the file for reading. A file that cannot be opened is the one failure that
-// leaves Load and Save as an exception, platform::FileOpenError, whose message the
-// editor shows; LastFailure tells it all the same.
-platform::File OpenForReading(const std::string& fileName, platform::Failure& last) {
+// The file as `open` opens it for reading. A file that cannot be opened is the one
+// failure that leaves Load and Save as an exception, platform::FileOpenError, whose
+// message the editor shows; LastFailure tells it all the same.
+template <typename Open>
+platform::File Opened(Open open, platform::Failure& last) {
   try {
-    return platform::File::Open(fileName, platform::Access::ReadOnly);
+    return open();
   } catch (const platform::FileOpenError& error) {
     last = error.AsFailure();
     throw;
@@ -56,22 +58,20 @@ void TOggVorbis::Reset() {
   BitRateNominal = 0;
   SampleCount = 0;
   LeadingTagSize = 0;
-  Title.clear();
-  Artist.clear();
-  Album.clear();
-  Track = 0;
-  Date.clear();
-  Genre.clear();
-  Comment.clear();
+  static_cast<VorbisCommentFields&>(*this) = {};
   VendorString.clear();
 }
 
 bool TOggVorbis::Load(const std::string& fileName) {
   Reset();
-  platform::RecoverInterruptedSave(fileName, platform::JournalUse::Reading);
-  platform::File file = OpenForReading(fileName, failure_);
+  platform::File file = Opened([&] { return platform::OpenForReading(fileName); }, failure_);
+  platform::BufferedReader reader(file);
+  return Load(reader);
+}
+
+bool TOggVorbis::Load(platform::BufferedReader& reader) {
+  Reset();
   return platform::Attempt(failure_, [&] {
-    platform::BufferedReader reader(file);
     FileInfo info;
     ReadStreamHeaders(reader, info);
 
@@ -85,13 +85,14 @@ bool TOggVorbis::Load(const std::string& fileName) {
     BitRateNominal = RoundToUint16(nominal / 1000.0);
 
     const auto& values = info.CommentHeader.Values;
-    Title = values[kTitle];
-    Artist = values[kArtist].empty() ? values[kPerformer] : values[kArtist];
-    Album = values[kAlbum];
-    Track = ParseTrackNumber(values[kTrackNumber]);
-    Date = values[kDate];
-    Genre = values[kGenre];
-    Comment = values[kComment].empty() ? values[kDescription] : values[kComment];
+    for (const VorbisFieldRow& row : kVorbisFields) {
+      const std::string& own = values[CommentNameIndex(row.name)];
+      const std::string& value = own.empty() && !row.fallback.empty() ? values[CommentNameIndex(row.fallback)] : own;
+      if (row.text)
+        this->*row.text = value;
+      else
+        Track = ParseTrackNumber(value);
+    }
     VendorString = values[kVendor];
   });
 }
@@ -100,18 +101,23 @@ bool TOggVorbis::Save(const std::string& fileName) const {
   if (!platform::Attempt(failure_, [&] { platform::RecoverInterruptedSave(fileName, platform::JournalUse::Changing); }))
     return false;
   // One opening serves the header reading, the old comments kept and the copy.
-  platform::File source = OpenForReading(fileName, failure_);
+  platform::File source =
+      Opened([&] { return platform::File::Open(fileName, platform::Access::ReadOnly); }, failure_);
   return platform::Attempt(failure_, [&] {
     platform::BufferedReader reader(source, kSaveReadBlock);
     FileInfo info;
-    std::vector<CommentString> oldComments;
+    std::vector<vorbis::CommentString> oldComments;
     HeaderPageWalk headerPages(reader, info);
     ReadStreamHeaders(reader, info, &oldComments, &headerPages);
     if (!CommentHeaderRewritable(info)) RefuseRewrite(fileName, "its comment header is not whole after its first page");
 
-    const CommentFields fields{Title, Artist, Album, Track, Date, Genre, Comment};
-    CommentPacketBytes packet(ChooseCommentContent(fields, info.CommentHeader, oldComments), reader,
-                              info.SecondPageOffset, info.SecondPage);
+    const OggPageHeader secondPage = info.SecondPage;  // as read: a save rebuilds its table in `info`
+    vorbis::CommentPacketBytes packet(
+        vorbis::ChooseCommentContent(*this, info.CommentHeader, oldComments),
+        [&reader, offset = info.SecondPageOffset, secondPage] {
+          return std::make_unique<PacketReader>(reader, offset, secondPage);
+        },
+        fileName);
     if (RebuildSegmentTable(info, packet.Length()))
       RewriteWithComments(fileName, source, packet, info);
     else

@@ -7,10 +7,17 @@
 #include <string>
 
 #include "platform/failure.h"
+#include "tags/vorbis_fields.h"
 
 namespace sonivert {
 
-class TOggVorbis {
+namespace platform {
+class BufferedReader;
+}
+
+// The seven comment fields (VorbisCommentFields: Title, Artist, Album, Track, Date,
+// Genre, Comment) are public members that callers assign directly.
+class TOggVorbis : public VorbisCommentFields {
  public:
   TOggVorbis() { Reset(); }
 
@@ -19,6 +26,9 @@ class TOggVorbis {
   // Raises platform::FileOpenError when the file cannot be opened for reading (and
   // LastFailure tells it too).
   bool Load(const std::string& fileName);
+  // The same from a file that is open already, whose interrupted save, if any, has been
+  // undone; it raises nothing.
+  bool Load(platform::BufferedReader& reader);
   // Writes the seven comment fields into the file. Raises platform::FileOpenError, as
   // Load does, when the file cannot be opened for reading; every other failure gives
   // false.
@@ -39,15 +49,6 @@ class TOggVorbis {
   uint16_t BitRateNominal;  // kbit/s
   int64_t SampleCount;      // the last granule position: -1 when no packet ends on its page
   int32_t LeadingTagSize;
-
-  // The comment fields, assigned directly by callers.
-  std::string Title;
-  std::string Artist;
-  std::string Album;
-  uint16_t Track;
-  std::string Date;
-  std::string Genre;
-  std::string Comment;
 
   std::string VendorString;
 

@@ -15,7 +15,8 @@ void BufferedReader::Seek(int64_t position) {
 
 int BufferedReader::HeldBlock() const {
   if (blocks_[recent_].Holds(position_)) return recent_;
-  if (blocks_[1 - recent_].Holds(position_)) return 1 - recent_;
+  for (int i = 0; i < kBlocks; ++i)
+    if (blocks_[i].Holds(position_)) return i;
   return -1;
 }
 
@@ -32,11 +33,12 @@ size_t BufferedReader::ReadUpTo(void* buffer, size_t count) {
   while (done < count) {
     const int held = HeldBlock();
     if (held >= 0) {
-      const Block& block = blocks_[held];
+      Block& block = blocks_[held];
       recent_ = held;
+      block.lastUse = ++uses_;
       const size_t offset = static_cast<size_t>(position_ - block.start);
       const size_t piece = std::min(count - done, block.length - offset);
-      std::memcpy(out + done, block.bytes.data() + offset, piece);
+      std::memcpy(out + done, block.bytes.get() + offset, piece);
       done += piece;
       position_ += static_cast<int64_t>(piece);
       continue;
@@ -50,14 +52,21 @@ size_t BufferedReader::ReadUpTo(void* buffer, size_t count) {
       position_ += static_cast<int64_t>(got);
       break;
     }
-    // The block used longer ago makes room.
-    Block& block = blocks_[1 - recent_];
+    // The block used longest ago makes room.
+    int oldest = 0;
+    for (int i = 1; i < kBlocks; ++i)
+      if (blocks_[i].lastUse < blocks_[oldest].lastUse) oldest = i;
+    Block& block = blocks_[oldest];
     block.start = BlockStartFor(blocks_[recent_]);
     block.length = 0;  // the block stays empty when the read fails
-    block.bytes.resize(blockSize_);
+    block.lastUse = ++uses_;
+    if (block.capacity < blockSize_) {
+      block.bytes = std::make_unique_for_overwrite<char[]>(blockSize_);
+      block.capacity = blockSize_;
+    }
     file_.Seek(block.start);
-    block.length = file_.ReadUpTo(block.bytes.data(), blockSize_);
-    recent_ = 1 - recent_;
+    block.length = file_.ReadUpTo(block.bytes.get(), blockSize_);
+    recent_ = oldest;
     if (!block.Holds(position_)) break;
   }
   return done;

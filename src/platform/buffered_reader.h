@@ -7,16 +7,18 @@
 // nothing, and a read of a block or more goes straight into the caller's buffer, so
 // data that is skipped (a picture, the rest of a long comment) is not read.
 //
-// Two blocks are kept, so that the reads of a file's start (tag headers, first frames)
-// and of its end (a trailing tag, the last pages) can take turns without reading
-// either again. A block read near the end of the file is the file's last block, and a
-// read just before the block read last (a search backwards) gets the block that ends
-// where that one starts.
+// Three blocks are kept, so that the reads of a file's start (tag headers, first frames),
+// of its end (a trailing tag, the last pages) and of one place between (the middle of
+// the audio, where the MPEG analysis looks when the start holds no frame, as in an Ogg
+// file read as MPEG audio first) can take turns without reading any of them again; the
+// block used longest ago makes room for a new one. A block read near the end of the
+// file is the file's last block, and a read just before the block read last (a search
+// backwards) gets the block that ends where that one starts.
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <memory>
 
 #include "platform/file.h"
 
@@ -46,10 +48,14 @@ class BufferedReader {
   void ReadExact(void* buffer, size_t count);
 
  private:
+  static constexpr int kBlocks = 3;
   struct Block {
-    std::vector<char> bytes;
+    // Of `capacity` bytes, left as they are until a read fills them.
+    std::unique_ptr<char[]> bytes;
+    size_t capacity = 0;
     int64_t start = 0;
     size_t length = 0;
+    uint64_t lastUse = 0;
     bool Holds(int64_t position) const {
       return position >= start && position < start + static_cast<int64_t>(length);
     }
@@ -65,8 +71,9 @@ class BufferedReader {
   size_t blockSize_;
   int64_t size_;
   int64_t position_;
-  Block blocks_[2];
+  Block blocks_[kBlocks];
   int recent_ = 0;  // the block used last
+  uint64_t uses_ = 0;
 };
 
 }  // namespace sonivert::platform

@@ -114,6 +114,16 @@ std::string WideToAnsi(std::u16string_view text) {
   return ansi;
 }
 
+void AppendUtf16(std::u16string& out, char32_t character) {
+  if (character < 0x10000) {
+    out.push_back(static_cast<char16_t>(character));
+    return;
+  }
+  character -= 0x10000;
+  out.push_back(static_cast<char16_t>(0xD800 + (character >> 10)));
+  out.push_back(static_cast<char16_t>(0xDC00 + (character & 0x3FF)));
+}
+
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));

@@ -38,8 +38,10 @@ std::string WideToAnsi(std::u16string_view text);
 std::string AnsiToUtf8(std::string_view text);
 std::string Utf8ToAnsi(std::string_view text);
 
-// Appends a code point (up to 0x10FFFF) to UTF-8 text.
+// Appends a code point (up to 0x10FFFF) to UTF-8 text, and to UTF-16 text: one unit,
+// or a surrogate pair for a character beyond 16 bits.
 void AppendUtf8(std::string& out, char32_t character);
+void AppendUtf16(std::u16string& out, char32_t character);
 
 // Decodes one UTF-8 sequence at `pos`, well-formed as RFC 3629 defines it (no
 // overlong forms, no surrogates, nothing above 0x10FFFF). On success stores the code

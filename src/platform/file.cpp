@@ -88,17 +88,29 @@ FailureReason ReasonOfErrorNumber(int errorNumber) {
 }
 
 File File::Open(const std::string& name, Access access) {
-  return OpenRegular(name, access == Access::ReadOnly ? O_RDONLY : O_RDWR);
+  return *OpenRegular(name, access == Access::ReadOnly ? O_RDONLY : O_RDWR);
 }
 
-File File::OpenNotFollowing(const std::string& name) { return OpenRegular(name, O_RDWR | O_NOFOLLOW); }
+File File::OpenNotFollowing(const std::string& name) {
+  std::optional<File> file = OpenRegular(name, O_RDWR | O_NOFOLLOW);
+  if (!file) {
+    errno = ELOOP;
+    throw FileOpenError(name, SystemReason(), FailureReason::Missing);
+  }
+  return std::move(*file);
+}
 
-File File::OpenRegular(const std::string& name, int accessFlags) {
+std::optional<File> File::OpenForReadingUnlessLink(const std::string& name) {
+  return OpenRegular(name, O_RDONLY | O_NOFOLLOW);
+}
+
+std::optional<File> File::OpenRegular(const std::string& name, int accessFlags) {
   CountOpen(name);
   // O_NONBLOCK keeps a FIFO from blocking the open; anything but a regular file is
   // then refused below.
   const int fd = ::open(name.c_str(), accessFlags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (fd < 0) {
+    if (errno == ELOOP && (accessFlags & O_NOFOLLOW) != 0) return std::nullopt;
     // A directory cannot be opened for writing; say what a missing file says.
     if (errno == EISDIR) errno = ENOENT;
     throw FileOpenError(name, SystemReason(), ReasonOfErrorNumber(errno));
@@ -109,8 +121,9 @@ File File::OpenRegular(const std::string& name, int accessFlags) {
     errno = ENOENT;
     throw FileOpenError(name, SystemReason(), FailureReason::Missing);
   }
-  // Reads and writes block as usual from here on; O_NONBLOCK was the only status flag.
-  ::fcntl(fd, F_SETFL, 0);
+  // Writes block as usual from here on; O_NONBLOCK was the only status flag. Reading a
+  // regular file is the same with it or without it, so an opening for reading keeps it.
+  if ((accessFlags & O_ACCMODE) != O_RDONLY) ::fcntl(fd, F_SETFL, 0);
   return File(fd, name, info.st_size);
 }
 

@@ -58,6 +58,9 @@ class File {
   // Opens an existing regular file for reading and writing where `name` itself is one:
   // a symbolic link fails as a missing file.
   static File OpenNotFollowing(const std::string& name);
+  // Opens an existing regular file for reading where `name` itself is one; nothing when
+  // `name` is a symbolic link.
+  static std::optional<File> OpenForReadingUnlessLink(const std::string& name);
   // Creates a file for reading and writing, replacing one of that name.
   // `mode` gives the permission bits of a new file.
   static File Create(const std::string& name, unsigned mode = 0666);
@@ -114,7 +117,8 @@ class File {
 
  private:
   File(int descriptor, std::string name, int64_t size) : fd_(descriptor), size_(size), name_(std::move(name)) {}
-  static File OpenRegular(const std::string& name, int accessFlags);
+  // Nothing when `accessFlags` hold O_NOFOLLOW and the name is a symbolic link.
+  static std::optional<File> OpenRegular(const std::string& name, int accessFlags);
   void WritePart(const void* buffer, size_t count);
   int fd_ = -1;
   int64_t position_ = 0;

@@ -290,12 +290,13 @@ void WriteThroughJournal(const std::string& fileName, int64_t offset, std::strin
   }
 }
 
-JournalFinding RecoverInterruptedSave(const std::string& fileName, JournalUse use) {
-  std::string target, journalName;
+namespace {
+
+// RecoverInterruptedSave for `target`, a name that is not a symbolic link.
+JournalFinding RecoverInterruptedSaveOf(const std::string& target, JournalUse use) {
+  const std::string journalName = JournalNameOf(target);
   std::optional<FileStatus> found;
   try {
-    target = FileBehind(fileName);
-    journalName = JournalNameOf(target);
     found = LookUp(journalName);
   } catch (const FileError&) {
     if (use == JournalUse::Changing) throw;
@@ -321,6 +322,39 @@ JournalFinding RecoverInterruptedSave(const std::string& fileName, JournalUse us
       throw FileError("\"" + journalName + "\" is an undo journal of an unknown version", FailureReason::UnknownJournal);
   }
   return finding;
+}
+
+}  // namespace
+
+JournalFinding RecoverInterruptedSave(const std::string& fileName, JournalUse use) {
+  std::string target;
+  try {
+    target = FileBehind(fileName);
+  } catch (const FileError&) {
+    if (use == JournalUse::Changing) throw;
+    return JournalFinding::Unrecovered;
+  }
+  return RecoverInterruptedSaveOf(target, use);
+}
+
+File OpenForReading(const std::string& fileName) {
+  std::optional<File> file;
+  try {
+    file = File::OpenForReadingUnlessLink(fileName);
+  } catch (const FileOpenError&) {
+    // The journal of a file that is gone is cleared all the same.
+    RecoverInterruptedSave(fileName, JournalUse::Reading);
+    throw;
+  }
+  std::string target = fileName;
+  if (!file) {
+    target = FileBehind(fileName);
+    file.emplace(File::Open(target, Access::ReadOnly));
+  }
+  // Undoing an interrupted save writes the old bytes back in place, over the file that
+  // is open here, so the opening reads the file as it was before that save.
+  RecoverInterruptedSaveOf(target, JournalUse::Reading);
+  return std::move(*file);
 }
 
 }  // namespace sonivert::platform

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file.h"
+
 namespace sonivert::platform {
 
 // The header at the start of a journal. Every number is little-endian, whatever the
@@ -91,5 +93,11 @@ enum class JournalUse { Reading, Changing };
 // (UnknownVersion), RecoveryFailed (a journal that could not be acted on; it stays), or
 // the reason of a failed look for the journal.
 JournalFinding RecoverInterruptedSave(const std::string& fileName, JournalUse use);
+
+// Opens for reading the file that `fileName` leads to, with an interrupted save of it
+// undone (as RecoverInterruptedSave for Reading): the opening of every load. The name
+// is looked up once for the file and once for its journal. Raises FileOpenError where
+// the file cannot be opened.
+File OpenForReading(const std::string& fileName);
 
 }  // namespace sonivert::platform

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <stdexcept>
 
 #include "platform/buffered_reader.h"
 #include "platform/file.h"
@@ -20,10 +21,16 @@ using platform::FileError;
 constexpr size_t kBlockSize = 128;
 using Block = std::array<char, kBlockSize>;
 
-// Field offsets and widths in the block.
-constexpr size_t kTitleAt = 3, kArtistAt = 33, kAlbumAt = 63, kYearAt = 93, kCommentAt = 97;
-constexpr size_t kTextWidth = 30, kYearWidth = 4, kShortCommentWidth = 28;
-constexpr size_t kTrackMarkerAt = 125, kTrackAt = 126, kGenreAt = 127;
+constexpr size_t OffsetOf(Id3v1Storage storage) {
+  for (const Id3v1FieldRow& row : kId3v1Fields)
+    if (row.storage == storage) return row.offset;
+  return 0;
+}
+constexpr size_t kTrackAt = OffsetOf(Id3v1Storage::Track);
+constexpr size_t kGenreAt = OffsetOf(Id3v1Storage::Genre);
+// The comment of layout 1.1 ends before the track's marker and number.
+constexpr size_t kTrackMarkerAt = kTrackAt - 1;
+constexpr size_t kShortCommentWidth = 28;
 
 struct TagBlock {
   Block bytes;
@@ -63,43 +70,39 @@ std::string FieldText(const Block& block, size_t offset, size_t width) {
   return std::string(platform::TrimRightBytes(std::string_view(block.data() + offset, width)));
 }
 
-std::string Limited(std::string_view value, size_t width) {
-  return std::string(platform::TrimRightBytes(value).substr(0, width));
-}
-
-void PutField(Block& block, size_t offset, const std::string& text) {
-  std::memcpy(block.data() + offset, text.data(), text.size());
-}
 
 }  // namespace
+
+const Id3v1FieldRow* FindId3v1Row(Field field) {
+  for (const Id3v1FieldRow& row : kId3v1Fields)
+    if (row.field == field) return &row;
+  return nullptr;
+}
+
+uint8_t GenreIdOfName(std::string_view name) {
+  for (int number = 0; number < GenreCount; ++number)
+    if (name == GenreNames[number]) return static_cast<uint8_t>(number);
+  return TID3v1::kNoGenre;
+}
 
 void TID3v1::Reset() {
   exists_ = false;
   versionId_ = kVersion10;
-  title_.clear();
-  artist_.clear();
-  album_.clear();
-  year_.clear();
-  comment_.clear();
+  for (std::string& text : texts_) text.clear();
   track_ = 0;
   genreId_ = kNoGenre;
 }
 
 bool TID3v1::Load(const std::string& fileName) {
   Reset();
-  platform::RecoverInterruptedSave(fileName, platform::JournalUse::Reading);
   return platform::Attempt(failure_, [&] {
-    File file = File::Open(fileName, Access::ReadOnly);
+    File file = platform::OpenForReading(fileName);
     platform::BufferedReader reader(file);
-    ReadTag(reader);
+    Read(reader);
   });
 }
 
-bool TID3v1::Load(platform::BufferedReader& reader) {
-  return platform::Attempt(failure_, [&] { ReadTag(reader); });
-}
-
-void TID3v1::ReadTag(platform::BufferedReader& reader) {
+void TID3v1::Read(platform::BufferedReader& reader) {
   Reset();
   const TagBlock block = ReadTagBlock(reader);
   if (!block.HasTag()) return;
@@ -107,27 +110,30 @@ void TID3v1::ReadTag(platform::BufferedReader& reader) {
   const Block& bytes = block.bytes;
   exists_ = true;
   versionId_ = LayoutOf(bytes);
-  title_ = FieldText(bytes, kTitleAt, kTextWidth);
-  artist_ = FieldText(bytes, kArtistAt, kTextWidth);
-  album_ = FieldText(bytes, kAlbumAt, kTextWidth);
-  year_ = FieldText(bytes, kYearAt, kYearWidth);
-  if (versionId_ == kVersion11) {
-    comment_ = FieldText(bytes, kCommentAt, kShortCommentWidth);
-    track_ = static_cast<uint8_t>(bytes[kTrackAt]);
-  } else {
-    comment_ = FieldText(bytes, kCommentAt, kTextWidth);
+  for (const Id3v1FieldRow& row : kId3v1Fields) {
+    switch (row.storage) {
+      case Id3v1Storage::Text: {
+        const bool shortComment = row.field == Field::Comment && versionId_ == kVersion11;
+        texts_[FieldIndex(row.field)] = FieldText(bytes, row.offset, shortComment ? kShortCommentWidth : row.width);
+        break;
+      }
+      case Id3v1Storage::Track:
+        if (versionId_ == kVersion11) track_ = static_cast<uint8_t>(bytes[kTrackAt]);
+        break;
+      case Id3v1Storage::Genre: genreId_ = static_cast<uint8_t>(bytes[kGenreAt]); break;
+    }
   }
-  genreId_ = static_cast<uint8_t>(bytes[kGenreAt]);
 }
 
 bool TID3v1::Save(const std::string& fileName) const {
   Block block{};
   std::memcpy(block.data(), "TAG", 3);
-  PutField(block, kTitleAt, title_);
-  PutField(block, kArtistAt, artist_);
-  PutField(block, kAlbumAt, album_);
-  PutField(block, kYearAt, year_);
-  PutField(block, kCommentAt, comment_);
+  for (const Id3v1FieldRow& row : kId3v1Fields) {
+    if (row.storage != Id3v1Storage::Text) continue;
+    const std::string& text = Text(row.field);
+    std::memcpy(block.data() + row.offset, text.data(), text.size());
+  }
+  // A track overwrites the last two bytes of a longer comment: layout 1.1.
   if (track_ > 0) {
     block[kTrackMarkerAt] = 0x00;
     block[kTrackAt] = static_cast<char>(track_);
@@ -172,10 +178,10 @@ bool TID3v1::Remove(const std::string& fileName) const {
 
 std::string TID3v1::Genre() const { return genreId_ < GenreCount ? GenreNames[genreId_] : std::string(); }
 
-void TID3v1::SetTitle(std::string_view value) { title_ = Limited(value, kTextWidth); }
-void TID3v1::SetArtist(std::string_view value) { artist_ = Limited(value, kTextWidth); }
-void TID3v1::SetAlbum(std::string_view value) { album_ = Limited(value, kTextWidth); }
-void TID3v1::SetYear(std::string_view value) { year_ = Limited(value, kYearWidth); }
-void TID3v1::SetComment(std::string_view value) { comment_ = Limited(value, kTextWidth); }
+void TID3v1::SetText(Field field, std::string_view value) {
+  const Id3v1FieldRow* row = FindId3v1Row(field);
+  if (!row || row->storage != Id3v1Storage::Text) throw std::logic_error("no ID3v1 text field");
+  texts_[FieldIndex(field)] = platform::TrimRightBytes(value).substr(0, row->width);
+}
 
 }  // namespace sonivert

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "platform/failure.h"
+#include "tags/field.h"
 
 namespace sonivert {
 
@@ -18,8 +19,9 @@ class BufferedReader;
 
 // The 18 frame slots shared by reading and writing; slot n is index n - 1.
 inline constexpr int kFrameSlotCount = 18;
-extern const std::array<const char*, kFrameSlotCount> FrameIDs23;  // versions 2.3, 2.4, and the writer
-extern const std::array<const char*, kFrameSlotCount> FrameIDs22;  // version 2.2
+// Derived from the rows of the ID3v2 fields (tags/id3v2_fields.h).
+extern const std::array<std::string_view, kFrameSlotCount> FrameIDs23;  // versions 2.3, 2.4, and the writer
+extern const std::array<std::string_view, kFrameSlotCount> FrameIDs22;  // version 2.2
 
 // The working record of one reading or writing. The first five fields are the 10
 // header bytes in file order.
@@ -45,9 +47,9 @@ class TID3v2 {
   void Reset();
   // True when the first 10 bytes could be read, tag or not.
   bool Load(const std::string& fileName);
-  // The same from a file that is open already (the MPEG analysis reads both tags
-  // through its one opening).
-  bool Load(platform::BufferedReader& reader);
+  // Load's reading from a file that is open already (the MPEG analysis reads both tags
+  // through its one opening): a failure throws platform::FileError.
+  void Read(platform::BufferedReader& reader);
   // Writes the held fields as a version 2.3 tag: in place when the old tag has room,
   // otherwise by rebuilding the file.
   bool Save(const std::string& fileName) const;
@@ -58,55 +60,47 @@ class TID3v2 {
   bool Exists() const { return exists_; }
   uint8_t VersionID() const { return versionId_; }
   int32_t Size() const { return size_; }
-  const std::string& Title() const { return title_; }
-  const std::string& Artist() const { return artist_; }
-  const std::string& OrigArtist() const { return origArtist_; }
-  const std::string& Album() const { return album_; }
-  uint16_t Track() const { return track_; }
-  const std::string& Year() const { return year_; }
-  const std::string& Genre() const { return genre_; }
-  const std::string& Comment() const { return comment_; }
-  const std::string& Composer() const { return composer_; }
-  const std::string& Encoder() const { return encoder_; }
-  const std::string& Copyright() const { return copyright_; }
-  const std::string& Language() const { return language_; }
-  const std::string& Link() const { return link_; }
 
-  // The text setters strip leading and trailing bytes 0 to 32.
-  void SetTitle(std::string_view value);
-  void SetArtist(std::string_view value);
-  void SetOrigArtist(std::string_view value);
-  void SetAlbum(std::string_view value);
+  // A text field's text (any field but Track), and its setter, which strips leading and
+  // trailing bytes 0 to 32. The named getters and setters below are these for one field.
+  const std::string& Text(Field field) const { return texts_[FieldIndex(field)]; }
+  void SetText(Field field, std::string_view value);
+
+  const std::string& Title() const { return Text(Field::Title); }
+  const std::string& Artist() const { return Text(Field::Artist); }
+  const std::string& OrigArtist() const { return Text(Field::OrigArtist); }
+  const std::string& Album() const { return Text(Field::Album); }
+  uint16_t Track() const { return track_; }
+  const std::string& Year() const { return Text(Field::Year); }
+  const std::string& Genre() const { return Text(Field::Genre); }
+  const std::string& Comment() const { return Text(Field::Comment); }
+  const std::string& Composer() const { return Text(Field::Composer); }
+  const std::string& Encoder() const { return Text(Field::Encoder); }
+  const std::string& Copyright() const { return Text(Field::Copyright); }
+  const std::string& Language() const { return Text(Field::Language); }
+  const std::string& Link() const { return Text(Field::Link); }
+
+  void SetTitle(std::string_view value) { SetText(Field::Title, value); }
+  void SetArtist(std::string_view value) { SetText(Field::Artist, value); }
+  void SetOrigArtist(std::string_view value) { SetText(Field::OrigArtist, value); }
+  void SetAlbum(std::string_view value) { SetText(Field::Album, value); }
   void SetTrack(uint16_t value) { track_ = value; }
-  void SetYear(std::string_view value);
-  void SetGenre(std::string_view value);
-  void SetComment(std::string_view value);
-  void SetComposer(std::string_view value);
-  void SetEncoder(std::string_view value);
-  void SetCopyright(std::string_view value);
-  void SetLanguage(std::string_view value);
-  void SetLink(std::string_view value);
+  void SetYear(std::string_view value) { SetText(Field::Year, value); }
+  void SetGenre(std::string_view value) { SetText(Field::Genre, value); }
+  void SetComment(std::string_view value) { SetText(Field::Comment, value); }
+  void SetComposer(std::string_view value) { SetText(Field::Composer, value); }
+  void SetEncoder(std::string_view value) { SetText(Field::Encoder, value); }
+  void SetCopyright(std::string_view value) { SetText(Field::Copyright, value); }
+  void SetLanguage(std::string_view value) { SetText(Field::Language, value); }
+  void SetLink(std::string_view value) { SetText(Field::Link, value); }
 
  private:
-  // The body of both Loads; a failure throws.
-  void ReadTag(platform::BufferedReader& reader);
-
   bool exists_;
   uint8_t versionId_;
   int32_t size_;
-  std::string title_;
-  std::string artist_;
-  std::string origArtist_;
-  std::string album_;
+  // By Field; the entry of Track stays empty: its number is track_.
+  std::array<std::string, kFieldCount> texts_;
   uint16_t track_;
-  std::string year_;
-  std::string genre_;
-  std::string comment_;
-  std::string composer_;
-  std::string encoder_;
-  std::string copyright_;
-  std::string language_;
-  std::string link_;
   mutable platform::Failure failure_;
 };
 

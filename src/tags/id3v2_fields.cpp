@@ -58,13 +58,15 @@ std::string GenreName(const std::string& text) {
 }
 
 // The text of a field from the value of its own slot.
-std::string OwnText(Field field, const std::string& value) {
-  switch (field) {
-    case Field::Genre: return GenreName(DecodeText(value));
-    case Field::Comment: return DecodeDescribedText(value, true);
-    case Field::Link: return DecodeDescribedText(value, false);
-    default: return DecodeText(value);
+std::string OwnText(TextRule rule, const std::string& value) {
+  switch (rule) {
+    case TextRule::Genre: return GenreName(DecodeText(value));
+    case TextRule::Comment: return DecodeDescribedText(value, true);
+    case TextRule::Link: return DecodeDescribedText(value, false);
+    case TextRule::Plain:
+    case TextRule::Track: break;
   }
+  return DecodeText(value);
 }
 
 }  // namespace
@@ -96,21 +98,13 @@ bool CaptureFrame(TagBytes& bytes, TagInfo& tag, SlotSources& sources, const Fra
   return true;
 }
 
-FieldSlots SlotsOf(Field field) {
-  // In the order of Field; a field without a fallback names its own slot twice.
-  static constexpr FieldSlots kSlots[kFieldCount] = {
-      {kTitle, kTitleFallback}, {kArtist, kArtistFallback}, {kAlbum, kAlbumFallback}, {kTrack, kTrack},
-      {kYear, kYearFallback},   {kGenre, kGenre},           {kComment, kComment},     {kComposer, kComposer},
-      {kEncoder, kEncoder},     {kCopyright, kCopyright},   {kLanguage, kLanguage},   {kLink, kLink},
-      {kOrigArtist, kOrigArtist},
-  };
-  return kSlots[static_cast<int>(field)];
-}
+const Id3v2FieldRow& RowOf(Field field) { return kId3v2Fields[FieldIndex(field)]; }
 
 FieldReading ReadField(Field field, const TagInfo& tag, const SlotSources& sources) {
+  const Id3v2FieldRow& row = RowOf(field);
   const FieldSlots slots = SlotsOf(field);
   FieldReading reading;
-  reading.text = OwnText(field, tag.Frames[slots.own]);
+  reading.text = OwnText(row.rule, tag.Frames[slots.own]);
   reading.frame = sources[slots.own];
   if (slots.fallback != slots.own && reading.text.empty() && sources[slots.fallback] != kNoFrame) {
     const std::string fallback = DecodeText(tag.Frames[slots.fallback]);
@@ -121,8 +115,23 @@ FieldReading ReadField(Field field, const TagInfo& tag, const SlotSources& sourc
       reading.frame = sources[slots.fallback];
     }
   }
-  if (field == Field::Track) reading.track = TrckTrackNumber(reading.text);
+  if (row.rule == TextRule::Track) reading.track = TrckTrackNumber(reading.text);
   return reading;
 }
 
+bool IsFieldFrameId(std::string_view id23) {
+  if (id23 == kEditorMarkId) return true;
+  return std::any_of(kId3v2Fields.begin(), kId3v2Fields.end(), [&](const Id3v2FieldRow& row) {
+    const bool described = row.rule == TextRule::Comment || row.rule == TextRule::Link;
+    return (!described && row.id23 == id23) || (row.fallbackBelongsToField && row.fallbackId23 == id23);
+  });
+}
+
 }  // namespace sonivert::id3v2
+
+namespace sonivert {
+
+const std::array<std::string_view, kFrameSlotCount> FrameIDs23 = id3v2::SlotIdsOf(false);
+const std::array<std::string_view, kFrameSlotCount> FrameIDs22 = id3v2::SlotIdsOf(true);
+
+}  // namespace sonivert

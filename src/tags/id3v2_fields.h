@@ -1,19 +1,99 @@
 #pragma once
 
-// The reading rules of ID3v2 fields: which frames fill the frame slots, and how the
-// thirteen fields come from the slots, each with the frame it came from (its source).
-// Load takes the fields from here; Save takes the sources of the file it saves, to keep
-// the frames of the fields that did not change. Both capture frames through the same
-// step, so they never disagree about a field's source.
+// The ID3v2 fields as data: one row per field says which frame slot holds it, the
+// frame IDs of that slot in each version, the slot that stands in for it on reading,
+// and how its text is decoded. The slot IDs (FrameIDs23, FrameIDs22), the slots of a
+// field (SlotsOf), the writer's frames and the IDs of the frames that belong to a field
+// are all derived from these rows. Reading fills the slots from the frames and takes
+// each field from them, with the frame it came from (its source); a save takes the
+// sources of the file it saves, to keep the frames of the fields that did not change.
+// Both capture frames through the same step, so they never disagree about a source.
 
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
+#include "tags/field.h"
 #include "tags/id3v2.h"
 #include "tags/id3v2_frames.h"
 
 namespace sonivert::id3v2 {
+
+// How a field's text comes from the value of its own slot.
+enum class TextRule {
+  Plain,    // the frame's text
+  Genre,    // the frame's text, a "(17)" number named by the genre table
+  Comment,  // the text of a "COMM" value with an empty description
+  Link,     // the URL of a "WXXX" value with an empty description
+  Track,    // the "TRCK" number
+};
+
+struct Id3v2FieldRow {
+  Field field;
+  FrameSlot own;
+  std::string_view id23;  // versions 2.3 and 2.4, and the writer
+  std::string_view id22;  // version 2.2; empty where 2.2 has no such frame
+  // The slot that stands in for an empty own frame on reading; `own` again for none.
+  FrameSlot fallback;
+  std::string_view fallbackId23;
+  std::string_view fallbackId22;
+  TextRule rule;
+  // A version 2.3 tag dates a year with "TDAT" and "TIME" and has no "TDRC": the
+  // fallback frame of the year belongs to the field, and is never kept as another frame.
+  bool fallbackBelongsToField = false;
+};
+
+// The rows in the order of Field.
+inline constexpr std::array<Id3v2FieldRow, kFieldCount> kId3v2Fields = {{
+    // "TOPE" is the original artist's own frame and the artist's stand-in.
+    {Field::OrigArtist, kOrigArtist, "TOPE", "", kOrigArtist, "", "", TextRule::Plain},
+    {Field::Title, kTitle, "TIT2", "TT2", kTitleFallback, "TIT1", "TT1", TextRule::Plain},
+    {Field::Artist, kArtist, "TPE1", "TP1", kArtistFallback, "TOPE", "TOA", TextRule::Plain},
+    {Field::Album, kAlbum, "TALB", "TAL", kAlbumFallback, "TOAL", "TOT", TextRule::Plain},
+    {Field::Year, kYear, "TYER", "TYE", kYearFallback, "TDRC", "TOR", TextRule::Plain, true},
+    {Field::Comment, kComment, "COMM", "COM", kComment, "", "", TextRule::Comment},
+    {Field::Genre, kGenre, "TCON", "TCO", kGenre, "", "", TextRule::Genre},
+    {Field::Composer, kComposer, "TCOM", "TCM", kComposer, "", "", TextRule::Plain},
+    {Field::Encoder, kEncoder, "TENC", "TEN", kEncoder, "", "", TextRule::Plain},
+    {Field::Copyright, kCopyright, "TCOP", "TCR", kCopyright, "", "", TextRule::Plain},
+    {Field::Link, kLink, "WXXX", "WXX", kLink, "", "", TextRule::Link},
+    {Field::Language, kLanguage, "TLAN", "TLA", kLanguage, "", "", TextRule::Plain},
+    {Field::Track, kTrack, "TRCK", "TRK", kTrack, "", "", TextRule::Track},
+}};
+
+// The frame every written tag ends with, holding the editor's mark; no field reads it.
+inline constexpr std::string_view kEditorMarkId = "TEDT";
+
+constexpr bool RowsInFieldOrder() {
+  for (size_t i = 0; i < kFieldCount; ++i)
+    if (FieldIndex(kId3v2Fields[i].field) != i) return false;
+  return true;
+}
+static_assert(RowsInFieldOrder(), "kId3v2Fields holds one row per field, in the order of Field");
+
+const Id3v2FieldRow& RowOf(Field field);
+
+// The slot IDs of a version (kFrameSlotCount of them, slot n at index n - 1), from the
+// rows: each field's own slot and fallback slot, and the editor's mark. A slot without
+// a version 2.2 ID gets its four-character ID, which no three-character ID matches.
+using SlotIds = std::array<std::string_view, kFrameSlotCount>;
+constexpr SlotIds SlotIdsOf(bool version22) {
+  SlotIds ids{};
+  for (const Id3v2FieldRow& row : kId3v2Fields) {
+    ids[row.own] = version22 && !row.id22.empty() ? row.id22 : row.id23;
+    if (row.fallback != row.own) ids[row.fallback] = version22 ? row.fallbackId22 : row.fallbackId23;
+  }
+  ids[kEditorMark] = kEditorMarkId;
+  return ids;
+}
+constexpr bool EverySlotHasAnId(const SlotIds& ids) {
+  for (std::string_view id : ids)
+    if (id.empty()) return false;
+  return true;
+}
+static_assert(EverySlotHasAnId(SlotIdsOf(false)) && EverySlotHasAnId(SlotIdsOf(true)),
+              "the rows fill every frame slot");
 
 // Of a frame's data, this many bytes make the value that the slots hold.
 inline constexpr size_t kFrameValueSize = 500;
@@ -34,20 +114,13 @@ SlotSources NoSources();
 bool CaptureFrame(TagBytes& bytes, TagInfo& tag, SlotSources& sources, const FrameHeader& frame,
                   int64_t dataPosition, int64_t index, std::string& value);
 
-// The thirteen fields of TID3v2.
-enum class Field {
-  Title, Artist, Album, Track, Year, Genre, Comment, Composer, Encoder, Copyright, Language, Link,
-  OrigArtist,
-};
-inline constexpr int kFieldCount = 13;
-
 // The slot of a field's own frame, and the slot that stands in for it when the own
 // frame gives empty text (the own slot again for a field without one).
 struct FieldSlots {
   FrameSlot own;
   FrameSlot fallback;
 };
-FieldSlots SlotsOf(Field field);
+inline FieldSlots SlotsOf(Field field) { return {RowOf(field).own, RowOf(field).fallback}; }
 
 // A field as the reading rules give it from the slots.
 struct FieldReading {
@@ -62,5 +135,11 @@ struct FieldReading {
 // not empty. So the own frame is the source unless it reads empty and the fallback
 // reads otherwise; when both read empty, the own frame.
 FieldReading ReadField(Field field, const TagInfo& tag, const SlotSources& sources);
+
+// Whether a frame ID (in version 2.3 form) belongs to a field: the own frame of a field
+// whose value is a plain text (not a described "COMM" or "WXXX", whose kind depends on
+// its description), the year's own fallback, and the editor's mark. Such a frame is
+// carried only as its field's own frame.
+bool IsFieldFrameId(std::string_view id23);
 
 }  // namespace sonivert::id3v2

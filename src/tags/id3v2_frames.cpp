@@ -2,15 +2,15 @@
 
 #include <algorithm>
 
+#include "platform/little_endian.h"
+
 namespace sonivert::id3v2 {
 namespace {
 
 constexpr uint32_t kLargestFrameSize = 0x7FFFFFFF;
 
 uint32_t BigEndian(const unsigned char* bytes, size_t count) {
-  uint32_t value = 0;
-  for (size_t i = 0; i < count; ++i) value = value << 8 | bytes[i];
-  return value;
+  return static_cast<uint32_t>(platform::GetBigEndian(bytes, count));
 }
 
 bool IsIdByte(unsigned char byte) { return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9'); }
@@ -125,7 +125,7 @@ uint64_t FrameIdKey(std::string_view id) {
 
 const std::array<uint64_t, kFrameSlotCount>& SlotIdKeys(uint8_t majorVersion) {
   using Keys = std::array<uint64_t, kFrameSlotCount>;
-  const auto keysOf = [](const std::array<const char*, kFrameSlotCount>& ids) {
+  const auto keysOf = [](const std::array<std::string_view, kFrameSlotCount>& ids) {
     Keys keys;
     for (int slot = 0; slot < kFrameSlotCount; ++slot) keys[slot] = FrameIdKey(ids[slot]);
     return keys;

@@ -11,17 +11,6 @@ namespace sonivert {
 
 using platform::BufferedReader;
 
-bool ReadHeader(const std::string& fileName, TagInfo& tag) {
-  try {
-    platform::File file = platform::File::Open(fileName, platform::Access::ReadOnly);
-    BufferedReader reader(file);
-    id3v2::ReadHeader(reader, tag);
-    return true;
-  } catch (const platform::FileError&) {
-    return false;
-  }
-}
-
 int32_t TotalTagSize(const TagInfo& tag) {
   int64_t total = int64_t{id3v2::SyncsafeValue(tag.SizeBytes)} + id3v2::kTagHeaderSize;
   if (tag.Flags & id3v2::kFooter) total += id3v2::kTagHeaderSize;  // the footer repeats the header

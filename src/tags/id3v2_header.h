@@ -11,10 +11,6 @@
 
 namespace sonivert {
 
-// Reads the first 10 bytes of the file and its size; true when 10 bytes were read.
-// False also for a file of 2 GiB or more, whose size does not fit FileSize: such a
-// file's tag is neither read nor written.
-bool ReadHeader(const std::string& fileName, TagInfo& tag);
 // The tag's total size (header, frames, padding, footer), or 0 when it exceeds the file.
 int32_t TotalTagSize(const TagInfo& tag);
 
@@ -31,9 +27,11 @@ bool HasTagID(const TagInfo& tag);
 // A tag of a version from 2 to 4 that lies whole in the file: one whose frames are read.
 bool HasReadableFrames(const TagInfo& tag);
 
-// ReadHeader from a file that is open already. A read that fails throws; a file
-// shorter than a tag header (NotRecognised) or of 2 GiB or more (TooLarge) is refused
-// with platform::FileError, the header fields filled as far as the file gives them.
+// Reads the first 10 bytes of the file and its size into `tag`. A read that fails
+// throws; a file shorter than a tag header (NotRecognised) or of 2 GiB or more, whose
+// size does not fit FileSize and whose tag is neither read nor written (TooLarge), is
+// refused with platform::FileError, the header fields filled as far as the file gives
+// them.
 void ReadHeader(platform::BufferedReader& reader, TagInfo& tag);
 // The header bytes of `tag` in file order.
 void AppendHeader(std::string& bytes, const TagInfo& tag);

@@ -70,15 +70,9 @@ std::string Utf16LittleEndianOf(std::string_view text, unsigned char encoding) {
     if (text.size() % 2 != 0) AppendUtf16LittleEndian(units, u'\uFFFD');
     return units;
   }
-  for (char32_t character : platform::DecodeUtf8(text, U'\uFFFD')) {
-    if (character < 0x10000) {
-      AppendUtf16LittleEndian(units, static_cast<char16_t>(character));
-    } else {
-      character -= 0x10000;
-      AppendUtf16LittleEndian(units, static_cast<char16_t>(0xD800 + (character >> 10)));
-      AppendUtf16LittleEndian(units, static_cast<char16_t>(0xDC00 + (character & 0x3FF)));
-    }
-  }
+  std::u16string utf16;
+  for (char32_t character : platform::DecodeUtf8(text, U'\uFFFD')) platform::AppendUtf16(utf16, character);
+  for (char16_t unit : utf16) AppendUtf16LittleEndian(units, unit);
   return units;
 }
 
@@ -153,9 +147,12 @@ std::string DecodeText(std::string_view value) {
   if (value.empty()) return {};
   const auto encoding = static_cast<unsigned char>(value[0]);
   // ISO-8859-1 is taken byte for byte, encoding byte included: the strip removes it.
-  const std::string text = encoding >= kUtf16 && encoding <= kUtf8 ? InCodePage(value.substr(1), encoding)
-                                                                    : std::string(value);
-  return std::string(platform::TrimBytes(text));
+  if (encoding < kUtf16 || encoding > kUtf8) return std::string(platform::TrimBytes(value));
+  std::string_view text = value.substr(1);
+  // In UTF-8 the bytes 0 to 32 that end the text are characters of their own, which the
+  // strip removes: they need no decoding (a captured value ends in hundreds of zeros).
+  if (encoding == kUtf8) text = platform::TrimRightBytes(text);
+  return std::string(platform::TrimBytes(InCodePage(text, encoding)));
 }
 
 std::string DecodeDescribedText(std::string_view value, bool hasLanguage) {

@@ -39,6 +39,9 @@ constexpr int64_t kUnjournaledTagSize = 4096;
 constexpr int64_t kLargestPaddingInPlace = 1024 * 1024;
 // The largest size that the four 7-bit size bytes of the tag header can declare.
 constexpr int64_t kLargestTagBody = 0x0FFFFFFF;
+// Every tag this editor writes carries its mark, so that a tag it wrote can be told from
+// one that another program wrote. Nothing here reads it back, and other programs keep
+// it as a frame they do not know.
 constexpr char kEditorText[] = "Zelvora editor 00001";
 
 // The value of a text frame of the written tag; none for an empty text.
@@ -86,36 +89,6 @@ struct OldFrame {
   bool commentOrLink;
 };
 
-// The IDs (in version 2.3 form) of the frames that belong to a field: they are carried
-// only as their field's own frames. ("TDAT" and "TIME" go with the year they date.)
-constexpr std::string_view kFieldIds[] = {"TIT2", "TPE1", "TALB", "TRCK", "TYER", "TDRC", "TCON",
-                                          "TCOM", "TENC", "TCOP", "TLAN", "TOPE", "TEDT"};
-
-bool IsFieldId(std::string_view id23) {
-  return std::find(std::begin(kFieldIds), std::end(kFieldIds), id23) != std::end(kFieldIds);
-}
-
-// A field's text as the object holds it; Track has none.
-const std::string& TextOf(const TID3v2& fields, Field field) {
-  switch (field) {
-    case Field::Title: return fields.Title();
-    case Field::Artist: return fields.Artist();
-    case Field::Album: return fields.Album();
-    case Field::Year: return fields.Year();
-    case Field::Genre: return fields.Genre();
-    case Field::Comment: return fields.Comment();
-    case Field::Composer: return fields.Composer();
-    case Field::Encoder: return fields.Encoder();
-    case Field::Copyright: return fields.Copyright();
-    case Field::Language: return fields.Language();
-    case Field::Link: return fields.Link();
-    case Field::OrigArtist: return fields.OrigArtist();
-    case Field::Track: break;
-  }
-  static const std::string none;
-  return none;
-}
-
 // The old tag of the file being saved, read the way Load reads it, and what the new tag
 // carries of it.
 class OldTag {
@@ -138,23 +111,22 @@ class OldTag {
     CarriedFrames carried;
     std::vector<bool> standInSource(frames_.size(), false);
     bool yearUnchanged = false;
-    for (int f = 0; f < kFieldCount; ++f) {
-      const auto field = static_cast<Field>(f);
+    for (const Id3v2FieldRow& row : kId3v2Fields) {
+      const Field field = row.field;
       const FieldReading reading = ReadField(field, tag_, sources_);
-      const bool unchanged = field == Field::Track
+      const bool unchanged = row.rule == TextRule::Track
                                  ? reading.track == fields.Track()
-                                 : platform::TrimBytes(reading.text) == platform::TrimBytes(TextOf(fields, field));
-      const FrameSlot own = SlotsOf(field).own;
+                                 : platform::TrimBytes(reading.text) == platform::TrimBytes(fields.Text(field));
       if (reading.fromFallback) {
         standInSource[static_cast<size_t>(reading.frame)] = true;
       } else if (unchanged && reading.frame != kNoFrame && CanKeep(reading.frame)) {
-        carried.keepsOwnFrames[f] = true;
-        carried.atSlot[own] = OwnFrames(own);
+        carried.keepsOwnFrames[FieldIndex(field)] = true;
+        carried.atSlot[row.own] = OwnFrames(row.own);
       }
-      if (field == Field::Year) {
+      if (row.fallbackBelongsToField) {
         yearUnchanged = unchanged;
         if (unchanged && reading.fromFallback && tag_.MajorVersion > 2)
-          carried.atSlot[own] = DayAndTime(DecodeText(tag_.Frames[kYearFallback]));
+          carried.atSlot[row.own] = DayAndTime(DecodeText(tag_.Frames[kYearFallback]));
       }
     }
     for (size_t i = 0; i < frames_.size(); ++i) {
@@ -181,7 +153,7 @@ class OldTag {
     // A version 2.2 tag has no original artist: its "TOA" only stands in for the artist,
     // and becomes the original artist when there is none.
     if (id == "TOA") return fields.OrigArtist().empty();
-    return !IsFieldId(id23);
+    return !IsFieldFrameId(id23);
   }
 
   bool CanKeep(int64_t index) const {
@@ -239,24 +211,23 @@ CarriedFrames CarryFrames(BufferedReader& reader, const TagInfo& header, const T
 // Puts the value of each frame to be written into its slot; an empty slot gives no
 // frame, and neither does the slot of a field that keeps its old frames.
 void FillSlots(const TID3v2& fields, const CarriedFrames& carried, TagInfo& tag) {
-  auto& slots = tag.Frames;
-  slots[kTitle] = TextValue(fields.Title());
-  slots[kArtist] = TextValue(fields.Artist());
-  slots[kAlbum] = TextValue(fields.Album());
-  if (fields.Track() > 0) slots[kTrack] = TextValue(std::to_string(fields.Track()));
-  slots[kYear] = TextValue(fields.Year());
-  slots[kGenre] = TextValue(fields.Genre());
-  slots[kComment] = CommentValue(fields.Comment());
-  slots[kComposer] = TextValue(fields.Composer());
-  slots[kEncoder] = TextValue(fields.Encoder());
-  slots[kCopyright] = TextValue(fields.Copyright());
-  slots[kLanguage] = TextValue(fields.Language());
-  // A link is ISO-8859-1 by the standard: its bytes go as they are.
-  if (!fields.Link().empty()) slots[kLink] = DescribedValue{kLatin1, "", "", fields.Link()}.Compose();
-  slots[kOrigArtist] = TextValue(fields.OrigArtist());
-  slots[kEditorMark] = TextValue(kEditorText);
-  for (int field = 0; field < kFieldCount; ++field)
-    if (carried.keepsOwnFrames[field]) slots[SlotsOf(static_cast<Field>(field)).own].clear();
+  for (const Id3v2FieldRow& row : kId3v2Fields) {
+    if (carried.keepsOwnFrames[FieldIndex(row.field)]) continue;
+    std::string& slot = tag.Frames[row.own];
+    switch (row.rule) {
+      case TextRule::Plain:
+      case TextRule::Genre: slot = TextValue(fields.Text(row.field)); break;
+      case TextRule::Comment: slot = CommentValue(fields.Comment()); break;
+      // A link is ISO-8859-1 by the standard: its bytes go as they are.
+      case TextRule::Link:
+        if (!fields.Link().empty()) slot = DescribedValue{kLatin1, "", "", fields.Link()}.Compose();
+        break;
+      case TextRule::Track:
+        if (fields.Track() > 0) slot = TextValue(std::to_string(fields.Track()));
+        break;
+    }
+  }
+  tag.Frames[kEditorMark] = TextValue(kEditorText);
 }
 
 int64_t NeededSize(const TagInfo& tag, const CarriedFrames& carried) {
@@ -318,18 +289,13 @@ void WriteInPlace(const std::string& fileName, const std::string& tagBytes) {
   file.Close();
 }
 
-// The new tag followed by everything after the old one goes into "name~", which then
-// replaces the file in one step; until then the file is untouched.
-void Rebuild(const std::string& fileName, const std::string& tagBytes) {
+// The new tag followed by everything after the old one (from `oldTagEnd` on) goes into
+// "name~", which then replaces the file in one step; until then the file is untouched.
+// `original` is the file, open for reading.
+void Rebuild(const std::string& fileName, File& original, int64_t oldTagEnd, const std::string& tagBytes) {
   platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::Refuse);
-  File original = File::Open(fileName, Access::ReadOnly);
-  TagInfo current;
-  {
-    BufferedReader reader(original);
-    id3v2::ReadHeader(reader, current);
-  }
   platform::ReplacementFile replacement(fileName);
-  original.Seek(HasTagID(current) ? TotalTagSize(current) : 0);
+  original.Seek(oldTagEnd);
   replacement.Output().Write(tagBytes.data(), tagBytes.size());
   platform::CopyToEnd(original, replacement.Output());
   original.Close();
@@ -341,14 +307,19 @@ void Rebuild(const std::string& fileName, const std::string& tagBytes) {
 bool TID3v2::Save(const std::string& fileName) const {
   return platform::Attempt(failure_, [&] {
     platform::RecoverInterruptedSave(fileName, platform::JournalUse::Changing);
+    // One opening reads the old tag's header and the frames the new tag carries, and
+    // serves the copy of a rebuild.
+    File file = File::Open(fileName, Access::ReadOnly);
     TagInfo tag;
     CarriedFrames carried;
     {
-      File file = File::Open(fileName, Access::ReadOnly);
       BufferedReader reader(file);
       id3v2::ReadHeader(reader, tag);
       carried = CarryFrames(reader, tag, *this);
     }
+    // Where the audio begins: a tag that claims more than the file holds is left in front
+    // of it.
+    const int64_t oldTagEnd = HasTagID(tag) ? TotalTagSize(tag) : 0;
     FillSlots(*this, carried, tag);
     const int64_t needed = NeededSize(tag, carried);
     if (needed - kTagHeaderSize > kLargestTagBody) {
@@ -358,8 +329,9 @@ bool TID3v2::Save(const std::string& fileName) const {
     PlanTag(tag, needed);
     const std::string tagBytes = BuildTag(tag, carried);
     if (tag.NeedRewrite) {
-      Rebuild(fileName, tagBytes);
+      Rebuild(fileName, file, oldTagEnd, tagBytes);
     } else {
+      file.Close();
       WriteInPlace(fileName, tagBytes);
     }
   });

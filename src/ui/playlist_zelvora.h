@@ -39,6 +39,8 @@ class TPlaylistZelvora : public ui::ListBox {
   // raises the list's index error.
   const std::string& FilePath(int Index) const;
   void SetFilePath(int Index, const std::string& Path);
+  // Every entry's full path, in list order.
+  const std::vector<std::string>& Paths() const { return paths_; }
 
   // The visible line of an entry.
   QString Line(int Index) const;

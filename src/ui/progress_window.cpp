@@ -23,7 +23,7 @@ class CancellableProgressDialog : public QProgressDialog {
 
 }  // namespace
 
-ProgressWindow::ProgressWindow(QWidget* parent, int total, std::chrono::milliseconds delay)
+ProgressWindow::ProgressWindow(QWidget* parent, std::chrono::milliseconds delay)
     : dialog_(std::make_unique<CancellableProgressDialog>(parent)) {
   dialog_->setObjectName(QStringLiteral("progress"));
   dialog_->setWindowTitle(ApplicationTitle());
@@ -32,16 +32,16 @@ ProgressWindow::ProgressWindow(QWidget* parent, int total, std::chrono::millisec
   // The window stays up, full, until the operation has finished its last step.
   dialog_->setAutoReset(false);
   dialog_->setAutoClose(false);
-  dialog_->setRange(0, total);
   dialog_->setMinimumDuration(static_cast<int>(delay.count()));
   dialog_->setValue(0);
 }
 
 ProgressWindow::~ProgressWindow() = default;
 
-void ProgressWindow::SetDone(int done, const QString& text) {
+void ProgressWindow::SetDone(int done, int total, const std::string& what) {
   if (!dialog_ || dialog_->wasCanceled()) return;
-  dialog_->setLabelText(text);
+  if (dialog_->maximum() != total) dialog_->setRange(0, total);
+  dialog_->setLabelText(QString::fromStdString(what));
   dialog_->setValue(done);
 }
 

@@ -9,28 +9,31 @@
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <string>
+
+#include "editor/group_operations.h"
 
 class QProgressDialog;
 class QWidget;
 
 namespace sonivert::ui {
 
-class ProgressWindow {
+class ProgressWindow final : public editor::Progress {
  public:
   static constexpr std::chrono::milliseconds kDefaultDelay{500};
 
-  // A window of `parent`'s, modal to it, counting up to `total` steps.
-  ProgressWindow(QWidget* parent, int total, std::chrono::milliseconds delay);
+  // A window of `parent`'s, modal to it.
+  ProgressWindow(QWidget* parent, std::chrono::milliseconds delay);
   ~ProgressWindow();
   ProgressWindow(const ProgressWindow&) = delete;
   ProgressWindow& operator=(const ProgressWindow&) = delete;
 
-  // `done` steps of all are finished, as `text` says. While the window shows, this also
-  // lets the window repaint and take a press of Cancel or Escape; the window it belongs
-  // to takes no input meanwhile.
-  void SetDone(int done, const QString& text);
+  // `done` of `total` steps are finished, as `what` says. While the window shows, this
+  // also lets the window repaint and take a press of Cancel or Escape; the window it
+  // belongs to takes no input meanwhile.
+  void SetDone(int done, int total, const std::string& what) override;
   // Cancel or Escape was pressed.
-  bool Cancelled() const;
+  bool Cancelled() const override;
   // Takes the window away: the operation has ended.
   void Close();
 

@@ -5,6 +5,8 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QUrl>
+#include <type_traits>
+#include <variant>
 
 #include "editor/gather_files.h"
 #include "editor/reason_text.h"
@@ -111,96 +113,109 @@ TSonivert::TSonivert(ui::Dialogs& dialogs)
 
 TSonivert::~TSonivert() = default;
 
+namespace {
+
+// A row of the tag grid: a field, its caption label, its control in the left column
+// (an edit field, or the memo), its group check box, and its control in the ID3v1
+// column, each where there is one. The rows stand in the order in which their controls
+// are made, which is the order the Tab key follows.
+struct GridRow {
+  Field field;
+  ui::Label* TSonivert::*label = nullptr;
+  const char* labelName = nullptr;
+  const char* caption = nullptr;
+  QPoint labelAt;
+  ui::Edit* TSonivert::*edit = nullptr;
+  ui::Memo* TSonivert::*memo = nullptr;
+  const char* fieldName = nullptr;
+  QRect fieldBounds;
+  // Cream for the fields that MP3 and Ogg files share, aqua for those of MP3 files only.
+  QRgb color = 0;
+  QCheckBox* TSonivert::*box = nullptr;
+  const char* boxName = nullptr;
+  QPoint boxAt;
+  ui::Edit* TSonivert::*id3v1Edit = nullptr;
+  ui::ComboBox* TSonivert::*id3v1Combo = nullptr;
+  const char* id3v1Name = nullptr;
+  QRect id3v1Bounds;
+};
+
+using T = TSonivert;
+const GridRow kGrid[] = {
+    {Field::Title, &T::Label8, "Label8", "Title", {32, 40}, &T::etitle, nullptr, "etitle", LeftField(32),
+     ui::kCream, &T::ctitle, "ctitle", {312, 40}, &T::etitle1, nullptr, "etitle1", RightField(32)},
+    {Field::Artist, &T::Label9, "Label9", "Artist", {29, 64}, &T::eartist, nullptr, "eartist", LeftField(56),
+     ui::kCream, &T::cartist, "cartist", {312, 64}, &T::eartist1, nullptr, "eartist1", RightField(56)},
+    {Field::Album, &T::Label10, "Label10", "Album", {23, 88}, &T::ealbum, nullptr, "ealbum", LeftField(80),
+     ui::kCream, &T::calbum, "calbum", {312, 88}, &T::ealbum1, nullptr, "ealbum1", RightField(80)},
+    {Field::Year, &T::Label11, "Label11", "FYear", {24, 112}, &T::eyear, nullptr, "eyear", LeftField(104),
+     ui::kCream, &T::cyear, "cyear", {312, 112}, &T::eyear1, nullptr, "eyear1", RightField(104)},
+    {Field::Comment, &T::Label12, "Label12", "Comment", {8, 136}, nullptr, &T::ecomment, "ecomment",
+     QRect(64, 128, kLeftFieldWidth, 65), ui::kCream, &T::ccomment, "ccomment", {312, 160}, &T::ecomment1,
+     nullptr, "ecomment1", RightField(128)},
+    {.field = Field::Genre, .id3v1Combo = &T::cgenre1, .id3v1Name = "cgenre1", .id3v1Bounds = RightField(152)},
+    {.field = Field::Track, .label = &T::Label26, .labelName = "Label26", .caption = "Track", .labelAt = {320, 184},
+     .id3v1Edit = &T::track1, .id3v1Name = "track1", .id3v1Bounds = QRect(352, 176, kTrackWidth, kFieldHeight)},
+    {Field::OrigArtist, &T::Label27, "Label27", "Orig Atrtist", {8, 208}, &T::eorart, nullptr, "eorart",
+     LeftField(200), ui::kAqua, &T::corart, "corart", {312, 200}},
+    {Field::Genre, &T::Label13, "Label13", "genre", {25, 232}, &T::cgenre, nullptr, "cgenre", LeftField(224),
+     ui::kCream, &T::chgenre, "chgenre", {312, 224}},
+    {Field::Composer, &T::Label14, "Label14", "Composer", {5, 256}, &T::ecomposer, nullptr, "ecomposer",
+     LeftField(248), ui::kAqua, &T::ccomposer, "ccomposer", {312, 248}},
+    {Field::Encoder, &T::Label15, "Label15", "Encoder", {12, 280}, &T::eencoder, nullptr, "eencoder",
+     LeftField(272), ui::kAqua, &T::cencoder, "cencoder", {312, 272}},
+    {Field::Copyright, &T::Label16, "Label16", "Copyright", {8, 304}, &T::ecopyright, nullptr, "ecopyright",
+     LeftField(296), ui::kAqua, &T::ccopyr, "ccopyr", {312, 296}},
+    {Field::Link, &T::Label17, "Label17", "Link", {32, 328}, &T::elink, nullptr, "elink", LeftField(320),
+     ui::kAqua, &T::clink, "clink", {312, 320}},
+    {Field::Language, &T::Label18, "Label18", "Language", {4, 352}, &T::elanguage, nullptr, "elanguage",
+     LeftField(344), ui::kAqua, &T::clang, "clang", {312, 344}},
+    {Field::Track, &T::Label25, "Label25", "Track", {24, 376}, &T::track2, nullptr, "track2",
+     QRect(64, 368, kTrackWidth, kFieldHeight), ui::kCream, &T::ctrack2, "ctrack2", {104, 368}},
+};
+
+}  // namespace
+
 void TSonivert::CreateTagGrid(QWidget* client) {
-  using ui::Edit;
-  using ui::Label;
-
-  Label8 = new Label(client, "Label8", 32, 40, QStringLiteral("Title"));
-  etitle = Colored(new Edit(client, "etitle", LeftField(32)), ui::kCream, kCreamHint);
-  ctitle = GroupCheckBox(client, "ctitle", 40);
-  etitle1 = new Edit(client, "etitle1", RightField(32));
-
-  Label9 = new Label(client, "Label9", 29, 64, QStringLiteral("Artist"));
-  eartist = Colored(new Edit(client, "eartist", LeftField(56)), ui::kCream, kCreamHint);
-  cartist = GroupCheckBox(client, "cartist", 64);
-  eartist1 = new Edit(client, "eartist1", RightField(56));
-
-  Label10 = new Label(client, "Label10", 23, 88, QStringLiteral("Album"));
-  ealbum = Colored(new Edit(client, "ealbum", LeftField(80)), ui::kCream, kCreamHint);
-  calbum = GroupCheckBox(client, "calbum", 88);
-  ealbum1 = new Edit(client, "ealbum1", RightField(80));
-
-  Label11 = new Label(client, "Label11", 24, 112, QStringLiteral("FYear"));
-  eyear = Colored(new Edit(client, "eyear", LeftField(104)), ui::kCream, kCreamHint);
-  cyear = GroupCheckBox(client, "cyear", 112);
-  eyear1 = new Edit(client, "eyear1", RightField(104));
-
-  Label12 = new Label(client, "Label12", 8, 136, QStringLiteral("Comment"));
-  ecomment = Colored(new ui::Memo(client, "ecomment", QRect(64, 128, kLeftFieldWidth, 65)),
-                     ui::kCream, kCreamHint);
-  ccomment = GroupCheckBox(client, "ccomment", 160);
-  ecomment1 = new Edit(client, "ecomment1", RightField(128));
-
-  cgenre1 = new ui::ComboBox(client, "cgenre1", RightField(152), kItemHeight);
-
-  Label26 = new Label(client, "Label26", 320, 184, QStringLiteral("Track"));
-  track1 = new Edit(client, "track1", QRect(352, 176, kTrackWidth, kFieldHeight));
-
-  Label27 = new Label(client, "Label27", 8, 208, QStringLiteral("Orig Atrtist"));
-  eorart = Colored(new Edit(client, "eorart", LeftField(200)), ui::kAqua, kAquaHint);
-  corart = GroupCheckBox(client, "corart", 200);
-
-  Label13 = new Label(client, "Label13", 25, 232, QStringLiteral("genre"));
-  cgenre = Colored(new Edit(client, "cgenre", LeftField(224)), ui::kCream, kCreamHint);
-  chgenre = GroupCheckBox(client, "chgenre", 224);
-
-  Label14 = new Label(client, "Label14", 5, 256, QStringLiteral("Composer"));
-  ecomposer = Colored(new Edit(client, "ecomposer", LeftField(248)), ui::kAqua, kAquaHint);
-  ccomposer = GroupCheckBox(client, "ccomposer", 248);
-
-  Label15 = new Label(client, "Label15", 12, 280, QStringLiteral("Encoder"));
-  eencoder = Colored(new Edit(client, "eencoder", LeftField(272)), ui::kAqua, kAquaHint);
-  cencoder = GroupCheckBox(client, "cencoder", 272);
-
-  Label16 = new Label(client, "Label16", 8, 304, QStringLiteral("Copyright"));
-  ecopyright = Colored(new Edit(client, "ecopyright", LeftField(296)), ui::kAqua, kAquaHint);
-  ccopyr = GroupCheckBox(client, "ccopyr", 296);
-
-  Label17 = new Label(client, "Label17", 32, 328, QStringLiteral("Link"));
-  elink = Colored(new Edit(client, "elink", LeftField(320)), ui::kAqua, kAquaHint);
-  clink = GroupCheckBox(client, "clink", 320);
-
-  Label18 = new Label(client, "Label18", 4, 352, QStringLiteral("Language"));
-  elanguage = Colored(new Edit(client, "elanguage", LeftField(344)), ui::kAqua, kAquaHint);
-  clang = GroupCheckBox(client, "clang", 344);
-
-  Label25 = new Label(client, "Label25", 24, 376, QStringLiteral("Track"));
-  track2 = Colored(new Edit(client, "track2", QRect(64, 368, kTrackWidth, kFieldHeight)),
-                   ui::kCream, kCreamHint);
-  ctrack2 = ui::MakeCheckBox(client, "ctrack2", CheckBoxAt(104, 368));
+  size_t leftRows = 0;
+  for (const GridRow& row : kGrid) {
+    if (row.label)
+      this->*row.label = new ui::Label(client, row.labelName, row.labelAt.x(), row.labelAt.y(),
+                                       QString::fromUtf8(row.caption));
+    ui::TagTextControl* control = nullptr;
+    QWidget* field = nullptr;
+    if (row.edit) {
+      auto* edit = new ui::Edit(client, row.fieldName, row.fieldBounds);
+      this->*row.edit = edit;
+      control = edit;
+      field = edit;
+    } else if (row.memo) {
+      auto* memo = new ui::Memo(client, row.fieldName, row.fieldBounds);
+      this->*row.memo = memo;
+      control = memo;
+      field = memo;
+    }
+    if (field) Colored(field, row.color, row.color == ui::kCream ? kCreamHint : kAquaHint);
+    if (row.box) {
+      this->*row.box = ui::MakeCheckBox(client, row.boxName, CheckBoxAt(row.boxAt.x(), row.boxAt.y()));
+      fieldRows_[leftRows++] = {row.field, control, this->*row.box};
+    }
+    if (row.id3v1Edit) {
+      this->*row.id3v1Edit = new ui::Edit(client, row.id3v1Name, row.id3v1Bounds);
+      id3v1Rows_.push_back({row.field, this->*row.id3v1Edit});
+    } else if (row.id3v1Combo) {
+      this->*row.id3v1Combo = new ui::ComboBox(client, row.id3v1Name, row.id3v1Bounds, kItemHeight);
+      id3v1Rows_.push_back({row.field, this->*row.id3v1Combo});
+    }
+  }
+  for (const FieldRow& row : fieldRows_) row.box->setToolTip(kGroupHint);
+  // The track's box says which formats have the field, as its field does.
   ctrack2->setToolTip(QStringLiteral("mp3 и ogg"));
 
-  Label23 = new Label(client, "Label23", 232, 376, QStringLiteral("выделить все"));
+  Label23 = new ui::Label(client, "Label23", 232, 376, QStringLiteral("выделить все"));
   call = ui::MakeCheckBox(client, "call", CheckBoxAt(312, 368));
   call->setToolTip(QStringLiteral("выделить все - для груповых операций"));
   ui::OnClick(call, dialogs_, [this] { callClick(); });
-
-  using editor::Field;
-  fieldRows_ = {{
-      {Field::OrigArtist, eorart, corart},
-      {Field::Title, etitle, ctitle},
-      {Field::Artist, eartist, cartist},
-      {Field::Album, ealbum, calbum},
-      {Field::Year, eyear, cyear},
-      {Field::Comment, ecomment, ccomment},
-      {Field::Genre, cgenre, chgenre},
-      {Field::Composer, ecomposer, ccomposer},
-      {Field::Encoder, eencoder, cencoder},
-      {Field::Copyright, ecopyright, ccopyr},
-      {Field::Link, elink, clink},
-      {Field::Language, elanguage, clang},
-      {Field::Track, track2, ctrack2},
-  }};
 }
 
 editor::FieldTexts TSonivert::FieldTextsOnScreen() const {
@@ -216,31 +231,52 @@ editor::FieldTexts TSonivert::TickedFieldTexts() const {
   return texts;
 }
 
+editor::FieldTexts TSonivert::Id3v1TextsOnScreen() const {
+  editor::FieldTexts texts;
+  for (const Id3v1Row& row : id3v1Rows_) texts[row.field] = row.control->TagText();
+  return texts;
+}
+
+namespace {
+
+// A row of the stream-facts box: its caption label and its value label, which shows "0"
+// at start.
+struct FactRow {
+  ui::Label* TSonivert::*caption;
+  const char* captionName;
+  const char* text;
+  QPoint captionAt;
+  ui::Label* TSonivert::*value;
+  const char* valueName;
+  QPoint valueAt;
+};
+
+const FactRow kFactRows[] = {
+    {&T::Label1, "Label1", "Version", {47, 19}, &T::version, "version", {95, 19}},
+    {&T::Label3, "Label3", "Layer", {55, 36}, &T::layer, "layer", {95, 35}},
+    {&T::Label6, "Label6", "ChannelMode", {15, 52}, &T::channelmode, "channelmode", {95, 51}},
+    {&T::Label2, "Label2", "FileLength", {32, 68}, &T::filelength, "filelength", {95, 67}},
+    {&T::Label5, "Label5", "SampleRate", {23, 84}, &T::samplerate, "samplerate", {95, 83}},
+    {&T::Label4, "Label4", "BitRate", {46, 100}, &T::bitrate, "bitrate", {95, 99}},
+    {&T::Label7, "Label7", "Duration", {41, 116}, &T::duration0, "duration0", {95, 116}},
+};
+
+}  // namespace
+
 void TSonivert::CreateStreamFacts(QWidget* client) {
-  using ui::Label;
   GroupBox1 = ui::MakeGroupBox(client, "GroupBox1", QRect(480, 24, 177, 153),
                                QStringLiteral("MPEG info"));
-  const QString zero = QStringLiteral("0");
-  Label1 = new Label(GroupBox1, "Label1", 47, 19, QStringLiteral("Version"));
-  version = new Label(GroupBox1, "version", 95, 19, zero);
-  Label3 = new Label(GroupBox1, "Label3", 55, 36, QStringLiteral("Layer"));
-  layer = new Label(GroupBox1, "layer", 95, 35, zero);
-  Label6 = new Label(GroupBox1, "Label6", 15, 52, QStringLiteral("ChannelMode"));
-  channelmode = new Label(GroupBox1, "channelmode", 95, 51, zero);
-  Label2 = new Label(GroupBox1, "Label2", 32, 68, QStringLiteral("FileLength"));
-  filelength = new Label(GroupBox1, "filelength", 95, 67, zero);
-  Label5 = new Label(GroupBox1, "Label5", 23, 84, QStringLiteral("SampleRate"));
-  samplerate = new Label(GroupBox1, "samplerate", 95, 83, zero);
-  Label4 = new Label(GroupBox1, "Label4", 46, 100, QStringLiteral("BitRate"));
-  bitrate = new Label(GroupBox1, "bitrate", 95, 99, zero);
-  Label7 = new Label(GroupBox1, "Label7", 41, 116, QStringLiteral("Duration"));
-  duration0 = new Label(GroupBox1, "duration0", 95, 116, zero);
-
   // The caption is drawn underlined; the labels inside keep the plain font.
-  for (Label* label : {Label1, version, Label3, layer, Label6, channelmode, Label2, filelength,
-                       Label5, samplerate, Label4, bitrate, Label7, duration0}) {
+  const auto plain = [](ui::Label* label) {
     label->setFont(ui::EditorFont());
     label->SetCaption(label->text());
+  };
+  for (const FactRow& row : kFactRows) {
+    this->*row.caption = new ui::Label(GroupBox1, row.captionName, row.captionAt.x(), row.captionAt.y(),
+                                       QString::fromLatin1(row.text));
+    this->*row.value = new ui::Label(GroupBox1, row.valueName, row.valueAt.x(), row.valueAt.y(), QStringLiteral("0"));
+    plain(this->*row.caption);
+    plain(this->*row.value);
   }
   QFont underlined = ui::EditorFont();
   underlined.setUnderline(true);
@@ -334,9 +370,12 @@ void TSonivert::SetCompanionWindows(QWidget* about, QWidget* help) {
 void TSonivert::FormCreate() {
   MPEGAnalyser = std::make_unique<TMPEGaudio>();
   OggReader = std::make_unique<TOggVorbis>();
+  formats_ = std::make_unique<editor::Formats>(*MPEGAnalyser, *OggReader);
 }
 
 void TSonivert::FormClose() {
+  loaded_.reset();
+  formats_.reset();
   MPEGAnalyser.reset();
   OggReader.reset();
 }
@@ -366,14 +405,14 @@ void TSonivert::clearinfo() {
   for (const FieldRow& row : fieldRows_) row.control->ClearTagText();
   // The track field reads 0, the number of no track.
   track2->setText(QStringLiteral("0"));
-  for (ui::Edit* field : {etitle1, eartist1, ealbum1, eyear1, ecomment1, track1}) field->ClearTagText();
-  cgenre1->ClearAll();
+  for (const Id3v1Row& row : id3v1Rows_) row.control->ClearTagText();
 }
 
 void TSonivert::LoadFile(const std::string& FileName) {
   CurrentFile.clear();
   // A file that cannot be opened raises the file-open error here; the guard shows it.
-  switch (editor::LoadFile(FileName, *MPEGAnalyser, *OggReader)) {
+  loaded_ = formats_->Load(FileName);
+  switch (loaded_->Kind()) {
     case editor::FileKind::Mp3:
       SetMP3Mode();
       ShowMPEGInfo();
@@ -494,6 +533,7 @@ void TSonivert::ShowMP3OnlyControls(bool Visible) {
 }
 
 void TSonivert::SetMP3Mode() {
+  mode_ = editor::FileKind::Mp3;
   ShowMP3OnlyControls(true);
   Label19->SetCaption(QStringLiteral("Теги V2"));
   // One word, unlike the caption "MPEG info" the box has at start.
@@ -505,6 +545,7 @@ void TSonivert::SetMP3Mode() {
 }
 
 void TSonivert::SetOggMode() {
+  mode_ = editor::FileKind::Ogg;
   ShowMP3OnlyControls(false);
   Label19->SetCaption(QStringLiteral("Теги OGG"));
   GroupBox1->setTitle(QStringLiteral("OGGinfo"));
@@ -514,33 +555,41 @@ void TSonivert::SetOggMode() {
   Label3->SetLeft(7);
 }
 
-void TSonivert::ShowMPEGInfo() {
-  const TMPEGaudio& mpeg = *MPEGAnalyser;
-  version->SetCaption(ui::TagTextToScreen(mpeg.Version()));
-  filelength->SetCaption(ui::FormatInteger(mpeg.FileLength()));
-  layer->SetCaption(ui::TagTextToScreen(mpeg.Layer()));
-  bitrate->SetCaption(ui::FormatInteger(mpeg.BitRate()));
-  samplerate->SetCaption(ui::FormatInteger(mpeg.SampleRate()));
-  channelmode->SetCaption(ui::TagTextToScreen(mpeg.ChannelMode()));
-  duration0->SetCaption(ui::FormatMpegPlayTime(mpeg.Duration(), separators_));
+void TSonivert::ShowStreamFacts(const editor::EditedFile& file) {
+  // By row of the box, from the top; `version` is hidden in the Ogg mode and keeps its
+  // value.
+  for (const editor::StreamFact& fact : file.Facts()) {
+    (this->*kFactRows[fact.row].value)->SetCaption(std::visit(
+        [this](const auto& value) -> QString {
+          using Value = std::decay_t<decltype(value)>;
+          if constexpr (std::is_same_v<Value, std::string>) {
+            return ui::TagTextToScreen(value);
+          } else if constexpr (std::is_same_v<Value, int64_t>) {
+            return ui::FormatInteger(value);
+          } else {
+            return value.style == editor::PlayTime::Style::Mpeg ? ui::FormatMpegPlayTime(value.seconds, separators_)
+                                                                 : ui::FormatOggPlayTime(value.seconds, separators_);
+          }
+        },
+        fact.value));
+  }
+}
+
+void TSonivert::ShowMPEGInfo() { ShowStreamFacts(*loaded_); }
+
+template <typename Rows>
+void TSonivert::ShowTag(const Rows& rows, const editor::EditedTag& tag) {
+  for (const auto& row : rows) row.control->SetTagText(tag.Text(row.field));
 }
 
 void TSonivert::ShowMP3Tags() {
-  const TID3v2& v2 = MPEGAnalyser->ID3v2();
-  if (v2.Exists())
-    for (const FieldRow& row : fieldRows_)
-      row.control->SetTagText(editor::FieldText(v2, row.field));
+  const std::span<editor::EditedTag* const> tags = loaded_->Tags();
+  const editor::EditedTag& v2 = *tags[0];
+  if (v2.Exists()) ShowTag(fieldRows_, v2);
 
-  const TID3v1& v1 = MPEGAnalyser->ID3v1();
+  const editor::EditedTag& v1 = *tags[1];
   if (!v1.Exists()) return;
-  etitle1->SetTagText(v1.Title());
-  eartist1->SetTagText(v1.Artist());
-  ealbum1->SetTagText(v1.Album());
-  eyear1->SetTagText(v1.Year());
-  ecomment1->SetTagText(v1.Comment());
-  cgenre1->SetTagText(v1.Genre());
-  track1->setText(ui::FormatInteger(v1.Track()));
-
+  ShowTag(id3v1Rows_, v1);
   // Entry k is the name of genre number k. The text set above is not a choice of an
   // entry: no entry is chosen after a load.
   QStringList genres;
@@ -548,23 +597,13 @@ void TSonivert::ShowMP3Tags() {
   cgenre1->AppendItems(genres);
 }
 
-void TSonivert::ShowOggInfo() {
-  const TOggVorbis& ogg = *OggReader;
-  filelength->SetCaption(ui::FormatInteger(ogg.FileSize));
-  // Ogg Vorbis has no layer: the layer's value label shows the nominal bit rate.
-  // `version` is hidden and keeps its value.
-  layer->SetCaption(ui::FormatInteger(ogg.BitRateNominal));
-  channelmode->SetCaption(ui::TagTextToScreen(ogg.ChannelMode()));
-  samplerate->SetCaption(ui::FormatInteger(ogg.SampleRate));
-  bitrate->SetCaption(ui::FormatInteger(ogg.BitRate()));
-  duration0->SetCaption(ui::FormatOggPlayTime(ogg.Duration(), separators_));
-}
+void TSonivert::ShowOggInfo() { ShowStreamFacts(*loaded_); }
 
 void TSonivert::ShowOggTags() {
   // The MP3-only fields stay as clearinfo left them, and hidden.
+  const editor::EditedTag& comments = loaded_->MainTag();
   for (const FieldRow& row : fieldRows_)
-    if (!editor::RowOf(row.field).Mp3Only())
-      row.control->SetTagText(editor::FieldText(*OggReader, row.field));
+    if (!editor::Mp3Only(row.field)) row.control->SetTagText(comments.Text(row.field));
 }
 
 }  // namespace sonivert

@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/edited_file.h"
 #include "editor/file_kind.h"
 #include "editor/report.h"
 #include "editor/tag_fields.h"
@@ -93,7 +94,7 @@ class TSonivert : public QMainWindow {
   void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
 
   // The analyser of MP3 files with its two tag objects, and the Ogg Vorbis reader;
-  // both live from FormCreate to FormClose.
+  // both live from FormCreate to FormClose, and every load goes through them.
   std::unique_ptr<TMPEGaudio> MPEGAnalyser;
   std::unique_ptr<TOggVorbis> OggReader;
   // The file that the single-file commands act on; empty when none.
@@ -234,21 +235,40 @@ class TSonivert : public QMainWindow {
                          editor::FileKind kind);
   // The window follows a file of the list that was renamed from `from` to `to`.
   void FollowRename(const std::string& from, const std::string& to);
-  // The tag text of every field of the left column, or of the ticked ones.
+  // The tag text of every field of the left column, of the ticked ones, and of the
+  // ID3v1 column.
   editor::FieldTexts FieldTextsOnScreen() const;
   editor::FieldTexts TickedFieldTexts() const;
-  // The genre number that "save tag v1" writes: the chosen entry of cgenre1, or else
-  // the number whose name is the text shown, or else 255.
-  uint8_t ChosenGenreID() const;
+  editor::FieldTexts Id3v1TextsOnScreen() const;
+  // Sets `fields` on `tag` and saves it into CurrentFile; a refused save is told.
+  void SaveTag(editor::EditedTag& tag, const editor::FieldTexts& fields);
+  // Shows the facts of the stream in the value labels of the stream-facts box.
+  void ShowStreamFacts(const editor::EditedFile& file);
+  // Fills the controls of `rows` from the fields of `tag`.
+  template <typename Rows>
+  void ShowTag(const Rows& rows, const editor::EditedTag& tag);
 
-  // A row of the left column: a field of the editor's table, the control that shows
-  // it and its group check box.
+  // A row of the left column: a field, the control that shows it and its group check
+  // box.
   struct FieldRow {
-    editor::Field field;
+    Field field;
     ui::TagTextControl* control;
     QCheckBox* box;
   };
-  std::array<FieldRow, editor::kFieldCount> fieldRows_;
+  std::array<FieldRow, kFieldCount> fieldRows_;
+  // A row of the ID3v1 column: a field and the control that shows it.
+  struct Id3v1Row {
+    Field field;
+    ui::TagTextControl* control;
+  };
+  std::vector<Id3v1Row> id3v1Rows_;
+
+  // The editor's format objects, over MPEGAnalyser and OggReader, from FormCreate to
+  // FormClose; and the file loaded last, for its kind.
+  std::unique_ptr<editor::Formats> formats_;
+  std::unique_ptr<editor::EditedFile> loaded_;
+  // The mode the last successful load set; none before the first.
+  editor::FileKind mode_ = editor::FileKind::None;
 
   ui::Dialogs& dialogs_;
   ui::NumericSeparators separators_;

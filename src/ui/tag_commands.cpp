@@ -6,72 +6,53 @@
 
 #include <string_view>
 
+#include "editor/edited_file.h"
 #include "editor/reason_text.h"
 #include "editor/report.h"
 #include "editor/track_rule.h"
-#include "editor/write_fields.h"
-#include "mpeg/mpeg_audio.h"
-#include "ogg/ogg_vorbis.h"
-#include "platform/text.h"
-#include "tags/genres.h"
 #include "ui/sonivert.h"
 
 namespace sonivert {
 
-uint8_t TSonivert::ChosenGenreID() const {
-  const int chosen = cgenre1->ItemIndex();
-  if (chosen >= 0) return static_cast<uint8_t>(chosen);
-  // No entry chosen, as after every load: the genre named by the text shown, so that
-  // saving keeps the genre the file has.
-  const std::string text = cgenre1->TagText();
-  for (int number = 0; number < GenreCount; ++number)
-    if (text == GenreNames[number]) return static_cast<uint8_t>(number);
-  return TID3v1::kNoGenre;
-}
-
 void TSonivert::Button2Click() {
   if (CurrentFile.empty()) return;
-  TID3v1& v1 = MPEGAnalyser->ID3v1();
-  v1.SetTitle(etitle1->TagText());
-  v1.SetArtist(eartist1->TagText());
-  v1.SetAlbum(ealbum1->TagText());
-  v1.SetYear(eyear1->TagText());
-  v1.SetComment(ecomment1->TagText());
-  v1.SetGenreID(ChosenGenreID());
-  if (const auto track = editor::TrackRuleValue(track1->TagText()))
-    v1.SetTrack(static_cast<uint8_t>(*track));
-  if (!v1.Save(CurrentFile))
-    ReportRefusedSave(CurrentFile, v1.LastFailure(), editor::FileKind::Mp3);
+  // The genre goes by the name shown: entry k of cgenre1 is the name of genre k, and
+  // a chosen entry shows its name.
+  SaveTag(formats_->Id3v1(), Id3v1TextsOnScreen());
 }
 
 void TSonivert::Button3Click() {
   if (CurrentFile.empty()) return;
-  const editor::WriteOutcome outcome =
-      editor::SaveFields(CurrentFile, FieldTextsOnScreen(), MPEGAnalyser->ID3v2());
-  if (outcome.result == editor::WriteResult::NotWritten)
-    ReportRefusedSave(CurrentFile, outcome.failure, outcome.kind);
+  SaveTag(formats_->Id3v2(), FieldTextsOnScreen());
 }
 
 void TSonivert::Button9Click() {
-  TOggVorbis& ogg = *OggReader;
+  editor::EditedTag& comments = formats_->OggComments();
   editor::FieldTexts fields = FieldTextsOnScreen();
-  fields[editor::Field::Track].reset();
-  editor::SetFields(fields, ogg);
+  fields[Field::Track].reset();
+  comments.SetFields(fields);
   // Unlike the other commands, this one takes the track through the integer conversion,
   // not the track rule: an empty text raises the conversion error, and "-1" gives 65535.
-  ogg.Track = static_cast<uint16_t>(platform::StrToInt(track2->TagText()));
+  editor::FieldTexts track;
+  track[Field::Track] = editor::OggSaveTrackText(track2->TagText());
   // Also with no file loaded: the writer's open then fails with the file-open error.
-  if (!ogg.Save(CurrentFile))
-    ReportRefusedSave(CurrentFile, ogg.LastFailure(), editor::FileKind::Ogg);
+  SaveTag(comments, track);
+}
+
+void TSonivert::SaveTag(editor::EditedTag& tag, const editor::FieldTexts& fields) {
+  tag.SetFields(fields);
+  const editor::WriteOutcome outcome = tag.Save(CurrentFile);
+  if (outcome.result == editor::WriteResult::NotWritten)
+    ReportRefusedSave(CurrentFile, outcome.failure, outcome.kind);
 }
 
 void TSonivert::SaveShownTags() {
   // The MP3 mode, and the start before any load, show "save tag v2"; the Ogg mode
   // shows "saveOGGtag" in its place.
-  if (Button3->isVisibleTo(this))
-    Button3Click();
-  else
+  if (mode_ == editor::FileKind::Ogg)
     Button9Click();
+  else
+    Button3Click();
 }
 
 void TSonivert::ReportRefusedSave(const std::string& fileName, const platform::Failure& failure,
@@ -81,14 +62,18 @@ void TSonivert::ReportRefusedSave(const std::string& fileName, const platform::F
 }
 
 void TSonivert::Button4Click() {
-  etitle->setText(etitle1->text());
-  eartist->setText(eartist1->text());
-  ealbum->setText(ealbum1->text());
-  eyear->setText(eyear1->text());
-  ecomment->setPlainText(ecomment1->text());
-  cgenre->setText(cgenre1->currentText());
+  // What the ID3v1 fields show, the track aside.
+  for (const Id3v1Row& v1 : id3v1Rows_) {
+    if (v1.field == Field::Track) continue;
+    for (const FieldRow& v2 : fieldRows_)
+      if (v2.field == v1.field) v2.control->SetScreenText(v1.control->ScreenText());
+  }
 }
 
-void TSonivert::cgenre1Change() { MPEGAnalyser->ID3v1().SetGenreID(ChosenGenreID()); }
+void TSonivert::cgenre1Change() {
+  editor::FieldTexts genre;
+  genre[Field::Genre] = cgenre1->TagText();
+  formats_->Id3v1().SetFields(genre);
+}
 
 }  // namespace sonivert

@@ -65,13 +65,16 @@ class Label : public QLabel {
   void SetLeft(int left);
 };
 
-// A control that edits the tag text of one field: an edit field or a memo.
+// A control that edits the tag text of one field: an edit field, a memo or a combo box.
+// Its screen text is what it shows, as it shows it.
 class TagTextControl {
  public:
   virtual ~TagTextControl() = default;
   virtual std::string TagText() const = 0;
   virtual void SetTagText(std::string_view tagText) = 0;
   virtual void ClearTagText() = 0;
+  virtual QString ScreenText() const = 0;
+  virtual void SetScreenText(const QString& text) = 0;
 };
 
 // The tag text a memo was given and what the screen showed of it. While the memo still
@@ -98,6 +101,8 @@ class Edit : public QLineEdit, public TagTextControl {
   std::string TagText() const override;
   void SetTagText(std::string_view tagText) override;
   void ClearTagText() override;
+  QString ScreenText() const override { return text(); }
+  void SetScreenText(const QString& text) override { setText(text); }
 };
 
 // A multi-line edit field with both scroll bars. Its tag text is its lines joined by
@@ -110,6 +115,8 @@ class Memo : public QPlainTextEdit, public TagTextControl {
   std::string TagText() const override;
   void SetTagText(std::string_view tagText) override;
   void ClearTagText() override;
+  QString ScreenText() const override { return toPlainText(); }
+  void SetScreenText(const QString& text) override { setPlainText(text); }
 
  private:
   ShownTagText shown_;
@@ -117,12 +124,15 @@ class Memo : public QPlainTextEdit, public TagTextControl {
 
 // An editable combo box: a text, an entry list and a chosen entry (-1 for none).
 // Typed text never becomes an entry, and typing un-chooses the chosen entry, so that
-// the text shown is what counts.
-class ComboBox : public QComboBox {
+// the text shown is what counts. Clearing its tag text empties its entry list too.
+class ComboBox : public QComboBox, public TagTextControl {
  public:
   ComboBox(QWidget* parent, const char* name, const QRect& bounds, int itemHeight);
-  std::string TagText() const;
-  void SetTagText(std::string_view tagText);
+  std::string TagText() const override;
+  void SetTagText(std::string_view tagText) override;
+  void ClearTagText() override { ClearAll(); }
+  QString ScreenText() const override { return currentText(); }
+  void SetScreenText(const QString& text) override { setEditText(text); }
   int ItemIndex() const { return currentIndex(); }
   // Appends entries; the text and the chosen entry stay as they were.
   void AppendItems(const QStringList& items);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/edited_file.h"
 #include "editor/file_kind.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_vorbis.h"
@@ -38,9 +39,12 @@ TEST(FileKindTest, MpegAudioIsAskedFirstAndOggOnlyForAFileThatIsNot) {
 
 class LoadFileTest : public ::testing::Test {
  protected:
+  FileKind Load(const std::string& file) { return formats.Load(file)->Kind(); }
+
   TempDir dir;
   TMPEGaudio mpeg;
   TOggVorbis ogg;
+  editor::Formats formats{mpeg, ogg};
 };
 
 TEST_F(LoadFileTest, EachFileLoadsAsTheKindItIs) {
@@ -60,17 +64,17 @@ TEST_F(LoadFileTest, EachFileLoadsAsTheKindItIs) {
       {text, FileKind::None},
       {empty, FileKind::None},
   };
-  for (const auto& c : cases) EXPECT_EQ(editor::LoadFile(c.file, mpeg, ogg), c.kind) << c.file;
+  for (const auto& c : cases) EXPECT_EQ(Load(c.file), c.kind) << c.file;
 }
 
 TEST_F(LoadFileTest, TheOggReaderDoesNotReadAnMp3File) {
-  ASSERT_EQ(editor::LoadFile(MakeOgg(dir, "b.ogg", {{"TITLE", "Song"}}), mpeg, ogg), FileKind::Ogg);
-  ASSERT_EQ(editor::LoadFile(MakeMp3(dir, "a.mp3"), mpeg, ogg), FileKind::Mp3);
+  ASSERT_EQ(Load(MakeOgg(dir, "b.ogg", {{"TITLE", "Song"}})), FileKind::Ogg);
+  ASSERT_EQ(Load(MakeMp3(dir, "a.mp3")), FileKind::Mp3);
   EXPECT_EQ(ogg.Title, "Song");  // still what the Ogg load before read
 }
 
 TEST_F(LoadFileTest, AFileThatCannotBeOpenedRaisesTheFileOpenError) {
-  EXPECT_THROW(editor::LoadFile(dir.File("gone.mp3"), mpeg, ogg), platform::FileOpenError);
+  EXPECT_THROW(formats.Load(dir.File("gone.mp3")), platform::FileOpenError);
   EXPECT_FALSE(mpeg.Valid());
 }
 

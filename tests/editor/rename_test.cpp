@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <map>
 
+#include "editor/edited_file.h"
 #include "editor/rename.h"
 #include "mpeg/mpeg_audio.h"
+#include "ogg/ogg_vorbis.h"
 #include "platform/codepage.h"
 #include "platform/crc32.h"
 #include "platform/file.h"
@@ -18,7 +20,6 @@
 namespace sonivert::test {
 namespace {
 
-using editor::Field;
 using editor::MaskCheck;
 
 TEST(MaskTest, AMaskIsOneToFourOfTheLettersTAaY) {
@@ -96,6 +97,7 @@ TEST(NewNameTest, EachFileIsNamedFromItsOwnTags) {
   WriteFileBytes(text, "text");
   TMPEGaudio mpeg;
   TOggVorbis oggReader;
+  editor::Formats formats(mpeg, oggReader);
   const struct {
     std::string path, newPath, line;
   } cases[] = {
@@ -107,13 +109,13 @@ TEST(NewNameTest, EachFileIsNamedFromItsOwnTags) {
       {text, text, "notes"},
   };
   for (const auto& c : cases) {
-    const editor::NewName planned = editor::PlanRename(c.path, "TAY", mpeg, oggReader);
+    const editor::NewName planned = editor::PlanRename(c.path, "TAY", formats);
     EXPECT_EQ(planned.path, c.newPath) << c.path;
     EXPECT_EQ(planned.line, c.line) << c.path;
   }
 
   // A file that cannot be opened is not renamed, with the open's reason.
-  const editor::NewName gone = editor::PlanRename(dir.File("gone.mp3"), "TA", mpeg, oggReader);
+  const editor::NewName gone = editor::PlanRename(dir.File("gone.mp3"), "TA", formats);
   EXPECT_EQ(gone.path, dir.File("gone.mp3"));
   ASSERT_TRUE(gone.decided);
   EXPECT_EQ(gone.decided->result, editor::RenameResult::NotRenamed);

@@ -3,46 +3,53 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/edited_file.h"
 #include "editor/tag_fields.h"
 #include "editor/track_rule.h"
-#include "editor/write_fields.h"
 #include "mpeg/mpeg_audio.h"
+#include "ogg/ogg_vorbis.h"
+#include "tags/id3v2_fields.h"
+#include "tags/vorbis_fields.h"
 #include "platform/text.h"
 #include "support/audio_files.h"
 
 namespace sonivert::test {
 namespace {
 
-using editor::Field;
 
-TEST(TagFieldsTest, TheTableHoldsTheThirteenFields) {
+TEST(TagFieldsTest, EachFieldHasItsNamesInEveryFormat) {
   const struct {
+    Field field;
     const char* name;
     const char* oggName;
     bool selectAll;
   } expected[] = {
-      {"OrigArtist", "", false}, {"Title", "Title", true},     {"Artist", "Artist", true},
-      {"Album", "Album", true},  {"Year", "Date", true},       {"Comment", "Comment", true},
-      {"Genre", "Genre", true},  {"Composer", "", true},       {"Encoder", "", true},
-      {"Copyright", "", true},   {"Link", "", true},           {"Language", "", true},
-      {"Track", "Track", false},
+      {Field::OrigArtist, "OrigArtist", "", false}, {Field::Title, "Title", "Title", true},
+      {Field::Artist, "Artist", "Artist", true},    {Field::Album, "Album", "Album", true},
+      {Field::Year, "Year", "Date", true},          {Field::Comment, "Comment", "Comment", true},
+      {Field::Genre, "Genre", "Genre", true},       {Field::Composer, "Composer", "", true},
+      {Field::Encoder, "Encoder", "", true},        {Field::Copyright, "Copyright", "", true},
+      {Field::Link, "Link", "", true},              {Field::Language, "Language", "", true},
+      {Field::Track, "Track", "Track", false},
   };
-  ASSERT_EQ(editor::kTagFields.size(), std::size(expected));
+  ASSERT_EQ(kAllFields.size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
-    const editor::TagField& row = editor::kTagFields[i];
-    EXPECT_EQ(row.name, expected[i].name);
-    EXPECT_EQ(row.oggName, expected[i].oggName) << row.name;
-    EXPECT_EQ(row.Mp3Only(), *expected[i].oggName == '\0') << row.name;
-    EXPECT_EQ(row.selectAll, expected[i].selectAll) << row.name;
-    EXPECT_EQ(&editor::RowOf(row.field), &row) << row.name;
-    EXPECT_EQ(editor::FindField(row.name), &row);
-    if (!row.Mp3Only()) {
-      EXPECT_EQ(editor::FindOggField(row.oggName), &row);
+    const Field field = expected[i].field;
+    EXPECT_EQ(kAllFields[i], field) << expected[i].name;
+    EXPECT_EQ(FieldName(field), expected[i].name);
+    EXPECT_EQ(editor::FieldNamed(expected[i].name), field);
+    EXPECT_EQ(editor::GovernedBySelectAll(field), expected[i].selectAll) << expected[i].name;
+    const bool oggHasIt = *expected[i].oggName != '\0';
+    EXPECT_EQ(editor::Mp3Only(field), !oggHasIt) << expected[i].name;
+    EXPECT_EQ(id3v2::RowOf(field).field, field);
+    if (oggHasIt) {
+      ASSERT_NE(FindVorbisRowByMember(expected[i].oggName), nullptr) << expected[i].oggName;
+      EXPECT_EQ(FindVorbisRowByMember(expected[i].oggName)->field, field);
     }
   }
   // Each format's own names only.
-  for (const char* name : {"Date", "GenreID", "", "title"}) EXPECT_EQ(editor::FindField(name), nullptr);
-  for (const char* name : {"Year", "Composer", ""}) EXPECT_EQ(editor::FindOggField(name), nullptr);
+  for (const char* name : {"Date", "GenreID", "", "title"}) EXPECT_EQ(editor::FieldNamed(name), std::nullopt);
+  for (const char* name : {"Year", "Composer", ""}) EXPECT_EQ(FindVorbisRowByMember(name), nullptr);
 }
 
 // Where each field lands: its ID3v2 frame, and its Vorbis comment ("" for none).
@@ -68,36 +75,44 @@ editor::FieldTexts EveryField() {
   return texts;
 }
 
-TEST(TagFieldsTest, EveryRowReachesItsOwnFieldOfAnMp3File) {
+class EditedFileTest : public ::testing::Test {
+ protected:
+  // Loads `file` and saves every field into its tag of the left column.
+  editor::WriteOutcome SaveEveryField(const std::string& file) {
+    editor::EditedTag& tag = formats.Load(file)->MainTag();
+    tag.SetFields(EveryField());
+    return tag.Save(file);
+  }
+
   TempDir dir;
-  const std::string mp3 = MakeMp3(dir, "a.mp3");
   TMPEGaudio mpeg;
   TOggVorbis ogg;
-  ASSERT_EQ(editor::LoadFile(mp3, mpeg, ogg), editor::FileKind::Mp3);
-  ASSERT_EQ(editor::SaveFields(mp3, EveryField(), mpeg.ID3v2()).result,
-            editor::WriteResult::Written);
+  editor::Formats formats{mpeg, ogg};
+};
+
+TEST_F(EditedFileTest, EveryRowReachesItsOwnFieldOfAnMp3File) {
+  const std::string mp3 = MakeMp3(dir, "a.mp3");
+  ASSERT_EQ(SaveEveryField(mp3).result, editor::WriteResult::Written);
 
   const Id3v2Read read = *ReadId3v2WithMutagen(mp3);
-  ASSERT_EQ(editor::LoadFile(mp3, mpeg, ogg), editor::FileKind::Mp3);
+  const std::unique_ptr<editor::EditedFile> loaded = formats.Load(mp3);
+  ASSERT_EQ(loaded->Kind(), editor::FileKind::Mp3);
   for (const Landing& landing : kLandings) {
     EXPECT_EQ(read.frames.at(landing.frame), landing.value) << landing.frame;
-    EXPECT_EQ(editor::FieldText(mpeg.ID3v2(), landing.field), landing.value) << landing.frame;
+    EXPECT_EQ(loaded->MainTag().Text(landing.field), landing.value) << landing.frame;
   }
 }
 
-TEST(TagFieldsTest, EveryRowThatOggFilesHaveReachesItsOwnComment) {
-  TempDir dir;
+TEST_F(EditedFileTest, EveryRowThatOggFilesHaveReachesItsOwnComment) {
   const std::string file = MakeOgg(dir, "b.ogg", {});
-  TMPEGaudio mpeg;
-  TOggVorbis ogg;
-  ASSERT_EQ(editor::LoadFile(file, mpeg, ogg), editor::FileKind::Ogg);
-  ASSERT_EQ(editor::SaveFields(file, EveryField(), ogg).result, editor::WriteResult::Written);
+  ASSERT_EQ(SaveEveryField(file).result, editor::WriteResult::Written);
 
   const auto comments = ReadVorbisComments(file);
-  ASSERT_EQ(editor::LoadFile(file, mpeg, ogg), editor::FileKind::Ogg);
+  const std::unique_ptr<editor::EditedFile> loaded = formats.Load(file);
+  ASSERT_EQ(loaded->Kind(), editor::FileKind::Ogg);
   for (const Landing& landing : kLandings) {
     const bool oggHasIt = *landing.comment != '\0';
-    EXPECT_EQ(editor::FieldText(ogg, landing.field), oggHasIt ? landing.value : "") << landing.frame;
+    EXPECT_EQ(loaded->MainTag().Text(landing.field), oggHasIt ? landing.value : "") << landing.frame;
     if (oggHasIt) {
       EXPECT_EQ(CommentValue(comments, landing.comment), landing.value) << landing.comment;
     } else {
@@ -106,32 +121,32 @@ TEST(TagFieldsTest, EveryRowThatOggFilesHaveReachesItsOwnComment) {
   }
 }
 
-TEST(TagFieldsTest, TheTrackCountsByTheTrackRuleIn16Bits) {
+TEST_F(EditedFileTest, TheTrackCountsByTheTrackRuleInTheTagsWidth) {
   const struct {
     const char* text;
     uint16_t track;  // from 3
-  } cases[] = {{"12", 12},   {"70000", 4464}, {"007", 7}, {"12a", 3},
-               {"", 3},      {"-1", 3},       {" 7", 3},  {"0x10", 3}};
+    uint8_t id3v1Track;
+  } cases[] = {{"12", 12, 12},   {"70000", 4464, 112}, {"007", 7, 7}, {"12a", 3, 3},
+               {"", 3, 3},       {"-1", 3, 3},         {" 7", 3, 3},  {"0x10", 3, 3}};
   for (const auto& c : cases) {
     editor::FieldTexts texts;
     texts[Field::Track] = c.text;
-    TID3v2 tag;
-    tag.SetTrack(3);
-    TOggVorbis ogg;
+    mpeg.ID3v2().SetTrack(3);
+    mpeg.ID3v1().SetTrack(3);
     ogg.Track = 3;
-    editor::SetFields(texts, tag);
-    editor::SetFields(texts, ogg);
-    EXPECT_EQ(tag.Track(), c.track) << c.text;
+    for (editor::EditedTag* tag : {&formats.Id3v2(), &formats.Id3v1(), &formats.OggComments()})
+      tag->SetFields(texts);
+    EXPECT_EQ(mpeg.ID3v2().Track(), c.track) << c.text;
+    EXPECT_EQ(mpeg.ID3v1().Track(), c.id3v1Track) << c.text;
     EXPECT_EQ(ogg.Track, c.track) << c.text;
   }
 }
 
-TEST(TagFieldsTest, DigitsBeyond32BitsRaiseAfterTheFieldsBeforeTheTrack) {
+TEST_F(EditedFileTest, DigitsBeyond32BitsRaiseAfterTheFieldsBeforeTheTrack) {
   editor::FieldTexts texts = EveryField();
   texts[Field::Track] = "99999999999";
-  TID3v2 tag;
-  EXPECT_THROW(editor::SetFields(texts, tag), platform::ConvertError);
-  EXPECT_EQ(tag.Language(), "rus");
+  EXPECT_THROW(formats.Id3v2().SetFields(texts), platform::ConvertError);
+  EXPECT_EQ(mpeg.ID3v2().Language(), "rus");
   EXPECT_THROW(editor::TrackRuleValue("2147483648"), platform::ConvertError);
   EXPECT_EQ(editor::TrackRuleValue("2147483647"), 2147483647);
 }

@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include "editor/edited_file.h"
 #include "editor/write_fields.h"
+#include "ogg/ogg_vorbis.h"
 #include "mpeg/mpeg_audio.h"
 #include "platform/file.h"
 #include "platform/text.h"
@@ -12,7 +14,6 @@
 namespace sonivert::test {
 namespace {
 
-using editor::Field;
 using editor::WriteResult;
 
 class GroupWriteStepTest : public ::testing::Test {
@@ -29,7 +30,7 @@ class GroupWriteStepTest : public ::testing::Test {
   }
 
   editor::WriteOutcome Write(const std::string& file) {
-    return editor::WriteFields(file, fields, mpegAnalyser, oggReader);
+    return editor::WriteFields(file, fields, formats);
   }
 
   TempDir dir;
@@ -37,6 +38,7 @@ class GroupWriteStepTest : public ::testing::Test {
   editor::FieldTexts fields;
   TMPEGaudio mpegAnalyser;
   TOggVorbis oggReader;
+  editor::Formats formats{mpegAnalyser, oggReader};
 };
 
 TEST_F(GroupWriteStepTest, TheFieldsGoIntoMp3AndOggFilesAndTheRestIsKept) {
@@ -80,7 +82,9 @@ TEST_F(GroupWriteStepTest, AFileThatCannotBeWrittenIsNotWrittenWithTheFormatsRea
 TEST_F(GroupWriteStepTest, TheOggWriterRefusesAFileThatIsNoOggVorbis) {
   const std::string bytes = ReadFileBytes(mp3);
   ASSERT_TRUE(oggReader.Load(ogg));
-  const editor::WriteOutcome outcome = editor::SaveFields(mp3, fields, oggReader);
+  editor::EditedTag& comments = formats.OggComments();
+  comments.SetFields(fields);
+  const editor::WriteOutcome outcome = comments.Save(mp3);
   EXPECT_EQ(outcome.result, WriteResult::NotWritten);
   EXPECT_EQ(outcome.kind, editor::FileKind::Ogg);
   EXPECT_EQ(outcome.failure.reason, platform::FailureReason::NotRecognised);

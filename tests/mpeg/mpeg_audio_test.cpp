@@ -403,16 +403,16 @@ TEST(MpegAudioTest, FailingReadsGiveFalseAndTheResetState) {
   platform::fault_injection::FailOperation(0);
   ASSERT_TRUE(mpeg.Load(name));
   ASSERT_EQ(mpeg.Encoder(), "LAME3.99");
-  // A look for the journal of an interrupted save beside the file, one opening, one
+  // One opening, a look for the journal of an interrupted save beside the file, one
   // read of the file's start (the ID3v2 tag and the first window) and one of its end
   // (the ID3v1 tag and the tail window).
   ASSERT_EQ(platform::fault_injection::OperationCount(), 4);
 
   // A failed look leaves the file to be read as it stands.
-  platform::fault_injection::FailOperation(1);
+  platform::fault_injection::FailOperation(2);
   EXPECT_TRUE(mpeg.Load(name));
   EXPECT_EQ(mpeg.Encoder(), "LAME3.99");
-  for (int64_t k = 2; k <= 4; ++k) {
+  for (int64_t k : {1, 3, 4}) {
     platform::fault_injection::FailOperation(k);
     bool loaded = true;
     EXPECT_NO_THROW(loaded = mpeg.Load(name)) << k;

@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "ogg/ogg_vorbis.h"
-#include "ogg/vorbis_comment.h"
+#include "tags/vorbis_comment.h"
 #include "ogg_fixtures.h"
 #include "platform/codepage.h"
 
@@ -219,7 +219,7 @@ TEST_F(OggReaderTest, TrackNumbers) {
       {"A1", 0},   {"x", 0},    {"", 0},        {"/5", 0},        {"3 /4", 0},   {" 3", 0},
       {"$1F", 0},  {"0x10", 0}, {"2147483647", 65535}, {"2147483648", 0}, {"-", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(ogg::ParseTrackNumber(c.text), c.track) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(ParseTrackNumber(c.text), c.track) << c.text;
   EXPECT_EQ(LoadComments("Enc", {"TRACKNUMBER= 300/400 "}).Track, 300);
 }
 

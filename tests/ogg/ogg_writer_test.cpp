@@ -10,7 +10,7 @@
 
 #include "ogg/ogg_reader.h"
 #include "ogg/ogg_vorbis.h"
-#include "ogg/vorbis_comment.h"
+#include "tags/vorbis_comment.h"
 #include "ogg_fixtures.h"
 #include "platform/codepage.h"
 
@@ -18,6 +18,7 @@ namespace sonivert {
 namespace {
 
 using namespace ogg;
+using namespace vorbis;
 
 using test::CommentPacket;
 using test::ReadFileBytes;
@@ -103,26 +104,27 @@ std::vector<std::string> Described(const CommentPacketContent& content) {
     if (const auto* text = std::get_if<std::string>(&entry))
       described.push_back(*text);
     else
-      described.push_back("old " + std::to_string(std::get<CommentString>(entry).PacketOffset));
+      described.push_back("old " + std::to_string(std::get<CommentString>(entry).Offset));
   }
   return described;
 }
 
 TEST(OggCommentPacketTest, ChangedFieldsGetOneNewEntryBeforeTheKeptOnes) {
+  const int title = CommentNameIndex("TITLE"), track = CommentNameIndex("TRACKNUMBER");
   VorbisTag read;
-  std::memcpy(read.HeaderId, "\x03vorbis", 7);
+  read.HeaderId = "\x03vorbis";
   read.Values[kVendor] = "Enc";
-  read.Values[kTitle] = "Old";
-  read.Values[kTrackNumber] = "3/12";
-  const std::vector<CommentString> old = {{kVendor, 11, 5},      {kOtherName, 24, 3},  {kTitle, 31, 9},
-                                          {kTrackNumber, 44, 16}, {kOtherName, 64, 12}};
-  CommentFields fields;
+  read.Values[title] = "Old";
+  read.Values[track] = "3/12";
+  const std::vector<CommentString> old = {{kVendor, 11, 5}, {kOtherName, 24, 3}, {title, 31, 9},
+                                          {track, 44, 16},  {kOtherName, 64, 12}};
+  VorbisCommentFields fields;
   fields.Title = "T";
   fields.Track = 3;
   fields.Comment = "Caf\xE9";
   const CommentPacketContent content = ChooseCommentContent(fields, read, old);
   EXPECT_EQ(content.HeaderId, "\x03vorbis");
-  EXPECT_EQ(content.Vendor.PacketOffset, 11);
+  EXPECT_EQ(content.Vendor.Offset, 11);
   EXPECT_EQ(Described(content), std::vector<std::string>({"TITLE=T", "old 44", "COMMENT=Caf\xC3\xA9", "old 24", "old 64"}));
 }
 
@@ -149,7 +151,8 @@ TEST(OggCommentPacketTest, LaysOutTheVendorStringTheCountAndTheEntries) {
                                test::LittleEndian32(7) + "TITLE=T" + test::LittleEndian32(lyrics.size()) + lyrics +
                                test::LittleEndian32(3) + "x=1";
   for (size_t piece : {size_t{1}, size_t{7}, expected.size()}) {
-    CommentPacketBytes packet(content, reader, info.SecondPageOffset, info.SecondPage);
+    CommentPacketBytes packet(
+        content, [&] { return std::make_unique<PacketReader>(reader, info.SecondPageOffset, info.SecondPage); }, name);
     ASSERT_EQ(packet.Length(), expected.size());
     std::string bytes(expected.size(), '\0');
     for (size_t at = 0; at < bytes.size(); at += piece) packet.Read(bytes.data() + at, std::min(piece, bytes.size() - at));

@@ -1,13 +1,16 @@
 // What reading costs, counted in read operations of the file layer: a tag of many tiny
 // frames or a comment header of many tiny entries is read in blocks (about one pass
-// over its bytes, not one read per piece), and a large file costs no more reads than a
-// small one with the same tags.
+// over its bytes, not one read per piece), a large file costs no more reads than a
+// small one with the same tags, and a load or a save opens its file and looks for its
+// undo journal once.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
+#include "editor/edited_file.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_fixtures.h"
 #include "ogg/ogg_vorbis.h"
@@ -146,6 +149,54 @@ TEST(ReadCostTest, LargeFilesCostNoMoreReadsThanSmallOnes) {
     return operations;
   };
   EXPECT_EQ(oggReads(50000000), oggReads(50000));
+}
+
+// The operations of `action` on the file `name` (its journal's name included), by kind.
+template <typename Action>
+std::map<platform::FileOperation, int> OperationsOn(const std::string& name, Action action) {
+  fault_injection::RecordOperations(true);
+  action();
+  std::map<platform::FileOperation, int> counted;
+  for (const auto& [operation, on] : fault_injection::RecordedOperations())
+    if (on.rfind(name, 0) == 0) ++counted[operation];
+  fault_injection::RecordOperations(false);
+  return counted;
+}
+
+// One load for editing of an MP3 and an Ogg file: one opening, one look for the journal,
+// and each block of the file read once (the MP3 file's start and end; the Ogg file, read
+// as MPEG audio first, is one block). One save of the ID3v2
+// tag in place: the old tag read once, in one read, and written through a second opening;
+// one of the Ogg comments: one opening of the file to read and copy, then the new file.
+TEST(ReadCostTest, ALoadOrASaveOpensItsFileAndLooksForItsJournalOnce) {
+  using Operation = platform::FileOperation;
+  TempDir dir;
+  const std::string mp3 = dir.File("a.mp3");
+  WriteFileBytes(mp3, test::Tag(3, Frame23("TIT2", Bytes({0}) + "T"), 1000) + test::CbrFrames(40) +
+                          "TAG" + std::string(125, 'v'));
+  const std::string ogg = dir.File("b.ogg");
+  test::VorbisFileLayout layout;
+  layout.commentPacket = test::CommentPacket("Enc", {"TITLE=T"});
+  WriteFileBytes(ogg, test::VorbisFile(layout));
+  TMPEGaudio mpeg;
+  TOggVorbis vorbis;
+  editor::Formats formats(mpeg, vorbis);
+
+  const std::map<Operation, int> mp3Load = {{Operation::Open, 1}, {Operation::Lookup, 1}, {Operation::Read, 2}};
+  EXPECT_EQ(OperationsOn(mp3, [&] { ASSERT_EQ(formats.Load(mp3)->Kind(), editor::FileKind::Mp3); }), mp3Load);
+  const std::map<Operation, int> oggLoad = {{Operation::Open, 1}, {Operation::Lookup, 1}, {Operation::Read, 1}};
+  EXPECT_EQ(OperationsOn(ogg, [&] { ASSERT_EQ(formats.Load(ogg)->Kind(), editor::FileKind::Ogg); }), oggLoad);
+
+  mpeg.ID3v2().SetTitle("New");
+  const std::map<Operation, int> mp3Save = {
+      {Operation::Lookup, 1}, {Operation::Open, 2}, {Operation::Read, 1}, {Operation::Attributes, 1},
+      {Operation::Write, 1}};
+  EXPECT_EQ(OperationsOn(mp3, [&] { ASSERT_TRUE(mpeg.ID3v2().Save(mp3)); }), mp3Save);
+  vorbis.Title = "New";
+  const std::map<Operation, int> oggSave = OperationsOn(ogg, [&] { ASSERT_TRUE(vorbis.Save(ogg)); });
+  EXPECT_EQ(oggSave.at(Operation::Lookup), 1);
+  // The file, then "b.ogg~", which replaces it.
+  EXPECT_EQ(oggSave.at(Operation::Open), 2);
 }
 
 }  // namespace

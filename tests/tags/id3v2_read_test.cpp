@@ -5,6 +5,8 @@
 #include "tags/id3v2.h"
 #include "tags/id3v2_frames.h"
 #include "tags/id3v2_header.h"
+#include "platform/buffered_reader.h"
+#include "platform/file.h"
 
 namespace sonivert {
 namespace {
@@ -69,10 +71,22 @@ TEST_F(ID3v2LoadTest, HeaderAndTotalSize) {
   }
 }
 
+// id3v2::ReadHeader of the file; false when it throws.
+bool ReadHeaderOf(const std::string& fileName, TagInfo& info) {
+  try {
+    platform::File file = platform::File::Open(fileName, platform::Access::ReadOnly);
+    platform::BufferedReader reader(file);
+    id3v2::ReadHeader(reader, info);
+    return true;
+  } catch (const platform::FileError&) {
+    return false;
+  }
+}
+
 TEST_F(ID3v2LoadTest, ReadHeaderFillsTheRecord) {
   WriteFileBytes(path_, "ID3" + Bytes({4, 1, 0x10, 0, 0, 2, 1}) + std::string(300, '\0'));
   TagInfo info;
-  ASSERT_TRUE(ReadHeader(path_, info));
+  ASSERT_TRUE(ReadHeaderOf(path_, info));
   EXPECT_EQ(std::string(info.ID, 3), "ID3");
   EXPECT_EQ(info.MajorVersion, 4);
   EXPECT_EQ(info.Revision, 1);
@@ -82,8 +96,8 @@ TEST_F(ID3v2LoadTest, ReadHeaderFillsTheRecord) {
   EXPECT_EQ(TotalTagSize(info), 277);
 
   WriteFileBytes(path_, "ID3" + Bytes({3, 0, 0, 0, 0}));
-  EXPECT_FALSE(ReadHeader(path_, info));
-  EXPECT_FALSE(ReadHeader(dir_.File("missing.mp3"), info));
+  EXPECT_FALSE(ReadHeaderOf(path_, info));
+  EXPECT_FALSE(ReadHeaderOf(dir_.File("missing.mp3"), info));
 }
 
 TEST_F(ID3v2LoadTest, ShortMissingOrOddFilesFail) {

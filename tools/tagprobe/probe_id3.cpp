@@ -1,9 +1,8 @@
 #include <algorithm>
-#include <iterator>
+#include <optional>
 #include <stdexcept>
 
-#include "editor/file_kind.h"
-#include "editor/write_fields.h"
+#include "editor/edited_file.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_vorbis.h"
 #include "platform/codepage.h"
@@ -19,7 +18,7 @@ namespace {
 // A number field: decimal digits whose value fits `limit`.
 unsigned NumberValue(const std::string& name, const std::string& text, unsigned limit) {
   int32_t value;
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+  if (!platform::AllDecimalDigits(text) ||
       !platform::TryStrToInt(text, value) || static_cast<unsigned>(value) > limit) {
     throw std::invalid_argument(name + " takes a number from 0 to " + std::to_string(limit) + ", not \"" +
                                 text + "\"");
@@ -27,42 +26,40 @@ unsigned NumberValue(const std::string& name, const std::string& text, unsigned 
   return static_cast<unsigned>(value);
 }
 
-constexpr struct {
-  const char* name;
-  void (TID3v1::*set)(std::string_view);
-} kId3v1TextFields[] = {
-    {"Title", &TID3v1::SetTitle}, {"Artist", &TID3v1::SetArtist},   {"Album", &TID3v1::SetAlbum},
-    {"Year", &TID3v1::SetYear},   {"Comment", &TID3v1::SetComment},
-};
-
 [[noreturn]] void UnknownField(const std::string& name) {
   throw std::invalid_argument("no field \"" + name + "\" in this tag");
 }
 
-void SetFields(TID3v1& tag, const FieldValues& fields) {
+// The ID3v1 fields of --save v1, by the ID3v1 rows: the text fields and the track by the
+// editor's names, and the genre as the number GenreID, which no name gives for 148 to 255.
+struct Id3v1Fields {
+  editor::FieldTexts texts;
+  std::optional<uint8_t> genreId;
+};
+Id3v1Fields Id3v1FieldsOf(const FieldValues& fields) {
+  Id3v1Fields v1;
   for (const auto& [name, utf8] : fields) {
-    const auto text = std::find_if(std::begin(kId3v1TextFields), std::end(kId3v1TextFields),
-                                   [&](const auto& field) { return name == field.name; });
-    if (text != std::end(kId3v1TextFields)) {
-      (tag.*text->set)(platform::Utf8ToAnsi(utf8));
-    } else if (name == "Track") {
-      tag.SetTrack(static_cast<uint8_t>(NumberValue(name, utf8, 255)));
-    } else if (name == "GenreID") {
-      tag.SetGenreID(static_cast<uint8_t>(NumberValue(name, utf8, 255)));
-    } else {
-      UnknownField(name);
+    if (name == "GenreID") {
+      v1.genreId = static_cast<uint8_t>(NumberValue(name, utf8, 255));
+      continue;
     }
+    const std::optional<Field> field = editor::FieldNamed(name);
+    const Id3v1FieldRow* row = field ? FindId3v1Row(*field) : nullptr;
+    if (!row || row->storage == Id3v1Storage::Genre) UnknownField(name);
+    v1.texts[*field] = row->storage == Id3v1Storage::Track ? std::to_string(NumberValue(name, utf8, 255))
+                                                           : platform::Utf8ToAnsi(utf8);
   }
+  return v1;
 }
 
-// The ID3v2 fields through the editor's table, as tag text; the track as the decimal
-// digits that passed the range check, which the track rule takes as they are.
+// The ID3v2 fields by the editor's names, as tag text; the track as the decimal digits
+// that passed the range check, which the track rule takes as they are.
 editor::FieldTexts Id3v2Fields(const FieldValues& fields) {
   editor::FieldTexts texts;
   for (const auto& [name, utf8] : fields) {
-    const editor::TagField* field = editor::FindField(name);
+    const std::optional<Field> field = editor::FieldNamed(name);
     if (!field) UnknownField(name);
-    texts[field->field] = field->IsTrack() ? std::to_string(NumberValue(name, utf8, 65535))
+    texts[*field] = *field == Field::Track ? std::to_string(NumberValue(name, utf8, 65535))
                                            : platform::Utf8ToAnsi(utf8);
   }
   return texts;
@@ -70,13 +67,16 @@ editor::FieldTexts Id3v2Fields(const FieldValues& fields) {
 
 // As the editor does: the file is loaded the editor's way and saved only when it is
 // MPEG audio. A file that cannot be opened is not.
-bool LoadsAsMp3(const std::string& fileName, TMPEGaudio& mpeg) {
-  TOggVorbis ogg;
+bool LoadsAsMp3(const std::string& fileName, editor::Formats& formats) {
   try {
-    return editor::LoadFile(fileName, mpeg, ogg) == editor::FileKind::Mp3;
+    return formats.Load(fileName)->Kind() == editor::FileKind::Mp3;
   } catch (const platform::FileError&) {
     return false;
   }
+}
+
+bool Saved(editor::EditedTag& tag, const std::string& fileName) {
+  return tag.Save(fileName).result == editor::WriteResult::Written;
 }
 
 }  // namespace
@@ -122,19 +122,24 @@ JsonObject ProbeId3v2(const std::string& fileName) {
 }
 
 bool SaveId3v1(const std::string& fileName, const FieldValues& fields) {
-  TID3v1 check;
-  SetFields(check, fields);  // checks every field before the file is read
+  const Id3v1Fields v1 = Id3v1FieldsOf(fields);  // checks every field before the file is read
   TMPEGaudio mpeg;
-  if (!LoadsAsMp3(fileName, mpeg)) return false;
-  SetFields(mpeg.ID3v1(), fields);
-  return mpeg.ID3v1().Save(fileName);
+  TOggVorbis ogg;
+  editor::Formats formats(mpeg, ogg);
+  if (!LoadsAsMp3(fileName, formats)) return false;
+  formats.Id3v1().SetFields(v1.texts);
+  if (v1.genreId) mpeg.ID3v1().SetGenreID(*v1.genreId);
+  return Saved(formats.Id3v1(), fileName);
 }
 
 bool SaveId3v2(const std::string& fileName, const FieldValues& fields) {
   const editor::FieldTexts texts = Id3v2Fields(fields);
   TMPEGaudio mpeg;
-  if (!LoadsAsMp3(fileName, mpeg)) return false;
-  return editor::SaveFields(fileName, texts, mpeg.ID3v2()).result == editor::WriteResult::Written;
+  TOggVorbis ogg;
+  editor::Formats formats(mpeg, ogg);
+  if (!LoadsAsMp3(fileName, formats)) return false;
+  formats.Id3v2().SetFields(texts);
+  return Saved(formats.Id3v2(), fileName);
 }
 
 }  // namespace sonivert::tagprobe

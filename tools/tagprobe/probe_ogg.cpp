@@ -1,6 +1,8 @@
 #include <stdexcept>
 
-#include "editor/write_fields.h"
+#include "editor/edited_file.h"
+#include "editor/track_rule.h"
+#include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_vorbis.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -10,10 +12,9 @@
 namespace sonivert::tagprobe {
 namespace {
 
-// The fields of --save ogg through the editor's table, named as TOggVorbis names them,
-// with values in UTF-8. The track goes through the integer conversion, as the editor's
-// "saveOGGtag" takes it, and raises its error for a text that is no integer; its 16
-// bits then pass the track rule as they are.
+// The fields of --save ogg by the names of TOggVorbis's members, with values in UTF-8.
+// The track goes through the integer conversion, as the editor's "saveOGGtag" takes it,
+// and raises its error for a text that is no integer.
 editor::FieldTexts OggFields(const std::vector<std::string>& assignments) {
   editor::FieldTexts texts;
   for (const std::string& assignment : assignments) {
@@ -21,10 +22,9 @@ editor::FieldTexts OggFields(const std::vector<std::string>& assignments) {
     if (equals == std::string::npos) throw std::invalid_argument("not Field=Value: " + assignment);
     const std::string name = assignment.substr(0, equals);
     const std::string value = platform::Utf8ToAnsi(assignment.substr(equals + 1));
-    const editor::TagField* field = editor::FindOggField(name);
-    if (!field) throw std::invalid_argument("unknown Ogg field: " + name);
-    texts[field->field] =
-        field->IsTrack() ? std::to_string(static_cast<uint16_t>(platform::StrToInt(value))) : value;
+    const VorbisFieldRow* row = FindVorbisRowByMember(name);
+    if (!row) throw std::invalid_argument("unknown Ogg field: " + name);
+    texts[row->field] = row->text ? value : editor::OggSaveTrackText(value);
   }
   return texts;
 }
@@ -69,8 +69,11 @@ JsonObject SaveOgg(const std::string& fileName, const std::vector<std::string>& 
   try {
     if (!ogg.Load(fileName) || !ogg.Valid()) return result.Add("saved", false);
     const editor::FieldTexts fields = OggFields(assignments);
-    const editor::WriteOutcome outcome = editor::SaveFields(fileName, fields, ogg);
-    return result.Add("saved", outcome.result == editor::WriteResult::Written);
+    TMPEGaudio mpeg;
+    editor::Formats formats(mpeg, ogg);
+    editor::EditedTag& comments = formats.OggComments();
+    comments.SetFields(fields);
+    return result.Add("saved", comments.Save(fileName).result == editor::WriteResult::Written);
   } catch (const platform::ConvertError& error) {
     return result.AddText("error", error.what());
   } catch (const std::exception& error) {

@@ -1,18 +1,18 @@
-#include "ogg/ogg_utf8.h"
+#include "tags/vorbis_text.h"
 
 #include <gtest/gtest.h>
 
 #include "platform/codepage.h"
 
-namespace sonivert::ogg {
+namespace sonivert::vorbis {
 namespace {
 
-class OggUtf8Test : public ::testing::Test {
+class VorbisTextTest : public ::testing::Test {
  protected:
   void TearDown() override { platform::SetAnsiCodePage(1252); }
 };
 
-TEST_F(OggUtf8Test, DecodesWellFormedSequencesAndOneQuestionMarkPerBadByte) {
+TEST_F(VorbisTextTest, DecodesWellFormedSequencesAndOneQuestionMarkPerBadByte) {
   const struct {
     const char* bytes;
     std::u16string wide;
@@ -37,7 +37,7 @@ TEST_F(OggUtf8Test, DecodesWellFormedSequencesAndOneQuestionMarkPerBadByte) {
   EXPECT_EQ(Utf8ToWideText(std::string("a\0b", 3)), std::u16string(u"a\0b", 3));
 }
 
-TEST_F(OggUtf8Test, DecodesToTheCodePageWithOneQuestionMarkPerMissingCharacter) {
+TEST_F(VorbisTextTest, DecodesToTheCodePageWithOneQuestionMarkPerMissingCharacter) {
   EXPECT_EQ(DecodeToTagText("Caf\xC3\xA9"), "Caf\xE9");
   EXPECT_EQ(DecodeToTagText("AB\xF0\x9F\x98\x80" "CD"), "AB?CD");
   EXPECT_EQ(DecodeToTagText("\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE"), "????");  // Кино has no place in 1252
@@ -46,14 +46,14 @@ TEST_F(OggUtf8Test, DecodesToTheCodePageWithOneQuestionMarkPerMissingCharacter) 
   EXPECT_EQ(DecodeToTagText("Caf\xC3\xA9"), "Caf?");
 }
 
-TEST_F(OggUtf8Test, EncodesOneToThreeBytesPerCharacter) {
+TEST_F(VorbisTextTest, EncodesOneToThreeBytesPerCharacter) {
   EXPECT_EQ(WideTextToUtf8(u"A\u00E9\u20AC\uFFFF"), "A\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBF");
   EXPECT_EQ(WideTextToUtf8(u"\u07FF\u0800"), "\xDF\xBF\xE0\xA0\x80");
   platform::SetAnsiCodePage(1251);
   EXPECT_EQ(EncodeFromTagText("\xCF\xF0\xE8\xE2\xE5\xF2"), "Привет");
 }
 
-TEST_F(OggUtf8Test, EveryCodePageTextComesBackThroughUtf8) {
+TEST_F(VorbisTextTest, EveryCodePageTextComesBackThroughUtf8) {
   for (int codePage : {1250, 1251, 1252}) {
     platform::SetAnsiCodePage(codePage);
     std::string all;
@@ -63,4 +63,4 @@ TEST_F(OggUtf8Test, EveryCodePageTextComesBackThroughUtf8) {
 }
 
 }  // namespace
-}  // namespace sonivert::ogg
+}  // namespace sonivert::vorbis

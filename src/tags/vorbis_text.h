@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace sonivert::ogg {
+namespace sonivert::vorbis {
 
 // Decodes every well-formed UTF-8 sequence (RFC 3629, one to four bytes) to 16-bit
 // characters, a character beyond 16 bits to a surrogate pair. Each byte that does not
@@ -23,4 +23,4 @@ std::string DecodeToTagText(std::string_view bytes);
 // Tag text as a comment value: the ANSI code page to 16-bit characters to UTF-8.
 std::string EncodeFromTagText(std::string_view text);
 
-}  // namespace sonivert::ogg
+}  // namespace sonivert::vorbis

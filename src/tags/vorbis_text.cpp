@@ -1,21 +1,13 @@
-#include "ogg/ogg_utf8.h"
+#include "tags/vorbis_text.h"
 
 #include "platform/codepage.h"
 
-namespace sonivert::ogg {
+namespace sonivert::vorbis {
 
 std::u16string Utf8ToWideText(std::string_view bytes) {
   std::u16string text;
   text.reserve(bytes.size());
-  for (char32_t character : platform::DecodeUtf8(bytes, u'?')) {
-    if (character < 0x10000) {
-      text.push_back(static_cast<char16_t>(character));
-    } else {
-      character -= 0x10000;
-      text.push_back(static_cast<char16_t>(0xD800 + (character >> 10)));
-      text.push_back(static_cast<char16_t>(0xDC00 + (character & 0x3FF)));
-    }
-  }
+  for (char32_t character : platform::DecodeUtf8(bytes, u'?')) platform::AppendUtf16(text, character);
   return text;
 }
 
@@ -30,4 +22,4 @@ std::string DecodeToTagText(std::string_view bytes) { return platform::WideToAns
 
 std::string EncodeFromTagText(std::string_view text) { return WideTextToUtf8(platform::AnsiToWide(text)); }
 
-}  // namespace sonivert::ogg
+}  // namespace sonivert::vorbis
