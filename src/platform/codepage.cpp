@@ -211,7 +211,7 @@ std::string Utf8ToAnsi(std::string_view text) {
   return ansi;
 }
 
-UnicodeText AnsiToUnicode(std::string_view text) { return UnicodeText::FromUtf8(AnsiToUtf8(text)); }
+UnicodeText AnsiToUnicode(std::string_view text) { return UnicodeText::FromUtf16(AnsiToWide(text)); }
 
 std::string UnicodeToAnsi(const UnicodeText& text, std::u32string* missing) {
   std::string ansi;

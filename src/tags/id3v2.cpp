@@ -42,8 +42,8 @@ void TID3v2::Reset() {
   exists_ = false;
   versionId_ = 0;
   size_ = 0;
-  texts_ = {};
-  views_ = {};
+  for (platform::UnicodeText& text : texts_) text = {};
+  for (std::string& view : views_) view.clear();
   track_ = 0;
 }
 

@@ -86,8 +86,11 @@ platform::UnicodeText OwnText(TextRule rule, std::string_view value) {
 }  // namespace
 
 std::string Captured(std::string_view value) {
-  std::string captured(value.substr(0, kFrameValueSize));
-  captured.resize(kFrameValueSize, '\0');
+  if (value.size() >= kFrameValueSize) return std::string(value.substr(0, kFrameValueSize));
+  // Three zero bytes end a text, a terminator or a UTF-16 unit after it, just as the
+  // fill up to 500 bytes does: nothing of a value reads past them.
+  std::string captured(value);
+  captured.append(3, '\0');
   return captured;
 }
 
@@ -137,7 +140,7 @@ FieldReading ReadField(Field field, const TagInfo& tag, const SlotSources& sourc
       // A date such as "2004-05-01" gives its year.
       if (field == Field::Year) {
         reading.view = reading.view.substr(0, 4);
-        reading.text = reading.text.Prefix(4);
+        reading.text = reading.text.Prefix(4).Trimmed();
       }
       reading.fromFallback = true;
       reading.frame = sources[slots.fallback];

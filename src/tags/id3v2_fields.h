@@ -101,7 +101,8 @@ static_assert(EverySlotHasAnId(SlotIdsOf(false)) && EverySlotHasAnId(SlotIdsOf(t
 inline constexpr size_t kFrameValueSize = 500;
 
 // A value as the code-page views (and the choice of the comment and link frames) read
-// it: the first 500 bytes of the frame's data, filled up with zero bytes.
+// it: the first 500 bytes of the frame's data, followed by zero bytes where it is
+// shorter (as many as the reading needs: it reads them as it reads a fill up to 500).
 std::string Captured(std::string_view value);
 
 // For each slot, the number of the frame (counted from 0 in walk order) that gave its

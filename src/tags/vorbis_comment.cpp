@@ -12,7 +12,8 @@
 namespace sonivert::vorbis {
 namespace {
 
-constexpr size_t kCommentReadLimit = 250;  // bytes read of each comment string
+constexpr size_t kCommentReadLimit = 250;  // bytes read of each comment string for the views
+constexpr size_t kWholeReadPiece = 64 * 1024;
 
 std::string LittleEndian32Bytes(uint32_t value) {
   uint8_t bytes[4];
@@ -73,10 +74,15 @@ CommentReading ReadVorbisComment(platform::ByteSource& source, std::string_view 
     AssignCommentEntry(text, name, tag);
     if (got < wanted) return CommentReading::CutShort;
     if (name && *name != kOtherName) {
-      // A field's entry is read whole: its text is the whole value.
+      // A field's entry is read whole: its text is the whole value. It is read piece by
+      // piece, so that what is held is what the bytes hold, whatever the length claims.
       std::string whole(buffer, got);
-      whole.resize(length);
-      if (source.ReadUpTo(whole.data() + got, length - got) != length - got) return CommentReading::CutShort;
+      while (whole.size() < length) {
+        const size_t piece = std::min<size_t>(length - whole.size(), kWholeReadPiece);
+        const size_t at = whole.size();
+        whole.resize(at + piece);
+        if (source.ReadUpTo(whole.data() + at, piece) != piece) return CommentReading::CutShort;
+      }
       tag.Texts[*name] = platform::UnicodeText::FromUtf8(std::string_view(whole).substr(whole.find('=') + 1)).Trimmed();
     } else if (!source.Skip(length - got)) {
       return CommentReading::CutShort;
