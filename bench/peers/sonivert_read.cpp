@@ -10,7 +10,10 @@
 // and with --io the bytes that the loads read from the files.
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <memory>
+#include <variant>
 #include <string>
 
 #include "bench_common.h"
@@ -32,33 +35,17 @@ struct Tally {
   void Text(const std::string& text) { textBytes += text.size(); }
 };
 
-void TakeMpeg(const TMPEGaudio& mpeg, Tally& tally) {
-  const auto& v2 = mpeg.ID3v2();
-  for (const std::string* text : {&v2.Title(), &v2.Artist(), &v2.OrigArtist(), &v2.Album(), &v2.Year(),
-                                  &v2.Genre(), &v2.Comment(), &v2.Composer(), &v2.Encoder(), &v2.Copyright(),
-                                  &v2.Language(), &v2.Link()})
-    tally.Text(*text);
-  const auto& v1 = mpeg.ID3v1();
-  for (const std::string* text : {&v1.Title(), &v1.Artist(), &v1.Album(), &v1.Year(), &v1.Comment()})
-    tally.Text(*text);
-  tally.Text(v1.Genre());
-  tally.Text(mpeg.Version());
-  tally.Text(mpeg.Layer());
-  tally.Text(mpeg.ChannelMode());
-  tally.facts += v2.Track() + v1.Track() + mpeg.BitRate() + mpeg.SampleRate() + mpeg.Duration() +
-                 mpeg.FileLength();
-  tally.titled += !v2.Title().empty() || !v1.Title().empty();
-  ++tally.mp3;
-}
-
-void TakeOgg(const TOggVorbis& ogg, Tally& tally) {
-  for (const std::string* text : {&ogg.Title, &ogg.Artist, &ogg.Album, &ogg.Date, &ogg.Genre, &ogg.Comment,
-                                  &ogg.VendorString})
-    tally.Text(*text);
-  tally.Text(ogg.ChannelMode());
-  tally.facts += ogg.Track + ogg.BitRate() + ogg.BitRateNominal + ogg.SampleRate + ogg.Duration() + ogg.FileSize;
-  tally.titled += !ogg.Title.empty();
-  ++tally.ogg;
+// Every field of every tag, as the window is handed it, and the stream facts.
+void Take(sonivert::editor::EditedFile& file, Tally& tally) {
+  for (sonivert::editor::EditedTag* tag : file.Tags())
+    for (sonivert::Field field : tag->Fields()) tally.Text(tag->Text(field).Utf8());
+  for (const sonivert::editor::StreamFact& fact : file.Facts()) {
+    if (const auto* text = std::get_if<std::string>(&fact.value)) tally.Text(*text);
+    if (const auto* number = std::get_if<int64_t>(&fact.value)) tally.facts += static_cast<double>(*number);
+    if (const auto* time = std::get_if<sonivert::editor::PlayTime>(&fact.value)) tally.facts += time->seconds;
+  }
+  const auto titled = [&](sonivert::editor::EditedTag* tag) { return !tag->Text(sonivert::Field::Title).empty(); };
+  tally.titled += std::any_of(file.Tags().begin(), file.Tags().end(), titled);
 }
 
 }  // namespace
@@ -81,17 +68,18 @@ int main(int argc, char** argv) {
   Tally tally;
   const BenchReadCount before = BenchBytesRead();
   for (size_t i = 0; i < list.count; ++i) {
-    sonivert::editor::FileKind kind = sonivert::editor::FileKind::None;
+    std::unique_ptr<sonivert::editor::EditedFile> file;
     try {
-      kind = formats.Load(list.names[i])->Kind();
+      file = formats.Load(list.names[i]);
     } catch (const sonivert::platform::FileOpenError&) {
       // The editor shows the error; the file counts as neither kind.
     }
-    switch (kind) {
-      case sonivert::editor::FileKind::Mp3: TakeMpeg(mpeg, tally); break;
-      case sonivert::editor::FileKind::Ogg: TakeOgg(ogg, tally); break;
-      case sonivert::editor::FileKind::None: ++tally.none; break;
+    switch (file ? file->Kind() : sonivert::editor::FileKind::None) {
+      case sonivert::editor::FileKind::Mp3: ++tally.mp3; break;
+      case sonivert::editor::FileKind::Ogg: ++tally.ogg; break;
+      case sonivert::editor::FileKind::None: ++tally.none; continue;
     }
+    Take(*file, tally);
   }
   const BenchReadCount after = BenchBytesRead();
 

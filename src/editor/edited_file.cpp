@@ -6,6 +6,7 @@
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_vorbis.h"
 #include "platform/buffered_reader.h"
+#include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/undo_journal.h"
 #include "tags/id3v1.h"
@@ -32,10 +33,11 @@ std::array<Field, N> FieldsOf(const Rows& rows) {
   return fields;
 }
 
-// A track text by the track rule, in the low `Bits` bits; nothing when it does not count.
+// A track text by the track rule, in the width of `Number`; nothing when it does not
+// count.
 template <typename Number>
-std::optional<Number> TrackNumber(const std::string& text) {
-  const std::optional<int32_t> value = TrackRuleValue(text);
+std::optional<Number> TrackNumber(const UnicodeText& text) {
+  const std::optional<int32_t> value = TrackRuleValue(text.Utf8());
   if (!value) return std::nullopt;
   return static_cast<Number>(*value);
 }
@@ -45,12 +47,15 @@ class Adapter : public EditedTag {
  public:
   void SetFields(const FieldTexts& texts) final {
     for (Field field : Fields())
-      if (const std::optional<std::string>& text = texts[field]) Set(field, *text);
+      if (const std::optional<UnicodeText>& text = texts[field]) Set(field, *text);
   }
 
  protected:
-  virtual void Set(Field field, const std::string& text) = 0;
+  virtual void Set(Field field, const UnicodeText& text) = 0;
 };
+
+// A number as text.
+UnicodeText NumberText(unsigned number) { return UnicodeText::FromAscii(std::to_string(number)); }
 
 class Id3v2Adapter final : public Adapter {
  public:
@@ -59,15 +64,15 @@ class Id3v2Adapter final : public Adapter {
   TagKind Kind() const override { return TagKind::Id3v2; }
   bool Exists() const override { return tag_.Exists(); }
   std::span<const Field> Fields() const override { return kAllFields; }
-  std::string Text(Field field) const override {
-    return field == Field::Track ? std::to_string(tag_.Track()) : tag_.Text(field);
+  UnicodeText Text(Field field) const override {
+    return field == Field::Track ? NumberText(tag_.Track()) : tag_.Text(field);
   }
   WriteOutcome Save(const std::string& fileName) override {
     return OutcomeOfSave(tag_.Save(fileName), FileKind::Mp3, tag_);
   }
 
  private:
-  void Set(Field field, const std::string& text) override {
+  void Set(Field field, const UnicodeText& text) override {
     if (field != Field::Track)
       tag_.SetText(field, text);
     else if (const auto track = TrackNumber<uint16_t>(text))
@@ -84,13 +89,14 @@ class Id3v1Adapter final : public Adapter {
   TagKind Kind() const override { return TagKind::Id3v1; }
   bool Exists() const override { return tag_.Exists(); }
   std::span<const Field> Fields() const override { return kFields; }
-  std::string Text(Field field) const override {
+  // The tag's bytes are text in the code page.
+  UnicodeText Text(Field field) const override {
     const Id3v1FieldRow* row = FindId3v1Row(field);
     if (!row) return {};
     switch (row->storage) {
-      case Id3v1Storage::Text: return tag_.Text(field);
-      case Id3v1Storage::Track: return std::to_string(tag_.Track());
-      case Id3v1Storage::Genre: return tag_.Genre();
+      case Id3v1Storage::Text: return platform::AnsiToUnicode(tag_.Text(field));
+      case Id3v1Storage::Track: return NumberText(tag_.Track());
+      case Id3v1Storage::Genre: return UnicodeText::FromAscii(tag_.Genre());
     }
     return {};
   }
@@ -99,10 +105,11 @@ class Id3v1Adapter final : public Adapter {
   }
 
  private:
-  void Set(Field field, const std::string& text) override {
+  // A character that the code page lacks is written as '?' (Id3v1Misfits tells which).
+  void Set(Field field, const UnicodeText& text) override {
     switch (FindId3v1Row(field)->storage) {
-      case Id3v1Storage::Text: tag_.SetText(field, text); break;
-      case Id3v1Storage::Genre: tag_.SetGenreID(GenreIdOfName(text)); break;
+      case Id3v1Storage::Text: tag_.SetText(field, platform::UnicodeToAnsi(text)); break;
+      case Id3v1Storage::Genre: tag_.SetGenreID(GenreIdOfName(text.Utf8())); break;
       case Id3v1Storage::Track:
         if (const auto track = TrackNumber<uint8_t>(text)) tag_.SetTrack(*track);
         break;
@@ -120,20 +127,20 @@ class VorbisCommentsAdapter final : public Adapter {
   TagKind Kind() const override { return TagKind::VorbisComments; }
   bool Exists() const override { return true; }
   std::span<const Field> Fields() const override { return kFields; }
-  std::string Text(Field field) const override {
+  UnicodeText Text(Field field) const override {
     const VorbisFieldRow* row = FindVorbisRow(field);
     if (!row) return {};
-    return row->text ? ogg_.*row->text : std::to_string(ogg_.Track);
+    return row->text ? (ogg_.*row->text).Text() : NumberText(ogg_.Track);
   }
   WriteOutcome Save(const std::string& fileName) override {
     return OutcomeOfSave(ogg_.Save(fileName), FileKind::Ogg, ogg_);
   }
 
  private:
-  void Set(Field field, const std::string& text) override {
+  void Set(Field field, const UnicodeText& text) override {
     // The whole text: the writer strips it.
     if (const VorbisFieldRow* row = FindVorbisRow(field); row->text)
-      ogg_.*row->text = text;
+      (ogg_.*row->text).SetText(text);
     else if (const auto track = TrackNumber<uint16_t>(text))
       ogg_.Track = *track;
   }

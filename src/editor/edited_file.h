@@ -36,9 +36,9 @@ class EditedTag {
   virtual bool Exists() const = 0;
   // The fields the tag has, in the order of Field.
   virtual std::span<const Field> Fields() const = 0;
-  // A field's value as tag text, Track in decimal ("0" when there is none); empty for a
-  // field the tag does not have.
-  virtual std::string Text(Field field) const = 0;
+  // A field's text, whole, Track in decimal ("0" when there is none); empty for a field
+  // the tag does not have.
+  virtual UnicodeText Text(Field field) const = 0;
   // Sets the fields that have a text, in the order of Field; the tag takes only the
   // fields it has. A Track counts by the track rule in the tag's width (16 bits, 8 for
   // ID3v1): a text that does not count leaves the number as it is, and digits beyond a
@@ -56,7 +56,7 @@ struct PlayTime {
   double seconds;
   Style style;
 };
-// A fact is text (tag text), a whole number or a play time.
+// A fact is text (ASCII), a whole number or a play time.
 using FactValue = std::variant<std::string, int64_t, PlayTime>;
 
 // One row of the window's stream-facts box, counted from its top.

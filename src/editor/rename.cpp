@@ -12,9 +12,11 @@ namespace {
 
 constexpr size_t kMaxMaskLength = 4;
 constexpr size_t kHiddenNameLength = 4;
+// The longest file name that Linux file systems take (NAME_MAX), in bytes.
+constexpr size_t kLongestFileName = 255;
 
-// A built name that would leave the file's folder, name a drive or stream, or cut the
-// path short at a zero byte is not applied.
+// A built name (UTF-8) that would leave the file's folder, name a drive or stream, or cut
+// the path short at a zero byte is not applied.
 bool ApplicableName(std::string_view name) {
   for (char c : name)
     if (static_cast<unsigned char>(c) < 32 || c == '\\' || c == '/' || c == ':') return false;
@@ -56,24 +58,25 @@ std::optional<Field> MaskField(char letter) {
   }
 }
 
-std::string NameFromMask(std::string_view mask, const std::function<std::string(Field)>& text) {
+UnicodeText NameFromMask(std::string_view mask, const std::function<UnicodeText(Field)>& text) {
   std::string built;
   for (char letter : mask) {
     built += '_';
-    built += text(*MaskField(letter));
+    built += text(*MaskField(letter)).Utf8();
   }
-  return built.empty() ? built : built.substr(1);
+  return UnicodeText::FromUtf8(built.empty() ? built : built.substr(1));
 }
 
-NewName PlanNewName(const std::string& path, std::string_view name) {
-  if (name.empty() || name == "_")
+NewName PlanNewName(const std::string& path, const UnicodeText& name) {
+  const std::string& fileName = name.Utf8();
+  if (fileName.empty() || fileName == "_")
     return {path, WithoutLastCharacters(platform::ExtractFileName(path), kHiddenNameLength),
             std::nullopt};
-  // Tag text is in the code page; file names hold the same characters in UTF-8.
-  const std::string fileName = platform::AnsiToUtf8(name);
-  if (!ApplicableName(name)) return {path, fileName, RenameOutcome{RenameResult::NameRefused, {}}};
-  return {platform::ExtractFilePath(path) + fileName + platform::ExtractFileExt(path), fileName,
-          std::nullopt};
+  if (!ApplicableName(fileName)) return {path, fileName, RenameOutcome{RenameResult::NameRefused, {}}};
+  const std::string extension = platform::ExtractFileExt(path);
+  if (fileName.size() + extension.size() > kLongestFileName)
+    return {path, fileName, RenameOutcome{RenameResult::NameTooLong, {}}};
+  return {platform::ExtractFilePath(path) + fileName + extension, fileName, std::nullopt};
 }
 
 NewName PlanRename(const std::string& path, std::string_view mask, Formats& formats) {
@@ -84,7 +87,7 @@ NewName PlanRename(const std::string& path, std::string_view mask, Formats& form
     return {path, {}, RenameOutcome{RenameResult::NotRenamed, error.AsFailure()}};
   }
   // A file of neither kind builds no name, not even the "_" of each letter.
-  if (file->Kind() == FileKind::None) return PlanNewName(path, "");
+  if (file->Kind() == FileKind::None) return PlanNewName(path, {});
   const EditedTag& tag = file->MainTag();
   return PlanNewName(path, NameFromMask(mask, [&](Field field) { return tag.Text(field); }));
 }

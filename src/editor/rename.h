@@ -27,8 +27,8 @@ MaskCheck CheckMask(std::string_view mask);
 std::optional<Field> MaskField(char letter);
 
 // The name a valid mask builds: for each letter "_" and then the text of the field it
-// names, `text(field)`, in tag text; the leading "_" dropped.
-std::string NameFromMask(std::string_view mask, const std::function<std::string(Field)>& text);
+// names, `text(field)`; the leading "_" dropped.
+UnicodeText NameFromMask(std::string_view mask, const std::function<UnicodeText(Field)>& text);
 
 enum class RenameResult {
   Renamed,
@@ -36,6 +36,7 @@ enum class RenameResult {
   NotRenamed,   // the rename failed (the new name is taken, the file is gone), or the
                 // file could not be opened to build its name
   NameRefused,  // the built name holds a character that a file name may not hold here
+  NameTooLong,  // the new file name would be longer than a file name may be (255 bytes)
 };
 
 struct RenameOutcome {
@@ -44,7 +45,8 @@ struct RenameOutcome {
 
   // The file did not get the name it was meant to get.
   bool Failed() const {
-    return result == RenameResult::NotRenamed || result == RenameResult::NameRefused;
+    return result == RenameResult::NotRenamed || result == RenameResult::NameRefused ||
+           result == RenameResult::NameTooLong;
   }
 };
 
@@ -60,12 +62,13 @@ struct NewName {
   std::optional<RenameOutcome> decided;
 };
 
-// The new name of the file `path` from the name `name` (tag text) that the mask built:
-// the same folder and extension, the name converted from the code page to file-name
-// bytes. An empty name and "_" (the mask found nothing to name the file by) keep the
-// file's name, and the line is the file name without its last four characters. A name
-// with a byte below 32, "\", "/" or ":" is refused (NameRefused).
-NewName PlanNewName(const std::string& path, std::string_view name);
+// The new name of the file `path` from the name `name` that the mask built: the same
+// folder and extension, the name in UTF-8, the encoding file managers show names in. An
+// empty name and "_" (the mask found nothing to name the file by) keep the file's name,
+// and the line is the file name without its last four characters. A name with a
+// character below U+0020, "\", "/" or ":" is refused (NameRefused), and so is one that
+// would make a file name of more than 255 bytes (NameTooLong).
+NewName PlanNewName(const std::string& path, const UnicodeText& name);
 
 // The first pass for one file: loads it the editor's way and plans its new name from
 // the ID3v2 tag of an MP3 file or the comments of an Ogg file; a file of neither kind

@@ -1,6 +1,7 @@
 #include "editor/report.h"
 
 #include "editor/reason_text.h"
+#include "platform/codepage.h"
 
 namespace sonivert::editor {
 namespace {
@@ -67,6 +68,9 @@ void RenameTally::Add(const std::string& path, const RenameOutcome& outcome) {
     case RenameResult::NameRefused:
       notRenamed.push_back({path, "имя содержит недопустимые символы"});
       return;
+    case RenameResult::NameTooLong:
+      notRenamed.push_back({path, "имя длиннее 255 байт"});
+      return;
   }
 }
 
@@ -96,6 +100,15 @@ std::string RefusedSaveText(const std::string& screenName, const std::string& re
 
 std::string NotRecognisedText(const std::string& screenName) {
   return "Файл не распознан как MP3 или Ogg Vorbis:\n" + screenName;
+}
+
+std::string Id3v1MisfitText(const std::vector<Misfit>& misfits) {
+  std::string text = "ID3v1 не может хранить эти символы:";
+  for (const Misfit& misfit : misfits) {
+    text += "\n" + std::string(FieldName(misfit.field)) + ": ";
+    for (char32_t character : misfit.characters) platform::AppendUtf8(text, character);
+  }
+  return text;
 }
 
 BoxText NotAddedReport(const std::vector<NotDone>& notAdded, const ScreenName& name) {

@@ -66,6 +66,9 @@ BoxText RenameReport(const RenameTally& tally, std::optional<Stopped> stopped,
 std::string RefusedSaveText(const std::string& screenName, const std::string& reason);
 // "Файл не распознан как MP3 или Ogg Vorbis:" and the file's name.
 std::string NotRecognisedText(const std::string& screenName);
+// "ID3v1 не может хранить эти символы:" and a line per field, its name and the
+// characters.
+std::string Id3v1MisfitText(const std::vector<Misfit>& misfits);
 // The names that could not be added to the file list, in the pattern of the closing
 // boxes.
 BoxText NotAddedReport(const std::vector<NotDone>& notAdded, const ScreenName& name);

@@ -9,8 +9,8 @@ std::optional<int32_t> TrackRuleValue(std::string_view text) {
   return platform::StrToInt(text);
 }
 
-std::string OggSaveTrackText(std::string_view text) {
-  return std::to_string(static_cast<uint16_t>(platform::StrToInt(text)));
+UnicodeText OggSaveTrackText(std::string_view text) {
+  return UnicodeText::FromAscii(std::to_string(static_cast<uint16_t>(platform::StrToInt(text))));
 }
 
 }  // namespace sonivert::editor

@@ -8,9 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unicode_text.h"
+
 namespace sonivert::editor {
 
-// The value of a track text (tag text) that counts, or nothing when it does not.
+using platform::UnicodeText;
+
+// The value of a track text (UTF-8) that counts, or nothing when it does not.
 // Digits beyond a signed 32-bit integer raise platform::ConvertError.
 std::optional<int32_t> TrackRuleValue(std::string_view text);
 
@@ -18,6 +22,6 @@ std::optional<int32_t> TrackRuleValue(std::string_view text);
 // after "$" or "0x", blanks before it), in its low 16 bits, as decimal text, which then
 // counts by the track rule as it stands. A text that is no integer raises
 // platform::ConvertError: an empty one too, and "-1" gives "65535".
-std::string OggSaveTrackText(std::string_view text);
+UnicodeText OggSaveTrackText(std::string_view text);
 
 }  // namespace sonivert::editor

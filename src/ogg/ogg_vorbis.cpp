@@ -84,16 +84,16 @@ bool TOggVorbis::Load(platform::BufferedReader& reader) {
     const auto nominal = static_cast<int32_t>(GetLittleEndian32(ident.BitRateNominal));
     BitRateNominal = RoundToUint16(nominal / 1000.0);
 
-    const auto& values = info.CommentHeader.Values;
+    const vorbis::VorbisTag& read = info.CommentHeader;
     for (const VorbisFieldRow& row : kVorbisFields) {
-      const std::string& own = values[CommentNameIndex(row.name)];
-      const std::string& value = own.empty() && !row.fallback.empty() ? values[CommentNameIndex(row.fallback)] : own;
+      const int own = CommentNameIndex(row.name);
+      const int source = read.Values[own].empty() && !row.fallback.empty() ? CommentNameIndex(row.fallback) : own;
       if (row.text)
-        this->*row.text = value;
+        (this->*row.text).SetRead(read.Texts[source], read.Values[source]);
       else
-        Track = ParseTrackNumber(value);
+        Track = ParseTrackNumber(read.Values[source]);
     }
-    VendorString = values[kVendor];
+    VendorString = read.Values[kVendor];
   });
 }
 

@@ -211,4 +211,17 @@ std::string Utf8ToAnsi(std::string_view text) {
   return ansi;
 }
 
+UnicodeText AnsiToUnicode(std::string_view text) { return UnicodeText::FromUtf16(AnsiToWide(text)); }
+
+std::string UnicodeToAnsi(const UnicodeText& text, std::u32string* missing) {
+  std::string ansi;
+  ansi.reserve(text.Utf8().size());
+  for (char32_t character : text.Characters()) {
+    const char byte = WideCharToAnsi(character);
+    if (byte == kUnmappedChar && character != U'?' && missing) missing->push_back(character);
+    ansi.push_back(byte);
+  }
+  return ansi;
+}
+
 }  // namespace sonivert::platform

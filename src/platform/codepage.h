@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unicode_text.h"
+
 namespace sonivert::platform {
 
 // Code pages that have tables: 1250 (Central European), 1251 (Cyrillic), 1252 (Western).
@@ -33,8 +35,13 @@ std::u16string AnsiToWide(std::string_view text);
 // character, an unpaired surrogate one '?' of its own.
 std::string WideToAnsi(std::u16string_view text);
 
-// Tag text to and from UTF-8, for file names and the user interface. A byte that
-// starts no well-formed UTF-8 sequence gives one '?'.
+// Text in the code page as Unicode text, and Unicode text in the code page: each
+// character the code page lacks becomes one '?', and is added to `missing` when given.
+UnicodeText AnsiToUnicode(std::string_view text);
+std::string UnicodeToAnsi(const UnicodeText& text, std::u32string* missing = nullptr);
+
+// Tag text to and from UTF-8. A byte that starts no well-formed UTF-8 sequence gives one
+// '?'.
 std::string AnsiToUtf8(std::string_view text);
 std::string Utf8ToAnsi(std::string_view text);
 

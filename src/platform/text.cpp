@@ -1,5 +1,8 @@
 #include "platform/text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace sonivert::platform {
 namespace {
 
@@ -24,13 +27,21 @@ std::string ConvertMessage(std::string_view text) {
 }  // namespace
 
 std::string_view TrimBytes(std::string_view text) {
+  const std::string_view right = TrimRightBytes(text);
   size_t begin = 0;
-  while (begin < text.size() && IsTrimmed(text[begin])) ++begin;
-  return TrimRightBytes(text.substr(begin));
+  while (begin < right.size() && IsTrimmed(right[begin])) ++begin;
+  return right.substr(begin);
 }
 
 std::string_view TrimRightBytes(std::string_view text) {
   size_t end = text.size();
+  // A run of zero bytes (the fill of a captured frame value) is passed eight at a time.
+  while (end >= sizeof(uint64_t)) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + end - sizeof word, sizeof word);
+    if (word != 0) break;
+    end -= sizeof word;
+  }
   while (end > 0 && IsTrimmed(text[end - 1])) --end;
   return text.substr(0, end);
 }

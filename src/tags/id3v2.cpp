@@ -1,6 +1,7 @@
 #include "tags/id3v2.h"
 
 #include "platform/file.h"
+#include "platform/codepage.h"
 #include "platform/outcome.h"
 #include "platform/text.h"
 #include "platform/undo_journal.h"
@@ -41,7 +42,8 @@ void TID3v2::Reset() {
   exists_ = false;
   versionId_ = 0;
   size_ = 0;
-  for (std::string& text : texts_) text.clear();
+  for (platform::UnicodeText& text : texts_) text = {};
+  for (std::string& view : views_) view.clear();
   track_ = 0;
 }
 
@@ -67,15 +69,23 @@ void TID3v2::Read(BufferedReader& reader) {
   const SlotSources sources = CaptureFrames(reader, tag);
   for (const Id3v2FieldRow& row : kId3v2Fields) {
     const FieldReading reading = ReadField(row.field, tag, sources);
-    if (row.rule == TextRule::Track)
+    if (row.rule == TextRule::Track) {
       track_ = reading.track;
-    else
+    } else {
       texts_[FieldIndex(row.field)] = reading.text;
+      views_[FieldIndex(row.field)] = reading.view;
+    }
   }
 }
 
-void TID3v2::SetText(Field field, std::string_view value) {
-  texts_[FieldIndex(field)] = platform::TrimBytes(value);
+void TID3v2::SetText(Field field, const platform::UnicodeText& text) {
+  texts_[FieldIndex(field)] = text.Trimmed();
+  views_[FieldIndex(field)] = platform::UnicodeToAnsi(texts_[FieldIndex(field)]);
+}
+
+void TID3v2::SetCodePageText(Field field, std::string_view value) {
+  views_[FieldIndex(field)] = platform::TrimBytes(value);
+  texts_[FieldIndex(field)] = platform::AnsiToUnicode(views_[FieldIndex(field)]);
 }
 
 }  // namespace sonivert

@@ -1,7 +1,8 @@
 #pragma once
 
 // The ID3v2 tag at the start of an MPEG audio file: versions 2.2, 2.3 and 2.4 are
-// read; the tag is always written as version 2.3.
+// read; the tag is always written as version 2.3. Its fields are Unicode text, whole, with
+// code-page views of them.
 
 #include <array>
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string_view>
 
 #include "platform/failure.h"
+#include "platform/unicode_text.h"
 #include "tags/field.h"
 
 namespace sonivert {
@@ -32,8 +34,8 @@ struct TagInfo {
   uint8_t Flags = 0;
   uint8_t SizeBytes[4] = {};
   int32_t FileSize = 0;
-  // The value of each slot's frame, encoding byte first: on reading the first 500 bytes
-  // of its data, on writing all of it. Empty for no frame.
+  // The value of each slot's frame, encoding byte first: all of its data (on reading,
+  // the first 500 bytes where the file ends before the rest). Empty for no frame.
   std::array<std::string, kFrameSlotCount> Frames;
   bool NeedRewrite = false;
   int32_t PaddingSize = 0;
@@ -61,45 +63,54 @@ class TID3v2 {
   uint8_t VersionID() const { return versionId_; }
   int32_t Size() const { return size_; }
 
-  // A text field's text (any field but Track), and its setter, which strips leading and
-  // trailing bytes 0 to 32. The named getters and setters below are these for one field.
-  const std::string& Text(Field field) const { return texts_[FieldIndex(field)]; }
-  void SetText(Field field, std::string_view value);
+  // A text field's text (any field but Track), whole, and its setter, which strips the
+  // characters U+0000 to U+0020 at both ends.
+  const platform::UnicodeText& Text(Field field) const { return texts_[FieldIndex(field)]; }
+  void SetText(Field field, const platform::UnicodeText& text);
 
-  const std::string& Title() const { return Text(Field::Title); }
-  const std::string& Artist() const { return Text(Field::Artist); }
-  const std::string& OrigArtist() const { return Text(Field::OrigArtist); }
-  const std::string& Album() const { return Text(Field::Album); }
+  // A text field in the code page, as the named getters and setters below have it: as
+  // read, the view of the frame's first 500 bytes, a character that the code page lacks
+  // as '?'; after SetText, the text converted. The setter replaces the text, stripping
+  // the bytes 0 to 32 at both ends.
+  const std::string& CodePageText(Field field) const { return views_[FieldIndex(field)]; }
+  void SetCodePageText(Field field, std::string_view value);
+
+  const std::string& Title() const { return CodePageText(Field::Title); }
+  const std::string& Artist() const { return CodePageText(Field::Artist); }
+  const std::string& OrigArtist() const { return CodePageText(Field::OrigArtist); }
+  const std::string& Album() const { return CodePageText(Field::Album); }
   uint16_t Track() const { return track_; }
-  const std::string& Year() const { return Text(Field::Year); }
-  const std::string& Genre() const { return Text(Field::Genre); }
-  const std::string& Comment() const { return Text(Field::Comment); }
-  const std::string& Composer() const { return Text(Field::Composer); }
-  const std::string& Encoder() const { return Text(Field::Encoder); }
-  const std::string& Copyright() const { return Text(Field::Copyright); }
-  const std::string& Language() const { return Text(Field::Language); }
-  const std::string& Link() const { return Text(Field::Link); }
+  const std::string& Year() const { return CodePageText(Field::Year); }
+  const std::string& Genre() const { return CodePageText(Field::Genre); }
+  const std::string& Comment() const { return CodePageText(Field::Comment); }
+  const std::string& Composer() const { return CodePageText(Field::Composer); }
+  const std::string& Encoder() const { return CodePageText(Field::Encoder); }
+  const std::string& Copyright() const { return CodePageText(Field::Copyright); }
+  const std::string& Language() const { return CodePageText(Field::Language); }
+  const std::string& Link() const { return CodePageText(Field::Link); }
 
-  void SetTitle(std::string_view value) { SetText(Field::Title, value); }
-  void SetArtist(std::string_view value) { SetText(Field::Artist, value); }
-  void SetOrigArtist(std::string_view value) { SetText(Field::OrigArtist, value); }
-  void SetAlbum(std::string_view value) { SetText(Field::Album, value); }
+  void SetTitle(std::string_view value) { SetCodePageText(Field::Title, value); }
+  void SetArtist(std::string_view value) { SetCodePageText(Field::Artist, value); }
+  void SetOrigArtist(std::string_view value) { SetCodePageText(Field::OrigArtist, value); }
+  void SetAlbum(std::string_view value) { SetCodePageText(Field::Album, value); }
   void SetTrack(uint16_t value) { track_ = value; }
-  void SetYear(std::string_view value) { SetText(Field::Year, value); }
-  void SetGenre(std::string_view value) { SetText(Field::Genre, value); }
-  void SetComment(std::string_view value) { SetText(Field::Comment, value); }
-  void SetComposer(std::string_view value) { SetText(Field::Composer, value); }
-  void SetEncoder(std::string_view value) { SetText(Field::Encoder, value); }
-  void SetCopyright(std::string_view value) { SetText(Field::Copyright, value); }
-  void SetLanguage(std::string_view value) { SetText(Field::Language, value); }
-  void SetLink(std::string_view value) { SetText(Field::Link, value); }
+  void SetYear(std::string_view value) { SetCodePageText(Field::Year, value); }
+  void SetGenre(std::string_view value) { SetCodePageText(Field::Genre, value); }
+  void SetComment(std::string_view value) { SetCodePageText(Field::Comment, value); }
+  void SetComposer(std::string_view value) { SetCodePageText(Field::Composer, value); }
+  void SetEncoder(std::string_view value) { SetCodePageText(Field::Encoder, value); }
+  void SetCopyright(std::string_view value) { SetCodePageText(Field::Copyright, value); }
+  void SetLanguage(std::string_view value) { SetCodePageText(Field::Language, value); }
+  void SetLink(std::string_view value) { SetCodePageText(Field::Link, value); }
 
  private:
   bool exists_;
   uint8_t versionId_;
   int32_t size_;
-  // By Field; the entry of Track stays empty: its number is track_.
-  std::array<std::string, kFieldCount> texts_;
+  // By Field, each text and its code-page view; the entries of Track stay empty: its
+  // number is track_.
+  std::array<platform::UnicodeText, kFieldCount> texts_;
+  std::array<std::string, kFieldCount> views_;
   uint16_t track_;
   mutable platform::Failure failure_;
 };

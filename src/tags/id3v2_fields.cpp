@@ -9,6 +9,7 @@
 namespace sonivert::id3v2 {
 namespace {
 
+
 // The highest text encoding byte.
 constexpr unsigned char kLastEncoding = kUtf8;
 
@@ -18,13 +19,14 @@ bool TakenByASlot(uint8_t majorVersion, uint64_t idKey) {
 }
 
 void OfferToSlots(TagInfo& tag, SlotSources& sources, uint64_t idKey, const std::string& value, int64_t index) {
-  if (static_cast<unsigned char>(value[0]) > kLastEncoding) return;
+  const std::string captured = Captured(value);
+  if (static_cast<unsigned char>(captured[0]) > kLastEncoding) return;
   const auto& keys = SlotIdKeys(tag.MajorVersion);
   for (int slot = 0; slot < kFrameSlotCount; ++slot) {
     if (keys[slot] != idKey) continue;
     // A comment or link with a description is technical data ("iTunNORM", gapless
     // playback), not the user's comment or link.
-    if ((slot == kComment || slot == kLink) && !HasEmptyDescription(value, slot == kComment)) continue;
+    if ((slot == kComment || slot == kLink) && !HasEmptyDescription(captured, slot == kComment)) continue;
     tag.Frames[slot] = value;
     sources[slot] = index;
   }
@@ -57,19 +59,40 @@ std::string GenreName(const std::string& text) {
   return GenreNames[genre];
 }
 
-// The text of a field from the value of its own slot.
-std::string OwnText(TextRule rule, const std::string& value) {
+// The code-page view of a field from the value of its own slot.
+std::string OwnView(TextRule rule, const std::string& captured) {
   switch (rule) {
-    case TextRule::Genre: return GenreName(DecodeText(value));
-    case TextRule::Comment: return DecodeDescribedText(value, true);
-    case TextRule::Link: return DecodeDescribedText(value, false);
+    case TextRule::Genre: return GenreName(DecodeText(captured));
+    case TextRule::Comment: return DecodeDescribedText(captured, true);
+    case TextRule::Link: return DecodeDescribedText(captured, false);
     case TextRule::Plain:
     case TextRule::Track: break;
   }
-  return DecodeText(value);
+  return DecodeText(captured);
+}
+
+// The text of a field from the whole value of its own slot.
+platform::UnicodeText OwnText(TextRule rule, std::string_view value) {
+  switch (rule) {
+    case TextRule::Genre: return platform::UnicodeText::FromUtf8(GenreName(DecodeUnicodeText(value).Utf8()));
+    case TextRule::Comment: return DecodeUnicodeDescribedText(value, true);
+    case TextRule::Link: return DecodeUnicodeDescribedText(value, false);
+    case TextRule::Plain:
+    case TextRule::Track: break;
+  }
+  return DecodeUnicodeText(value);
 }
 
 }  // namespace
+
+std::string Captured(std::string_view value) {
+  if (value.size() >= kFrameValueSize) return std::string(value.substr(0, kFrameValueSize));
+  // Three zero bytes end a text, a terminator or a UTF-16 unit after it, just as the
+  // fill up to 500 bytes does: nothing of a value reads past them.
+  std::string captured(value);
+  captured.append(3, '\0');
+  return captured;
+}
 
 SlotSources NoSources() {
   SlotSources sources;
@@ -84,16 +107,18 @@ bool CaptureFrame(TagBytes& bytes, TagInfo& tag, SlotSources& sources, const Fra
   if (!layout.usable || frame.dataSize < layout.prefix) return true;
   // Unsynchronised data may need two raw bytes for each byte of the value.
   const size_t wanted = layout.prefix + (layout.unsynchronised ? 2 : 1) * kFrameValueSize;
-  const size_t count = std::min<size_t>(frame.dataSize, wanted);
-  if (dataPosition + static_cast<int64_t>(count) > bytes.End()) return false;
+  const size_t viewed = std::min<size_t>(frame.dataSize, wanted);
+  if (dataPosition + static_cast<int64_t>(viewed) > bytes.End()) return false;
   const uint64_t idKey = FrameIdKey(frame.id);
   if (!TakenByASlot(tag.MajorVersion, idKey)) return true;
 
+  // The whole data where the file holds it, the part that the views read otherwise.
+  const bool whole = dataPosition + int64_t{frame.dataSize} <= bytes.End();
+  const size_t count = whole ? frame.dataSize : viewed;
   value.resize(count);
   bytes.Read(dataPosition, value.data(), count);
   value.erase(0, layout.prefix);
   if (layout.unsynchronised) Resynchronise(value);
-  value.resize(kFrameValueSize, '\0');
   OfferToSlots(tag, sources, idKey, value, index);
   return true;
 }
@@ -104,18 +129,25 @@ FieldReading ReadField(Field field, const TagInfo& tag, const SlotSources& sourc
   const Id3v2FieldRow& row = RowOf(field);
   const FieldSlots slots = SlotsOf(field);
   FieldReading reading;
-  reading.text = OwnText(row.rule, tag.Frames[slots.own]);
+  reading.view = OwnView(row.rule, Captured(tag.Frames[slots.own]));
   reading.frame = sources[slots.own];
-  if (slots.fallback != slots.own && reading.text.empty() && sources[slots.fallback] != kNoFrame) {
-    const std::string fallback = DecodeText(tag.Frames[slots.fallback]);
+  if (slots.fallback != slots.own && reading.view.empty() && sources[slots.fallback] != kNoFrame) {
+    const std::string& value = tag.Frames[slots.fallback];
+    const std::string fallback = DecodeText(Captured(value));
     if (reading.frame == kNoFrame || !fallback.empty()) {
+      reading.view = fallback;
+      reading.text = DecodeUnicodeText(value);
       // A date such as "2004-05-01" gives its year.
-      reading.text = field == Field::Year ? fallback.substr(0, 4) : fallback;
+      if (field == Field::Year) {
+        reading.view = reading.view.substr(0, 4);
+        reading.text = reading.text.Prefix(4).Trimmed();
+      }
       reading.fromFallback = true;
       reading.frame = sources[slots.fallback];
     }
   }
-  if (row.rule == TextRule::Track) reading.track = TrckTrackNumber(reading.text);
+  if (!reading.fromFallback) reading.text = OwnText(row.rule, tag.Frames[slots.own]);
+  if (row.rule == TextRule::Track) reading.track = TrckTrackNumber(reading.view);
   return reading;
 }
 

@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unicode_text.h"
 #include "tags/field.h"
 #include "tags/id3v2.h"
 #include "tags/id3v2_frames.h"
@@ -95,8 +96,14 @@ constexpr bool EverySlotHasAnId(const SlotIds& ids) {
 static_assert(EverySlotHasAnId(SlotIdsOf(false)) && EverySlotHasAnId(SlotIdsOf(true)),
               "the rows fill every frame slot");
 
-// Of a frame's data, this many bytes make the value that the slots hold.
+// Of a frame's data, this many bytes (filled up with zero bytes) make the value that the
+// code-page views read.
 inline constexpr size_t kFrameValueSize = 500;
+
+// A value as the code-page views (and the choice of the comment and link frames) read
+// it: the first 500 bytes of the frame's data, followed by zero bytes where it is
+// shorter (as many as the reading needs: it reads them as it reads a fill up to 500).
+std::string Captured(std::string_view value);
 
 // For each slot, the number of the frame (counted from 0 in walk order) that gave its
 // value in TagInfo::Frames; kNoFrame for an empty slot.
@@ -104,11 +111,12 @@ inline constexpr int64_t kNoFrame = -1;
 using SlotSources = std::array<int64_t, kFrameSlotCount>;
 SlotSources NoSources();
 
-// Reads the value of frame number `index` (the first 500 bytes of its data, filled up
-// with zero bytes) and offers it to the slots of `tag`, noting the frame in `sources`
-// of each slot that takes it. A slot takes a frame of its ID whose encoding byte is at
-// most 3; the comment and link slots only one with an empty description. A frame that
-// no slot's ID names, or whose data is unusable as it stands, is passed over unread.
+// Reads the value of frame number `index` (its whole data, or the first 500 bytes of
+// it where the file ends before the rest) and offers it to the slots of `tag`, noting
+// the frame in `sources` of each slot that takes it. A slot takes a frame of its ID
+// whose encoding byte is at most 3; the comment and link slots only one with an empty
+// description in the value's first 500 bytes. A frame that no slot's ID names, or whose
+// data is unusable as it stands, is passed over unread.
 // `value` is working room; afterwards it holds the value read, or is empty when none
 // was. False when the bytes end before the value: the walk ends there.
 bool CaptureFrame(TagBytes& bytes, TagInfo& tag, SlotSources& sources, const FrameHeader& frame,
@@ -124,7 +132,10 @@ inline FieldSlots SlotsOf(Field field) { return {RowOf(field).own, RowOf(field).
 
 // A field as the reading rules give it from the slots.
 struct FieldReading {
-  std::string text;     // the field's text; for Track the text of its frame
+  // The field's text, whole; for Track the text of its frame.
+  platform::UnicodeText text;
+  // The code-page view of the field as the first 500 bytes of the frame's data give it.
+  std::string view;
   uint16_t track = 0;   // Track only
   bool fromFallback = false;  // it came from the fallback slot, not the own one
   int64_t frame = kNoFrame;   // its source: the frame that filled the slot it came from

@@ -1,5 +1,5 @@
-// Decoding of ID3v2 frame text into tag text (the ANSI code page), and the layout of
-// described values.
+// Decoding of ID3v2 frame text into Unicode text and into tag text (the ANSI code page),
+// text encoded for frames written anew, and the layout of described values.
 
 #include "tags/id3v2_text.h"
 
@@ -11,10 +11,11 @@
 namespace sonivert::id3v2 {
 namespace {
 
-// UTF-16 text up to its first 0x0000 unit, in the code page. Encoding 1 (`honourMark`)
-// takes its byte order from a leading byte-order mark, which is dropped, and is
-// little-endian without one; encoding 2 is big-endian and has no mark.
-std::string Utf16ToAnsi(std::string_view bytes, bool honourMark) {
+// The units of UTF-16 text up to its first 0x0000 unit. Encoding 1 (`honourMark`) takes
+// its byte order from a leading byte-order mark, which is dropped, and is little-endian
+// without one; encoding 2 is big-endian and has no mark. `oddByte` tells whether the
+// text ends, without a 0x0000 unit, in a byte that makes no unit.
+std::u16string Utf16Units(std::string_view bytes, bool honourMark, bool& oddByte) {
   const auto byteAt = [&](size_t i) { return static_cast<unsigned char>(bytes[i]); };
   const size_t unitCount = bytes.size() / 2;
   bool bigEndian = !honourMark;
@@ -28,13 +29,30 @@ std::string Utf16ToAnsi(std::string_view bytes, bool honourMark) {
     }
   }
   std::u16string text;
+  oddByte = false;
   for (; unit < unitCount; ++unit) {
     const unsigned char first = byteAt(2 * unit), second = byteAt(2 * unit + 1);
     const char16_t value = bigEndian ? char16_t(first << 8 | second) : char16_t(second << 8 | first);
-    if (value == 0) break;
+    if (value == 0) return text;
     text.push_back(value);
   }
-  return platform::WideToAnsi(text);
+  oddByte = bytes.size() % 2 != 0;
+  return text;
+}
+
+// UTF-16 text up to its first 0x0000 unit, in the code page.
+std::string Utf16ToAnsi(std::string_view bytes, bool honourMark) {
+  bool oddByte;
+  return platform::WideToAnsi(Utf16Units(bytes, honourMark, oddByte));
+}
+
+// UTF-16 text up to its first 0x0000 unit as Unicode text: a lone surrogate, and a last
+// byte that makes no unit, become U+FFFD.
+platform::UnicodeText Utf16ToUnicode(std::string_view bytes, bool honourMark) {
+  bool oddByte;
+  std::u16string units = Utf16Units(bytes, honourMark, oddByte);
+  if (oddByte) units.push_back(u'\uFFFD');
+  return platform::UnicodeText::FromUtf16(units);
 }
 
 bool IsUtf16(unsigned char encoding) { return encoding == kUtf16 || encoding == kUtf16BigEndian; }
@@ -47,6 +65,18 @@ std::string InCodePage(std::string_view text, unsigned char encoding) {
     case kUtf16BigEndian: return Utf16ToAnsi(text, false);
     case kUtf8: return platform::Utf8ToAnsi(text);
     default: return std::string(text);
+  }
+}
+
+// Text of an encoding as Unicode text, up to its first terminator (the end of the first
+// of several values), not stripped: the code page's bytes for encoding 0 and any other
+// that is not one of the three Unicode ones.
+platform::UnicodeText InUnicode(std::string_view text, unsigned char encoding) {
+  switch (encoding) {
+    case kUtf16: return Utf16ToUnicode(text, true);
+    case kUtf16BigEndian: return Utf16ToUnicode(text, false);
+    case kUtf8: return platform::UnicodeText::FromUtf8(text.substr(0, text.find('\0')));
+    default: return platform::AnsiToUnicode(text.substr(0, text.find('\0')));
   }
 }
 
@@ -123,24 +153,54 @@ std::string DescribedValue::Compose() const {
   return value;
 }
 
-EncodedText EncodeText(std::string_view tagText) {
-  const std::u16string text = platform::AnsiToWide(tagText);
-  const bool latin1 = std::all_of(text.begin(), text.end(), [](char16_t c) { return c <= 0xFF; });
-  EncodedText encoded{latin1 ? kLatin1 : kUtf16, {}};
-  if (latin1) {
-    encoded.bytes.reserve(text.size());
-    for (char16_t c : text) encoded.bytes.push_back(static_cast<char>(c));
+bool ReadsBackAsLatin1(const platform::UnicodeText& text) {
+  for (char32_t character : text.Characters())
+    if (character > 0xFF || platform::AnsiCharToWide(static_cast<unsigned char>(character)) != character) return false;
+  return true;
+}
+
+EncodedText EncodeText(const platform::UnicodeText& text) {
+  if (ReadsBackAsLatin1(text)) {
+    EncodedText encoded{kLatin1, {}};
+    for (char32_t character : text.Characters()) encoded.bytes.push_back(static_cast<char>(character));
     return encoded;
   }
-  encoded.bytes.reserve(2 + 2 * text.size());
-  encoded.bytes += "\xFF\xFE";
-  for (char16_t c : text) AppendUtf16LittleEndian(encoded.bytes, c);
+  EncodedText encoded{kUtf16, "\xFF\xFE"};
+  for (char16_t unit : text.Utf16()) AppendUtf16LittleEndian(encoded.bytes, unit);
   return encoded;
 }
 
-std::string TextFrameValue(std::string_view tagText) {
-  EncodedText encoded = EncodeText(tagText);
+std::string TextFrameValue(const platform::UnicodeText& text) {
+  EncodedText encoded = EncodeText(text);
   return static_cast<char>(encoded.encoding) + std::move(encoded.bytes);
+}
+
+std::string PercentEncodedLink(const platform::UnicodeText& link) {
+  constexpr char kHexDigits[] = "0123456789ABCDEF";
+  std::string ascii;
+  for (unsigned char byte : link.Utf8()) {
+    if (byte < 0x80) {
+      ascii.push_back(static_cast<char>(byte));
+    } else {
+      ascii.push_back('%');
+      ascii.push_back(kHexDigits[byte >> 4]);
+      ascii.push_back(kHexDigits[byte & 0x0F]);
+    }
+  }
+  return ascii;
+}
+
+platform::UnicodeText DecodeUnicodeText(std::string_view value) {
+  if (value.empty()) return {};
+  return InUnicode(value.substr(1), static_cast<unsigned char>(value[0])).Trimmed();
+}
+
+platform::UnicodeText DecodeUnicodeDescribedText(std::string_view value, bool hasLanguage) {
+  if (value.empty()) return {};
+  const DescribedValue parts = DescribedValue::Parse(value, hasLanguage);
+  // A link is read through the code page whatever the encoding byte says.
+  const unsigned char encoding = hasLanguage ? parts.encoding : kLatin1;
+  return InUnicode(parts.text, encoding).Trimmed();
 }
 
 std::string DecodeText(std::string_view value) {

@@ -1,11 +1,14 @@
 #pragma once
 
-// The values of ID3v2 frames: text decoded into tag text (the ANSI code page), the
-// parts of a "COMM" or "WXXX" value, split on reading and put together on writing, and
-// text of the encodings that version 2.3 lacks put into one it has.
+// The values of ID3v2 frames: text decoded into Unicode text and into tag text (the
+// ANSI code page), text encoded for frames written anew, the parts of a "COMM" or
+// "WXXX" value, split on reading and put together on writing, and text of the encodings
+// that version 2.3 lacks put into one it has.
 
 #include <string>
 #include <string_view>
+
+#include "platform/unicode_text.h"
 
 namespace sonivert::id3v2 {
 
@@ -31,18 +34,34 @@ struct DescribedValue {
   std::string Compose() const;
 };
 
-// Tag text as a frame written anew carries it: the encoding that every reader following
-// the ID3v2 standard takes it in, and the text's bytes in that encoding.
+// Text as a frame written anew carries it: the encoding that every reader takes it in,
+// and the text's bytes in that encoding.
 struct EncodedText {
   TextEncoding encoding;
   std::string bytes;
 };
-// ISO-8859-1 (kLatin1) when every character of the text is at most U+00FF; otherwise
-// UTF-16 (kUtf16): the byte-order mark FF FE, then the text little-endian. No
-// terminator either way.
-EncodedText EncodeText(std::string_view tagText);
+// Whether ISO-8859-1 bytes of the text read back as the same text, encoding 0 being read
+// through the code page: every character is one of ISO-8859-1 that the code page holds
+// at the same byte (ASCII always; "Café" under code page 1252, not under 1251).
+bool ReadsBackAsLatin1(const platform::UnicodeText& text);
+// ISO-8859-1 (kLatin1) when the text reads back so; otherwise UTF-16 (kUtf16): the
+// byte-order mark FF FE, then the text little-endian. No terminator either way.
+EncodedText EncodeText(const platform::UnicodeText& text);
 // The value of a text frame written anew: the encoding byte, then the encoded text.
-std::string TextFrameValue(std::string_view tagText);
+std::string TextFrameValue(const platform::UnicodeText& text);
+// A link in ASCII, as browsers write an address (RFC 3986): each character above U+007F
+// as its UTF-8 bytes, each as "%" and two upper-case hexadecimal digits; ASCII as it
+// stands. So every reader in every code page takes the same bytes.
+std::string PercentEncodedLink(const platform::UnicodeText& link);
+
+// The text of a frame value (encoding byte first, the whole value) as Unicode text: the
+// first of its values, stripped of U+0000 to U+0020 at both ends. Encoding 0 is read
+// through the code page; a byte that starts no well-formed UTF-8 sequence and a lone
+// UTF-16 surrogate become U+FFFD.
+platform::UnicodeText DecodeUnicodeText(std::string_view value);
+// The same for the text of a "COMM" value (`hasLanguage`), or the link of a "WXXX"
+// value, which is read through the code page.
+platform::UnicodeText DecodeUnicodeDescribedText(std::string_view value, bool hasLanguage);
 
 // The text of a captured 500-byte frame value, converted to the ANSI code page and stripped.
 std::string DecodeText(std::string_view value);

@@ -45,12 +45,12 @@ constexpr int64_t kLargestTagBody = 0x0FFFFFFF;
 constexpr char kEditorText[] = "Zelvora editor 00001";
 
 // The value of a text frame of the written tag; none for an empty text.
-std::string TextValue(const std::string& text) { return text.empty() ? std::string() : TextFrameValue(text); }
+std::string TextValue(const platform::UnicodeText& text) { return text.empty() ? std::string() : TextFrameValue(text); }
 
 // The value of the "COMM" frame of the written tag: language "eng", an empty
 // description and the comment, both in the comment's encoding; none for an empty
 // comment.
-std::string CommentValue(const std::string& comment) {
+std::string CommentValue(const platform::UnicodeText& comment) {
   if (comment.empty()) return {};
   EncodedText text = EncodeText(comment);
   // An empty UTF-16 description is its byte-order mark alone.
@@ -116,7 +116,7 @@ class OldTag {
       const FieldReading reading = ReadField(field, tag_, sources_);
       const bool unchanged = row.rule == TextRule::Track
                                  ? reading.track == fields.Track()
-                                 : platform::TrimBytes(reading.text) == platform::TrimBytes(fields.Text(field));
+                                 : reading.text.Trimmed() == fields.Text(field);
       if (reading.fromFallback) {
         standInSource[static_cast<size_t>(reading.frame)] = true;
       } else if (unchanged && reading.frame != kNoFrame && CanKeep(reading.frame)) {
@@ -126,7 +126,7 @@ class OldTag {
       if (row.fallbackBelongsToField) {
         yearUnchanged = unchanged;
         if (unchanged && reading.fromFallback && tag_.MajorVersion > 2)
-          carried.atSlot[row.own] = DayAndTime(DecodeText(tag_.Frames[kYearFallback]));
+          carried.atSlot[row.own] = DayAndTime(DecodeUnicodeText(tag_.Frames[kYearFallback]).Utf8());
       }
     }
     for (size_t i = 0; i < frames_.size(); ++i) {
@@ -142,7 +142,7 @@ class OldTag {
   bool IsCommentOrLink(uint64_t key, const std::string& value) const {
     const auto& slotKeys = SlotIdKeys(tag_.MajorVersion);
     const bool comment = key == slotKeys[kComment];
-    return (comment || key == slotKeys[kLink]) && !value.empty() && HasEmptyDescription(value, comment);
+    return (comment || key == slotKeys[kLink]) && !value.empty() && HasEmptyDescription(Captured(value), comment);
   }
 
   // Whether a frame goes among the other frames: any frame but a field's, and the day
@@ -188,9 +188,9 @@ class OldTag {
     };
     std::string frames;
     if (!(date.size() >= 10 && date[4] == '-' && digitsAt(5) && date[7] == '-' && digitsAt(8))) return frames;
-    if (!HasFrame("TDAT")) AppendFrame(frames, "TDAT", TextValue(date.substr(8, 2) + date.substr(5, 2)));
+    if (!HasFrame("TDAT")) AppendFrame(frames, "TDAT", TextValue(platform::UnicodeText::FromAscii(date.substr(8, 2) + date.substr(5, 2))));
     if (date.size() >= 16 && date[10] == 'T' && digitsAt(11) && date[13] == ':' && digitsAt(14) && !HasFrame("TIME"))
-      AppendFrame(frames, "TIME", TextValue(date.substr(11, 2) + date.substr(14, 2)));
+      AppendFrame(frames, "TIME", TextValue(platform::UnicodeText::FromAscii(date.substr(11, 2) + date.substr(14, 2))));
     return frames;
   }
 
@@ -217,17 +217,18 @@ void FillSlots(const TID3v2& fields, const CarriedFrames& carried, TagInfo& tag)
     switch (row.rule) {
       case TextRule::Plain:
       case TextRule::Genre: slot = TextValue(fields.Text(row.field)); break;
-      case TextRule::Comment: slot = CommentValue(fields.Comment()); break;
-      // A link is ISO-8859-1 by the standard: its bytes go as they are.
+      case TextRule::Comment: slot = CommentValue(fields.Text(Field::Comment)); break;
+      // A link is ISO-8859-1 by the standard, and written in ASCII.
       case TextRule::Link:
-        if (!fields.Link().empty()) slot = DescribedValue{kLatin1, "", "", fields.Link()}.Compose();
+        if (!fields.Text(Field::Link).empty())
+          slot = DescribedValue{kLatin1, "", "", PercentEncodedLink(fields.Text(Field::Link))}.Compose();
         break;
       case TextRule::Track:
-        if (fields.Track() > 0) slot = TextValue(std::to_string(fields.Track()));
+        if (fields.Track() > 0) slot = TextValue(platform::UnicodeText::FromAscii(std::to_string(fields.Track())));
         break;
     }
   }
-  tag.Frames[kEditorMark] = TextValue(kEditorText);
+  tag.Frames[kEditorMark] = TextValue(platform::UnicodeText::FromAscii(kEditorText));
 }
 
 int64_t NeededSize(const TagInfo& tag, const CarriedFrames& carried) {

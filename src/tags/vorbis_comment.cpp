@@ -12,7 +12,8 @@
 namespace sonivert::vorbis {
 namespace {
 
-constexpr size_t kCommentReadLimit = 250;  // bytes read of each comment string
+constexpr size_t kCommentReadLimit = 250;  // bytes read of each comment string for the views
+constexpr size_t kWholeReadPiece = 64 * 1024;
 
 std::string LittleEndian32Bytes(uint32_t value) {
   uint8_t bytes[4];
@@ -61,8 +62,8 @@ CommentReading ReadVorbisComment(platform::ByteSource& source, std::string_view 
   do {
     uint32_t length;
     if (!ReadLittleEndian32(source, length)) return CommentReading::CutShort;
-    // The string's first 250 bytes, trimmed; the zero bytes that would fill a shorter
-    // string up to 250 go with the trimming anyway.
+    // The string's first 250 bytes, trimmed, for the code-page views; the zero bytes that
+    // would fill a shorter string up to 250 go with the trimming anyway.
     char buffer[kCommentReadLimit];
     const size_t wanted = std::min<size_t>(length, kCommentReadLimit);
     const size_t got = source.ReadUpTo(buffer, wanted);
@@ -71,7 +72,21 @@ CommentReading ReadVorbisComment(platform::ByteSource& source, std::string_view 
     // stands, so a field read from it could never be changed.
     const std::optional<int> name = pass == 0 ? std::nullopt : EntryName(text);
     AssignCommentEntry(text, name, tag);
-    if (got < wanted || !source.Skip(length - got)) return CommentReading::CutShort;
+    if (got < wanted) return CommentReading::CutShort;
+    if (name && *name != kOtherName) {
+      // A field's entry is read whole: its text is the whole value. It is read piece by
+      // piece, so that what is held is what the bytes hold, whatever the length claims.
+      std::string whole(buffer, got);
+      while (whole.size() < length) {
+        const size_t piece = std::min<size_t>(length - whole.size(), kWholeReadPiece);
+        const size_t at = whole.size();
+        whole.resize(at + piece);
+        if (source.ReadUpTo(whole.data() + at, piece) != piece) return CommentReading::CutShort;
+      }
+      tag.Texts[*name] = platform::UnicodeText::FromUtf8(std::string_view(whole).substr(whole.find('=') + 1)).Trimmed();
+    } else if (!source.Skip(length - got)) {
+      return CommentReading::CutShort;
+    }
     const std::optional<int> noted = pass == 0 ? kVendor : name;
     if (notes && noted) notes->push_back({*noted, source.Position() - int64_t{length}, length});
     if (pass == 0) {
@@ -99,8 +114,9 @@ CommentPacketContent ChooseCommentContent(const VorbisCommentFields& fields, con
     if (fallback != kOtherName) kept[fallback] = !fromFallback;
     bool unchanged;
     if (row.text) {
-      written[i] = platform::TrimBytes(fields.*row.text);
-      unchanged = written[i] == platform::TrimBytes(values[own]);
+      const platform::UnicodeText text = (fields.*row.text).Text().Trimmed();
+      written[i] = text.Utf8();
+      unchanged = text == read.Texts[own];
     } else {
       written[i] = fields.Track > 0 ? std::to_string(fields.Track) : std::string();
       unchanged = fields.Track == ParseTrackNumber(values[own]);
@@ -126,7 +142,7 @@ CommentPacketContent ChooseCommentContent(const VorbisCommentFields& fields, con
     if (kept[own])
       keep([&](int name) { return name == own; });
     else if (!written[i].empty())
-      content.Entries.push_back(std::string(kVorbisFields[i].name) + "=" + EncodeFromTagText(written[i]));
+      content.Entries.push_back(std::string(kVorbisFields[i].name) + "=" + written[i]);
   }
   keep([&](int name) { return !ownName[name]; });
   return content;

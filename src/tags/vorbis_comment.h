@@ -29,8 +29,11 @@ struct VorbisTag {
   std::string HeaderId;  // as many bytes as the container's header ID has, as read
   int32_t EntryCount = 0;
   // Indexed by the names' indexes (CommentFieldNames): the vendor string, then the
-  // value of each name, decoded to tag text.
+  // value of each name, decoded to tag text from the entry's first 250 bytes.
   std::array<std::string, kCommentFieldSlots> Values;
+  // The same indexes: the whole value of each name as Unicode text, stripped of U+0000
+  // to U+0020 at both ends (none for the vendor string, which is never decoded).
+  std::array<platform::UnicodeText, kCommentFieldSlots> Texts;
 };
 
 // A string of the comment block as a save notes it: where its text lies, in bytes of
@@ -51,8 +54,9 @@ enum class CommentReading {
 
 // Reads a comment block from the start of `source`: the header ID, which must be
 // `headerId`, then the vendor string, the entry count and the entries, into `tag`;
-// `notes`, when given, receives the strings a save may keep. Only the first 250 bytes
-// of each string are read, the rest is stepped over. The reading stops where the bytes
+// `notes`, when given, receives the strings a save may keep. The entries of known names
+// are read whole; of every other string only the first 250 bytes are read, the rest is
+// stepped over (a cover picture costs no reading). The reading stops where the bytes
 // end, whatever the count and lengths claim. After a Whole reading, `source` stands
 // just after the last entry.
 CommentReading ReadVorbisComment(platform::ByteSource& source, std::string_view headerId, VorbisTag& tag,
@@ -71,7 +75,8 @@ struct CommentPacketContent {
 // `old`. Each field, in the order of the rows, keeps every old entry of its name whole
 // when it took its value from them (not from its fallback) and still holds that value
 // after the writer's trim (the Track as a number); otherwise it gets one new entry of
-// its value, trimmed, in UTF-8 (the Track in decimal), or none when that is empty or 0.
+// its whole text, trimmed, in UTF-8 (the Track in decimal), or none when that is empty
+// or 0.
 // Then every other old entry follows whole, in its order, except the fallback entries
 // that a field took its value from.
 CommentPacketContent ChooseCommentContent(const VorbisCommentFields& fields, const VorbisTag& read,

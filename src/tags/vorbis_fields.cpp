@@ -1,8 +1,25 @@
 #include "tags/vorbis_fields.h"
 
+#include "platform/codepage.h"
 #include "platform/text.h"
 
 namespace sonivert {
+
+CommentText& CommentText::operator=(std::string_view codePageText) {
+  view_ = codePageText;
+  text_ = platform::AnsiToUnicode(codePageText);
+  return *this;
+}
+
+void CommentText::SetText(const platform::UnicodeText& text) {
+  text_ = text;
+  view_ = platform::UnicodeToAnsi(text);
+}
+
+void CommentText::SetRead(platform::UnicodeText text, std::string view) {
+  text_ = std::move(text);
+  view_ = std::move(view);
+}
 
 const VorbisFieldRow* FindVorbisRow(Field field) {
   for (const VorbisFieldRow& row : kVorbisFields)

@@ -8,22 +8,55 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <string_view>
 
+#include "platform/unicode_text.h"
 #include "tags/field.h"
 
 namespace sonivert {
 
+// A comment field: its Unicode text, whole, and the view of it in the code page that
+// callers read and assign as tag text. As read, the view is the entry's first 250
+// bytes decoded, a character that the code page lacks as '?'; assigning tag text
+// replaces the text.
+class CommentText {
+ public:
+  CommentText() = default;
+  CommentText& operator=(std::string_view codePageText);
+  // The view with `codePageText` after it, as the new text; and no text.
+  CommentText& operator+=(std::string_view codePageText) { return *this = view_ + std::string(codePageText); }
+  void clear() { *this = std::string_view(); }
+
+  operator const std::string&() const { return view_; }
+  const std::string& View() const { return view_; }
+  const platform::UnicodeText& Text() const { return text_; }
+  bool empty() const { return text_.empty(); }
+
+  // Replaces the text; the view becomes the text in the code page.
+  void SetText(const platform::UnicodeText& text);
+  // The text and the view as a reading gives them.
+  void SetRead(platform::UnicodeText text, std::string view);
+
+  friend bool operator==(const CommentText& field, std::string_view view) { return field.view_ == view; }
+  friend bool operator==(const CommentText&, const CommentText&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const CommentText& field) { return out << field.view_; }
+
+ private:
+  platform::UnicodeText text_;
+  std::string view_;
+};
+
 // The seven comment fields that the editor edits, assigned directly by callers.
 struct VorbisCommentFields {
-  std::string Title;
-  std::string Artist;
-  std::string Album;
+  CommentText Title;
+  CommentText Artist;
+  CommentText Album;
   uint16_t Track = 0;
-  std::string Date;
-  std::string Genre;
-  std::string Comment;
+  CommentText Date;
+  CommentText Genre;
+  CommentText Comment;
 };
 
 struct VorbisFieldRow {
@@ -33,7 +66,7 @@ struct VorbisFieldRow {
   std::string_view name;      // the entry's name, as the reading compares it (upper case)
   std::string_view fallback;  // read when `name` gives an empty value; empty for none
   // The member holding a text field; null for Track, a number.
-  std::string VorbisCommentFields::*text;
+  CommentText VorbisCommentFields::*text;
 };
 
 // In the order in which a save writes the entries of the fields.

@@ -11,15 +11,6 @@ std::u16string Utf8ToWideText(std::string_view bytes) {
   return text;
 }
 
-std::string WideTextToUtf8(std::u16string_view text) {
-  std::string bytes;
-  bytes.reserve(text.size());
-  for (char16_t character : text) platform::AppendUtf8(bytes, character);
-  return bytes;
-}
-
 std::string DecodeToTagText(std::string_view bytes) { return platform::WideToAnsi(Utf8ToWideText(bytes)); }
-
-std::string EncodeFromTagText(std::string_view text) { return WideTextToUtf8(platform::AnsiToWide(text)); }
 
 }  // namespace sonivert::vorbis

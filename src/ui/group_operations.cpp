@@ -51,7 +51,7 @@ void TSonivert::WriteGroupTags() {
 }
 
 void TSonivert::RenameGroup() {
-  const std::string mask = mas->TagText();
+  const std::string mask = mas->TagText().Utf8();
   switch (editor::CheckMask(mask)) {
     case editor::MaskCheck::BadLength: dialogs_.Information(kMaskLength); return;
     case editor::MaskCheck::BadLetter: dialogs_.Information(kMaskLetters); return;

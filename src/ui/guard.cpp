@@ -11,7 +11,8 @@
 namespace sonivert::ui {
 
 QString ErrorMessage(const std::exception& error) {
-  if (dynamic_cast<const platform::ConvertError*>(&error)) return TagTextToScreen(error.what());
+  // A conversion error quotes the text the user typed, in UTF-8.
+  if (dynamic_cast<const platform::ConvertError*>(&error)) return QString::fromUtf8(error.what());
   // File names and system messages are the platform's bytes.
   return QString::fromLocal8Bit(error.what());
 }

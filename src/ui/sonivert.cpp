@@ -563,7 +563,7 @@ void TSonivert::ShowStreamFacts(const editor::EditedFile& file) {
         [this](const auto& value) -> QString {
           using Value = std::decay_t<decltype(value)>;
           if constexpr (std::is_same_v<Value, std::string>) {
-            return ui::TagTextToScreen(value);
+            return QString::fromLatin1(value);
           } else if constexpr (std::is_same_v<Value, int64_t>) {
             return ui::FormatInteger(value);
           } else {
@@ -593,7 +593,7 @@ void TSonivert::ShowMP3Tags() {
   // Entry k is the name of genre number k. The text set above is not a choice of an
   // entry: no entry is chosen after a load.
   QStringList genres;
-  for (const char* name : GenreNames) genres.append(ui::TagTextToScreen(name));
+  for (const char* name : GenreNames) genres.append(QString::fromLatin1(name));
   cgenre1->AppendItems(genres);
 }
 

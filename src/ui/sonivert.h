@@ -240,8 +240,9 @@ class TSonivert : public QMainWindow {
   editor::FieldTexts FieldTextsOnScreen() const;
   editor::FieldTexts TickedFieldTexts() const;
   editor::FieldTexts Id3v1TextsOnScreen() const;
-  // Sets `fields` on `tag` and saves it into CurrentFile; a refused save is told.
-  void SaveTag(editor::EditedTag& tag, const editor::FieldTexts& fields);
+  // Sets `fields` on `tag` and saves it into CurrentFile; a refused save is told. True
+  // when the save worked.
+  bool SaveTag(editor::EditedTag& tag, const editor::FieldTexts& fields);
   // Shows the facts of the stream in the value labels of the stream-facts box.
   void ShowStreamFacts(const editor::EditedFile& file);
   // Fills the controls of `rows` from the fields of `tag`.

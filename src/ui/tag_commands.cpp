@@ -18,7 +18,11 @@ void TSonivert::Button2Click() {
   if (CurrentFile.empty()) return;
   // The genre goes by the name shown: entry k of cgenre1 is the name of genre k, and
   // a chosen entry shows its name.
-  SaveTag(formats_->Id3v1(), Id3v1TextsOnScreen());
+  const editor::FieldTexts texts = Id3v1TextsOnScreen();
+  if (!SaveTag(formats_->Id3v1(), texts)) return;
+  // The tag holds a character that its code page lacks as '?': the user is told which.
+  const std::vector<editor::Misfit> misfits = editor::Id3v1Misfits(texts);
+  if (!misfits.empty()) dialogs_.Information(QString::fromStdString(editor::Id3v1MisfitText(misfits)));
 }
 
 void TSonivert::Button3Click() {
@@ -34,16 +38,17 @@ void TSonivert::Button9Click() {
   // Unlike the other commands, this one takes the track through the integer conversion,
   // not the track rule: an empty text raises the conversion error, and "-1" gives 65535.
   editor::FieldTexts track;
-  track[Field::Track] = editor::OggSaveTrackText(track2->TagText());
+  track[Field::Track] = editor::OggSaveTrackText(track2->TagText().Utf8());
   // Also with no file loaded: the writer's open then fails with the file-open error.
   SaveTag(comments, track);
 }
 
-void TSonivert::SaveTag(editor::EditedTag& tag, const editor::FieldTexts& fields) {
+bool TSonivert::SaveTag(editor::EditedTag& tag, const editor::FieldTexts& fields) {
   tag.SetFields(fields);
   const editor::WriteOutcome outcome = tag.Save(CurrentFile);
-  if (outcome.result == editor::WriteResult::NotWritten)
-    ReportRefusedSave(CurrentFile, outcome.failure, outcome.kind);
+  if (outcome.result == editor::WriteResult::Written) return true;
+  ReportRefusedSave(CurrentFile, outcome.failure, outcome.kind);
+  return false;
 }
 
 void TSonivert::SaveShownTags() {

@@ -36,13 +36,9 @@ bool IsLineBreak(QChar c) {
 
 }  // namespace
 
-QString TagTextToScreen(std::string_view tagText) {
-  return QString::fromStdU16String(platform::AnsiToWide(tagText));
-}
+QString ToScreen(const UnicodeText& text) { return QString::fromStdString(text.Utf8()); }
 
-std::string TagTextFromScreen(const QString& text) {
-  return platform::WideToAnsi(text.toStdU16String());
-}
+UnicodeText FromScreen(const QString& text) { return UnicodeText::FromUtf16(text.toStdU16String()); }
 
 QString FileNameToScreen(const std::string& fileName) {
   return QFile::decodeName(QByteArray::fromStdString(fileName));
@@ -115,10 +111,10 @@ Edit::Edit(QWidget* parent, const char* name, const QRect& bounds) : QLineEdit(p
   setMaxLength(std::numeric_limits<int>::max());
 }
 
-std::string Edit::TagText() const { return TagTextFromScreen(text()); }
+UnicodeText Edit::TagText() const { return FromScreen(text()); }
 
-void Edit::SetTagText(std::string_view tagText) {
-  setText(TagTextToScreen(tagText));
+void Edit::SetTagText(const UnicodeText& text) {
+  setText(ToScreen(text));
   setCursorPosition(0);  // the start of a long text shows, not its end
 }
 
@@ -151,9 +147,8 @@ QStringList Memo::Lines() const {
   return lines;
 }
 
-std::string Memo::TagText() const {
-  return shown_.TagTextFor(document()->toRawText(),
-                           [this] { return TagTextFromScreen(Lines().join(QStringLiteral("\r\n"))); });
+UnicodeText Memo::TagText() const {
+  return shown_.TagTextFor(document()->toRawText(), [this] { return FromScreen(Lines().join(QStringLiteral("\r\n"))); });
 }
 
 void Memo::ClearTagText() {
@@ -161,8 +156,8 @@ void Memo::ClearTagText() {
   shown_ = {};
 }
 
-void Memo::SetTagText(std::string_view tagText) {
-  const QString text = TagTextToScreen(tagText);
+void Memo::SetTagText(const UnicodeText& given) {
+  const QString text = ToScreen(given);
   QStringList lines;
   QString line;
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -178,7 +173,7 @@ void Memo::SetTagText(std::string_view tagText) {
   // A break at the very end closes the last line rather than opening an empty one.
   if (!line.isEmpty()) lines.append(line);
   setPlainText(lines.join(u'\n'));
-  shown_ = {std::string(tagText), document()->toRawText()};
+  shown_ = {given, document()->toRawText()};
 }
 
 ComboBox::ComboBox(QWidget* parent, const char* name, const QRect& bounds, int itemHeight)
@@ -203,10 +198,10 @@ void ComboBox::Unchoose() {
   blockSignals(blocked);
 }
 
-std::string ComboBox::TagText() const { return TagTextFromScreen(currentText()); }
+UnicodeText ComboBox::TagText() const { return FromScreen(currentText()); }
 
-void ComboBox::SetTagText(std::string_view tagText) {
-  setEditText(TagTextToScreen(tagText));
+void ComboBox::SetTagText(const UnicodeText& text) {
+  setEditText(ToScreen(text));
   lineEdit()->setCursorPosition(0);
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 // The editor's thin layer over Qt Widgets: controls at absolute places in a client
-// area, tag text shown through the ANSI code page, file names kept as the platform's
-// bytes, the editor's font and colours, and the application title.
+// area, the fields' Unicode text shown as it is, file names kept as the platform's bytes,
+// the editor's font and colours, and the application title.
 
 #include <QCheckBox>
 #include <QColor>
@@ -21,12 +21,15 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unicode_text.h"
+
 namespace sonivert::ui {
 
-// Tag text (bytes in the ANSI code page) to and from the characters on screen. A
-// character the code page lacks comes back as '?'.
-QString TagTextToScreen(std::string_view tagText);
-std::string TagTextFromScreen(const QString& text);
+using platform::UnicodeText;
+
+// Unicode text to and from the characters on screen, every character as it is.
+QString ToScreen(const UnicodeText& text);
+UnicodeText FromScreen(const QString& text);
 
 // File names are the platform's bytes; the screen shows them decoded.
 QString FileNameToScreen(const std::string& fileName);
@@ -65,55 +68,55 @@ class Label : public QLabel {
   void SetLeft(int left);
 };
 
-// A control that edits the tag text of one field: an edit field, a memo or a combo box.
-// Its screen text is what it shows, as it shows it.
+// A control that edits the text of one field: an edit field, a memo or a combo box. Its
+// screen text is what it shows, as it shows it.
 class TagTextControl {
  public:
   virtual ~TagTextControl() = default;
-  virtual std::string TagText() const = 0;
-  virtual void SetTagText(std::string_view tagText) = 0;
+  virtual UnicodeText TagText() const = 0;
+  virtual void SetTagText(const UnicodeText& text) = 0;
   virtual void ClearTagText() = 0;
   virtual QString ScreenText() const = 0;
   virtual void SetScreenText(const QString& text) = 0;
 };
 
-// The tag text a memo was given and what the screen showed of it. While the memo still
-// shows exactly that, its tag text is the one it was given, byte for byte: a comment
-// the user did not touch goes back into the file as the file had it, whatever its line
-// breaks would become. (An edit field needs none of this: the screen's conversion
-// gives back every byte of tag text, and a single line has no breaks to change.)
+// The text a memo was given and what the screen showed of it. While the memo still
+// shows exactly that, its text is the one it was given, character for character: a
+// comment the user did not touch goes back into the file as the file had it, whatever
+// its line breaks would become. (An edit field needs none of this: it shows every
+// character, and a single line has no breaks to change.)
 struct ShownTagText {
-  std::string tagText;
+  UnicodeText text;
   QString screenText;
 
-  // The tag text of a control that shows `screenText` now; `converted` when it shows
+  // The text of a control that shows `screenText` now; `converted` when it shows
   // something else.
   template <typename Convert>
-  std::string TagTextFor(const QString& shownNow, Convert&& converted) const {
-    return shownNow == screenText ? tagText : converted();
+  UnicodeText TagTextFor(const QString& shownNow, Convert&& converted) const {
+    return shownNow == screenText ? text : converted();
   }
 };
 
-// A single-line edit field that holds tag text.
+// A single-line edit field that holds the text of a field.
 class Edit : public QLineEdit, public TagTextControl {
  public:
   Edit(QWidget* parent, const char* name, const QRect& bounds);
-  std::string TagText() const override;
-  void SetTagText(std::string_view tagText) override;
+  UnicodeText TagText() const override;
+  void SetTagText(const UnicodeText& text) override;
   void ClearTagText() override;
   QString ScreenText() const override { return text(); }
   void SetScreenText(const QString& text) override { setText(text); }
 };
 
-// A multi-line edit field with both scroll bars. Its tag text is its lines joined by
-// CR LF (unless it still shows the tag text it was given); tag text is split into
-// lines at CR LF, CR or LF.
+// A multi-line edit field with both scroll bars. Its text is its lines joined by CR LF
+// (unless it still shows the text it was given); a text is split into lines at CR LF,
+// CR or LF.
 class Memo : public QPlainTextEdit, public TagTextControl {
  public:
   Memo(QWidget* parent, const char* name, const QRect& bounds);
   QStringList Lines() const;
-  std::string TagText() const override;
-  void SetTagText(std::string_view tagText) override;
+  UnicodeText TagText() const override;
+  void SetTagText(const UnicodeText& text) override;
   void ClearTagText() override;
   QString ScreenText() const override { return toPlainText(); }
   void SetScreenText(const QString& text) override { setPlainText(text); }
@@ -128,8 +131,8 @@ class Memo : public QPlainTextEdit, public TagTextControl {
 class ComboBox : public QComboBox, public TagTextControl {
  public:
   ComboBox(QWidget* parent, const char* name, const QRect& bounds, int itemHeight);
-  std::string TagText() const override;
-  void SetTagText(std::string_view tagText) override;
+  UnicodeText TagText() const override;
+  void SetTagText(const UnicodeText& text) override;
   void ClearTagText() override { ClearAll(); }
   QString ScreenText() const override { return currentText(); }
   void SetScreenText(const QString& text) override { setEditText(text); }

@@ -36,27 +36,36 @@ TEST(MaskTest, AMaskIsOneToFourOfTheLettersTAaY) {
 TEST(MaskTest, EachLetterAddsAnUnderscoreAndItsField) {
   const std::map<Field, std::string> fields = {
       {Field::Title, "Intro"}, {Field::Artist, "Band"}, {Field::Album, ""}, {Field::Year, "1999"}};
-  const auto text = [&](Field field) { return fields.at(field); };
+  const auto text = [&](Field field) { return U(fields.at(field)); };
   const std::pair<const char*, const char*> cases[] = {
       {"TA", "Intro_Band"}, {"YaAT", "1999__Band_Intro"}, {"TT", "Intro_Intro"},
       {"a", ""},            {"aa", "_"},                  {"aY", "_1999"},
   };
-  for (const auto& [mask, name] : cases) EXPECT_EQ(editor::NameFromMask(mask, text), name) << mask;
+  for (const auto& [mask, name] : cases) EXPECT_EQ(editor::NameFromMask(mask, text), U(name)) << mask;
 }
 
 TEST(NewNameTest, TheNameTakesTheFoldersPlaceAndKeepsTheExtension) {
-  platform::SetAnsiCodePage(1251);
-  const std::string star = Bytes({0xC7, 0xE2, 0xE5, 0xE7, 0xE4, 0xE0});  // "Звезда"
-  const std::string cinema = Bytes({0xCA, 0xE8, 0xED, 0xEE});            // "Кино"
+  const std::string longest(255 - 4, 'n');  // with ".mp3", the longest file name
+  std::string tokyo;  // 252 bytes
+  for (int i = 0; i < 42; ++i) tokyo += "東京";
   const struct {
     std::string path, name, newPath, line;
     bool refused = false;
+    editor::RenameResult why = editor::RenameResult::NameRefused;
   } cases[] = {
       {"/m/01.mp3", "Intro_Band", "/m/Intro_Band.mp3", "Intro_Band"},
       {"/m/bare", "No_Extension", "/m/No_Extension", "No_Extension"},
       {"/m/a.b/c.ogg", "x", "/m/a.b/x.ogg", "x"},
       {"/m/01.mp3", "..", "/m/...mp3", ".."},
-      {"/m/01.mp3", star + "_" + cinema, "/m/Звезда_Кино.mp3", "Звезда_Кино"},
+      // Names in every script, in UTF-8.
+      {"/m/01.mp3", "Звезда_Кино", "/m/Звезда_Кино.mp3", "Звезда_Кино"},
+      {"/m/01.mp3", "夜に駆ける_YOASOBI", "/m/夜に駆ける_YOASOBI.mp3", "夜に駆ける_YOASOBI"},
+      {"/m/01.mp3", "Καλημέρα😀", "/m/Καλημέρα😀.mp3", "Καλημέρα😀"},
+      {"/m/01.mp3", longest, "/m/" + longest + ".mp3", longest},
+      // A file name of more than 255 bytes: not applied.
+      {"/m/01.mp3", longest + "n", "/m/01.mp3", longest + "n", true, editor::RenameResult::NameTooLong},
+      {"/m/01.mp3", tokyo, "/m/01.mp3", tokyo, true, editor::RenameResult::NameTooLong},
+      {"/m/01", tokyo, "/m/" + tokyo, tokyo},
       // Refused: the file keeps its path.
       {"/m/01.mp3", "AC/DC", "/m/01.mp3", "AC/DC", true},
       {"/m/01.mp3", "C:drive", "/m/01.mp3", "C:drive", true},
@@ -75,15 +84,14 @@ TEST(NewNameTest, TheNameTakesTheFoldersPlaceAndKeepsTheExtension) {
       {"/m/x\xFF\xE2\x82.mp3", "_", "/m/x\xFF\xE2\x82.mp3", "x\xFF\xE2\x82"},
   };
   for (const auto& c : cases) {
-    const editor::NewName planned = editor::PlanNewName(c.path, c.name);
+    const editor::NewName planned = editor::PlanNewName(c.path, U(c.name));
     EXPECT_EQ(planned.path, c.newPath) << c.name;
     EXPECT_EQ(planned.line, c.line) << c.path;
     EXPECT_EQ(planned.decided.has_value(), c.refused) << c.name;
     if (c.refused) {
-      EXPECT_EQ(planned.decided->result, editor::RenameResult::NameRefused) << c.name;
+      EXPECT_EQ(planned.decided->result, c.why) << c.name;
     }
   }
-  platform::SetAnsiCodePage(1252);
 }
 
 TEST(NewNameTest, EachFileIsNamedFromItsOwnTags) {
@@ -182,17 +190,17 @@ TEST(RenameTest, TheSecondPassAppliesWhatTheFirstDecided) {
 
   // A refused name leaves the file alone; it did not get its name.
   const editor::RenameOutcome refused =
-      editor::ApplyNewName(file, editor::PlanNewName(file, "AC/DC"));
+      editor::ApplyNewName(file, editor::PlanNewName(file, U("AC/DC")));
   EXPECT_EQ(refused.result, editor::RenameResult::NameRefused);
   EXPECT_TRUE(refused.Failed());
   EXPECT_EQ(ReadFileBytes(file), "audio");
 
-  const editor::RenameOutcome kept = editor::ApplyNewName(file, editor::PlanNewName(file, "_"));
+  const editor::RenameOutcome kept = editor::ApplyNewName(file, editor::PlanNewName(file, U("_")));
   EXPECT_EQ(kept.result, editor::RenameResult::Kept);
   EXPECT_FALSE(kept.Failed());
 
   const editor::RenameOutcome renamed =
-      editor::ApplyNewName(file, editor::PlanNewName(file, "Intro"));
+      editor::ApplyNewName(file, editor::PlanNewName(file, U("Intro")));
   EXPECT_EQ(renamed.result, editor::RenameResult::Renamed);
   EXPECT_EQ(ReadFileBytes(dir.File("Intro.mp3")), "audio");
 }

@@ -71,7 +71,7 @@ const Landing kLandings[] = {
 
 editor::FieldTexts EveryField() {
   editor::FieldTexts texts;
-  for (const Landing& landing : kLandings) texts[landing.field] = landing.value;
+  for (const Landing& landing : kLandings) texts[landing.field] = U(landing.value);
   return texts;
 }
 
@@ -99,7 +99,7 @@ TEST_F(EditedFileTest, EveryRowReachesItsOwnFieldOfAnMp3File) {
   ASSERT_EQ(loaded->Kind(), editor::FileKind::Mp3);
   for (const Landing& landing : kLandings) {
     EXPECT_EQ(read.frames.at(landing.frame), landing.value) << landing.frame;
-    EXPECT_EQ(loaded->MainTag().Text(landing.field), landing.value) << landing.frame;
+    EXPECT_EQ(loaded->MainTag().Text(landing.field), U(landing.value)) << landing.frame;
   }
 }
 
@@ -112,7 +112,7 @@ TEST_F(EditedFileTest, EveryRowThatOggFilesHaveReachesItsOwnComment) {
   ASSERT_EQ(loaded->Kind(), editor::FileKind::Ogg);
   for (const Landing& landing : kLandings) {
     const bool oggHasIt = *landing.comment != '\0';
-    EXPECT_EQ(loaded->MainTag().Text(landing.field), oggHasIt ? landing.value : "") << landing.frame;
+    EXPECT_EQ(loaded->MainTag().Text(landing.field), U(oggHasIt ? landing.value : "")) << landing.frame;
     if (oggHasIt) {
       EXPECT_EQ(CommentValue(comments, landing.comment), landing.value) << landing.comment;
     } else {
@@ -130,7 +130,7 @@ TEST_F(EditedFileTest, TheTrackCountsByTheTrackRuleInTheTagsWidth) {
                {"", 3, 3},       {"-1", 3, 3},         {" 7", 3, 3},  {"0x10", 3, 3}};
   for (const auto& c : cases) {
     editor::FieldTexts texts;
-    texts[Field::Track] = c.text;
+    texts[Field::Track] = U(c.text);
     mpeg.ID3v2().SetTrack(3);
     mpeg.ID3v1().SetTrack(3);
     ogg.Track = 3;
@@ -144,7 +144,7 @@ TEST_F(EditedFileTest, TheTrackCountsByTheTrackRuleInTheTagsWidth) {
 
 TEST_F(EditedFileTest, DigitsBeyond32BitsRaiseAfterTheFieldsBeforeTheTrack) {
   editor::FieldTexts texts = EveryField();
-  texts[Field::Track] = "99999999999";
+  texts[Field::Track] = U("99999999999");
   EXPECT_THROW(formats.Id3v2().SetFields(texts), platform::ConvertError);
   EXPECT_EQ(mpeg.ID3v2().Language(), "rus");
   EXPECT_THROW(editor::TrackRuleValue("2147483648"), platform::ConvertError);

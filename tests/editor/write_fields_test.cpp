@@ -25,8 +25,8 @@ class GroupWriteStepTest : public ::testing::Test {
     ogg = MakeOgg(dir, "b.ogg", {{"TITLE", "Old title"}, {"ALBUM", "Kept album"}});
     text = dir.File("notes.txt");
     WriteFileBytes(text, std::string(3000, 't'));
-    fields[Field::Title] = "New title";
-    fields[Field::Composer] = "Composer";
+    fields[Field::Title] = U("New title");
+    fields[Field::Composer] = U("Composer");
   }
 
   editor::WriteOutcome Write(const std::string& file) {
@@ -103,7 +103,7 @@ TEST_F(GroupWriteStepTest, AVanishedFileIsNotWrittenWithTheOpensReason) {
 TEST_F(GroupWriteStepTest, ATrackBeyond32BitsRaisesBeforeAnyWrite) {
   const std::string mp3Bytes = ReadFileBytes(mp3);
   const std::string oggBytes = ReadFileBytes(ogg);
-  fields[Field::Track] = "99999999999";
+  fields[Field::Track] = U("99999999999");
   EXPECT_EQ(Write(text).result, WriteResult::Skipped);
   EXPECT_THROW(Write(mp3), platform::ConvertError);
   EXPECT_THROW(Write(ogg), platform::ConvertError);

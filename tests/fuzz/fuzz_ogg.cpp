@@ -11,45 +11,41 @@ using namespace sonivert::fuzz;
 
 namespace {
 
-// What a reading gives back of a value written under `name`: what lies in the first
-// 250 bytes of its entry.
-std::string ReadBack(std::string_view name, const std::string& value) { return value.substr(0, 250 - name.size() - 1); }
+// A field reads back whole, as the writer strips it.
+bool Same(const CommentText& saved, const CommentText& reloaded) { return saved.Text().Trimmed() == reloaded.Text(); }
 
 // An empty Artist or Comment may read back as the PERFORMER or DESCRIPTION entry that
 // the save kept.
-bool SameOrFallback(std::string_view name, const std::string& saved, const std::string& reloaded) {
-  return saved.empty() || ReadBack(name, saved) == reloaded;
+bool SameOrFallback(const CommentText& saved, const CommentText& reloaded) {
+  return saved.Text().Trimmed().empty() || Same(saved, reloaded);
 }
 
 bool SameComments(const TOggVorbis& saved, const TOggVorbis& reloaded) {
-  return ReadBack("TITLE", saved.Title) == reloaded.Title && SameOrFallback("ARTIST", saved.Artist, reloaded.Artist) &&
-         ReadBack("ALBUM", saved.Album) == reloaded.Album && saved.Track == reloaded.Track &&
-         ReadBack("DATE", saved.Date) == reloaded.Date && ReadBack("GENRE", saved.Genre) == reloaded.Genre &&
-         SameOrFallback("COMMENT", saved.Comment, reloaded.Comment);
+  return Same(saved.Title, reloaded.Title) && SameOrFallback(saved.Artist, reloaded.Artist) &&
+         Same(saved.Album, reloaded.Album) && saved.Track == reloaded.Track && Same(saved.Date, reloaded.Date) &&
+         Same(saved.Genre, reloaded.Genre) && SameOrFallback(saved.Comment, reloaded.Comment);
 }
 
 // What the editor changes before saving, picked by the input's last byte (its rest
-// after division by 4 picks the code page, kCodePages): nothing,
-// comments that need more lacing values but are read back whole (at most 250 bytes an
-// entry), comments too long for one page (read back as their first 250 bytes), or none
-// at all.
+// after division by 4 picks the code page, kCodePages): nothing, comments that need more
+// lacing values, comments too long for one page, or none at all; each reads back whole.
 enum class Change { kNone, kLonger, kOverPages, kCleared };
 
 void ChangeComments(TOggVorbis& ogg, uint8_t choice) {
   const auto change = static_cast<Change>(choice % 4);
-  std::string* fields[] = {&ogg.Title, &ogg.Artist, &ogg.Album, &ogg.Date, &ogg.Genre, &ogg.Comment};
+  CommentText* fields[] = {&ogg.Title, &ogg.Artist, &ogg.Album, &ogg.Date, &ogg.Genre, &ogg.Comment};
   switch (change) {
     case Change::kNone:
       break;
     case Change::kLonger:
-      for (std::string* field : fields) *field = std::string(200, 'v');
+      for (CommentText* field : fields) *field = std::string(200, 'v');
       ogg.Track = 65535;
       break;
     case Change::kOverPages:
-      for (std::string* field : fields) *field = std::string(11000, 'v');
+      for (CommentText* field : fields) *field = std::string(11000, 'v');
       break;
     case Change::kCleared:
-      for (std::string* field : fields) field->clear();
+      for (CommentText* field : fields) field->clear();
       ogg.Track = 0;
       break;
   }

@@ -122,11 +122,35 @@ TEST_F(OggReaderTest, ValuesAreTrimmedThenDecodedFromUtf8) {
   EXPECT_EQ(LoadComments("Enc", {"ARTIST=\xD0\x9A\xD0\xB8\xD0\xBD\xD0\xBE"}).Artist, "\xCA\xE8\xED\xEE");
 }
 
-TEST_F(OggReaderTest, OnlyTheFirst250BytesOfAStringAreRead) {
+TEST_F(OggReaderTest, TheViewsReadTheFirst250BytesOfAStringAndTheFieldsTheWholeValue) {
   const TOggVorbis ogg = LoadComments(std::string(300, 'v'), {"TITLE=" + std::string(300, 't'), "ARTIST=B"});
   EXPECT_EQ(ogg.VendorString, std::string(250, 'v'));
   EXPECT_EQ(ogg.Title, std::string(244, 't'));
+  EXPECT_EQ(ogg.Title.Text(), test::U(std::string(300, 't')));
   EXPECT_EQ(ogg.Artist, "B");
+}
+
+TEST_F(OggReaderTest, TheFieldsAreTheValuesInEveryScriptWhole) {
+  std::string cyrillic;
+  for (int i = 0; i < 150; ++i) cyrillic += "Ж";
+  const struct {
+    std::string entry;
+    std::string text;  // UTF-8
+  } cases[] = {
+      {"TITLE=  " + cyrillic + "  ", cyrillic},
+      {"TITLE=夜に駆ける Ελλάδα Łódź", "夜に駆ける Ελλάδα Łódź"},
+      {"TITLE=AB\xF0\x9F\x98\x80" "CD", "AB\U0001F600CD"},
+      // Each byte that starts no well-formed sequence: U+FFFD.
+      {"TITLE=A\xE2\x82", "A\uFFFD\uFFFD"},
+      {"TITLE=a\xFF" "b", "a\uFFFDb"},
+  };
+  for (const auto& c : cases) {
+    const TOggVorbis ogg = LoadComments("Enc", {c.entry});
+    EXPECT_EQ(ogg.Title.Text(), test::U(c.text)) << c.entry;
+  }
+  // The view of 150 letters: what their first 250 bytes give, 122 of them.
+  platform::SetAnsiCodePage(1251);
+  EXPECT_EQ(LoadComments("Enc", {"TITLE=" + cyrillic}).Title, std::string(122, '\xC6'));
 }
 
 TEST_F(OggReaderTest, ANegativeEntryCountReadsTheVendorStringOnly) {

@@ -80,6 +80,26 @@ void WriteId3v2(const std::string& path,
   Run(std::string(kPython) + " -c " + ShellQuote(script) + " " + ShellQuote(path) + arguments);
 }
 
+void WriteId3v2Frames(const std::string& path, int version, const std::vector<TextFrame>& frames) {
+  std::string arguments;
+  for (const TextFrame& frame : frames)
+    arguments += " " + ShellQuote(frame.id) + " " + std::to_string(frame.encoding) + " " + ShellQuote(Hex(frame.text));
+  const std::string script =
+      "import sys\n"
+      "from mutagen.id3 import ID3, COMM, Frames\n"
+      "tags = ID3()\n"
+      "args = sys.argv[3:]\n"
+      "for frame_id, encoding, hex_text in zip(args[0::3], args[1::3], args[2::3]):\n"
+      "    text = bytes.fromhex(hex_text).decode('utf-8')\n"
+      "    if frame_id == 'COMM':\n"
+      "        tags.add(COMM(encoding=int(encoding), lang='eng', desc='', text=text))\n"
+      "    else:\n"
+      "        tags.add(Frames[frame_id](encoding=int(encoding), text=text))\n"
+      "tags.save(sys.argv[1], v2_version=int(sys.argv[2]), v1=0)\n";
+  Run(std::string(kPython) + " -c " + ShellQuote(script) + " " + ShellQuote(path) + " " + std::to_string(version) +
+      arguments);
+}
+
 void AppendId3v1(const std::string& path, const Id3v1Fields& fields) {
   WriteFileBytes(path, ReadFileBytes(path) + Id3v1Block(fields));
 }

@@ -27,6 +27,16 @@ std::string MakeMp3(const TempDir& dir, const std::string& name);
 // frames and COMM are written in UTF-16, WXXX as its URL.
 void WriteId3v2(const std::string& path,
                 const std::vector<std::pair<std::string, std::string>>& frames);
+// A text frame (or "COMM") that WriteId3v2Frames writes: its ID, its text in UTF-8, and
+// the encoding byte. Encoding 0 takes each character of the text as the byte of its
+// value (below 256), so that any bytes of a code page can be written.
+struct TextFrame {
+  std::string id;
+  std::string text;
+  int encoding = 1;
+};
+// Writes an ID3v2 tag of `version` (3 or 4) with mutagen, the frames in order.
+void WriteId3v2Frames(const std::string& path, int version, const std::vector<TextFrame>& frames);
 // Appends an ID3v1 tag.
 void AppendId3v1(const std::string& path, const Id3v1Fields& fields);
 // An Ogg Vorbis file of a one-second stereo tone at 44100 Hz, nominal 128 kbit/s, made

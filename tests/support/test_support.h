@@ -8,7 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "platform/unicode_text.h"
+
 namespace sonivert::test {
+
+// Unicode text of UTF-8 bytes, such as a test's literals.
+inline platform::UnicodeText U(std::string_view utf8) { return platform::UnicodeText::FromUtf8(utf8); }
 
 // The interpreter that has Debian's python3-mutagen; the PATH may hold another one.
 inline constexpr const char* kPython = "/usr/bin/python3";

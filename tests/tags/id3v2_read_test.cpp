@@ -6,6 +6,7 @@
 #include "tags/id3v2_frames.h"
 #include "tags/id3v2_header.h"
 #include "platform/buffered_reader.h"
+#include "platform/codepage.h"
 #include "platform/file.h"
 
 namespace sonivert {
@@ -16,6 +17,7 @@ using test::BigEndian32;
 using test::Bytes;
 using test::Frame22;
 using test::Frame23;
+using test::Utf16;
 using test::Frame24;
 using test::Latin1;
 using test::Syncsafe;
@@ -169,6 +171,50 @@ TEST_F(ID3v2LoadTest, FallbackFrames) {
                Frame23("TIT2", Latin1("Title")) + Frame23("TIT1", Latin1("Group")));
   EXPECT_EQ(tag.Year(), "2004");
   EXPECT_EQ(tag.Title(), "Title");
+}
+
+// The fields as Unicode text: the whole value of the frame, the first of its values, in
+// every script, malformed text as U+FFFD; the code-page views keep what the frame's
+// first 500 bytes give.
+TEST_F(ID3v2LoadTest, FieldsAreTheWholeTextOfTheirFrames) {
+  platform::SetAnsiCodePage(1251);
+  std::u16string longTitle;
+  for (int i = 0; i < 1000; ++i) longTitle += u"Жу";
+  const struct {
+    const char* what;
+    std::string data;
+    std::string text;  // UTF-8
+    std::string view;  // code page 1251
+  } cases[] = {
+      {"encoding 0 through the code page", Latin1("\xC7\xE2\xE5\xE7\xE4\xE0"), "Звезда", "\xC7\xE2\xE5\xE7\xE4\xE0"},
+      {"UTF-16 of any script", Utf16(u"夜に駆ける Жу"), "夜に駆ける Жу", "????? \xC6\xF3"},
+      {"UTF-16 big-endian by its mark", Bytes({1, 0xFE, 0xFF, 0x6D, 0x77, 0, 'x'}), "海x", "?x"},
+      {"UTF-16 without a mark", Bytes({1, 0x16, 0x04, 0x43, 0x04}), "Жу", "\xC6\xF3"},
+      {"UTF-16BE", Bytes({2, 0x03, 0x9A, 0x03, 0xB1}), "Κα", "??"},
+      {"UTF-8", Bytes({3}) + "月亮 Ωmega", "月亮 Ωmega", "?? ?mega"},
+      {"beyond 16 bits", Utf16(u"a\U0001F600b"), "a\U0001F600b", "a?b"},
+      {"malformed UTF-8", Bytes({3, 'a', 0xFF, 'b', 0xE2, 0x82}), "a\uFFFDb\uFFFD\uFFFD", "a?b??"},
+      {"a lone surrogate", Bytes({1, 0xFF, 0xFE, 'a', 0, 0x00, 0xD8, 'b', 0}), "a\uFFFDb", "a?b"},
+      {"an odd last byte", Bytes({1, 0xFF, 0xFE, 'a', 0, 'b'}), "a\uFFFD", "ab"},
+      {"the first of several values", Bytes({3}) + std::string("One\0Two", 7), "One", std::string("One\0Two", 7)},
+      {"longer than the 500 bytes of the view", Utf16(longTitle), platform::UnicodeText::FromUtf16(longTitle).Utf8(), ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TID3v2 tag = Load23(Frame23("TIT2", c.data));
+    EXPECT_EQ(tag.Text(Field::Title), platform::UnicodeText::FromUtf8(c.text));
+    if (std::string_view(c.what) != "longer than the 500 bytes of the view") EXPECT_EQ(tag.Title(), c.view);
+  }
+  // The view of the long title: the 248 whole units after the mark among the 500 bytes.
+  std::string view;
+  for (int i = 0; i < 248; ++i) view += i % 2 ? '\xF3' : '\xC6';
+  EXPECT_EQ(Load23(Frame23("TIT2", Utf16(longTitle))).Title(), view);
+
+  // A year that a date gives: its first four characters, stripped; the view as it stands.
+  const TID3v2 tag = Load23(Frame23("TDRC", Latin1("200 5-01")));
+  EXPECT_EQ(tag.Text(Field::Year), platform::UnicodeText::FromUtf8("200"));
+  EXPECT_EQ(tag.Year(), "200 ");
+  platform::SetAnsiCodePage(1252);
 }
 
 TEST_F(ID3v2LoadTest, FrameEncodings) {

@@ -31,6 +31,7 @@ struct Case {
   Getter get;
   std::string tagText;   // in the code page
   std::string frame;     // the whole frame expected in the written tag
+  std::string readBack = tagText;  // what the field reads afterwards
 };
 
 // A "COMM" frame's data: encoding 0 with "eng" and an empty description, or encoding 1
@@ -66,9 +67,12 @@ TEST_F(WrittenTextTest, EachFieldIsLatin1WhenItFitsAndUtf16Otherwise) {
       {1252, &TID3v2::SetComment, &TID3v2::Comment, "\x80" "5", Frame23("COMM", Utf16Comment(u"€5"))},
       {1251, &TID3v2::SetComment, &TID3v2::Comment, "\xC4\xE0", Frame23("COMM", Utf16Comment(u"Да"))},
       {1250, &TID3v2::SetComment, &TID3v2::Comment, "\xB9", Frame23("COMM", Utf16Comment(u"ą"))},
-      // A link is ISO-8859-1 by the standard: its bytes go as they are.
+      // A link is written in ASCII, a character beyond it as the "%" form of its UTF-8
+      // bytes, which the field then shows.
       {1251, &TID3v2::SetLink, &TID3v2::Link, "http://\xEF\xF0\xE8\xEC\xE5\xF0.\xF0\xF4/",
-       Frame23("WXXX", std::string(2, '\0') + "http://\xEF\xF0\xE8\xEC\xE5\xF0.\xF0\xF4/")},
+       Frame23("WXXX", std::string(2, '\0') + "http://%D0%BF%D1%80%D0%B8%D0%BC%D0%B5%D1%80.%D1%80%D1%84/"),
+       "http://%D0%BF%D1%80%D0%B8%D0%BC%D0%B5%D1%80.%D1%80%D1%84/"},
+      {1252, &TID3v2::SetLink, &TID3v2::Link, "http://a.b/?q=x y", Frame23("WXXX", std::string(2, '\0') + "http://a.b/?q=x y")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.frame);
@@ -82,7 +86,7 @@ TEST_F(WrittenTextTest, EachFieldIsLatin1WhenItFitsAndUtf16Otherwise) {
 
     TID3v2 read;
     ASSERT_TRUE(read.Load(path));
-    EXPECT_EQ((read.*c.get)(), c.tagText);
+    EXPECT_EQ((read.*c.get)(), c.readBack);
   }
 }
 

@@ -82,7 +82,8 @@ TEST_F(TagprobeTest, OtherCodePage) {
                                " 'Title=\xD0\x9A\xD0\xB8\xD0\xB9' 'Album=Caf\xC3\xA9'");
   EXPECT_EQ(result.output, "{\"file\": \"" + path_ + "\", \"saved\": true}\n");
   EXPECT_NE(ReadFileBytes(path_).find(Frame23("TIT2", test::Utf16(u"Кий"))), std::string::npos);
-  EXPECT_NE(ReadFileBytes(path_).find(Frame23("TALB", Latin1("Caf?"))), std::string::npos);
+  // "é" is no character of code page 1251: its ISO-8859-1 byte would read back as "й".
+  EXPECT_NE(ReadFileBytes(path_).find(Frame23("TALB", test::Utf16(u"Café"))), std::string::npos);
   EXPECT_NE(
       Tagprobe("--codepage 1251 " + ShellQuote(path_)).output.find("\"title\": \"\xD0\x9A\xD0\xB8\xD0\xB9\""),
       std::string::npos);

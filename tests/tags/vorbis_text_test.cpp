@@ -46,19 +46,12 @@ TEST_F(VorbisTextTest, DecodesToTheCodePageWithOneQuestionMarkPerMissingCharacte
   EXPECT_EQ(DecodeToTagText("Caf\xC3\xA9"), "Caf?");
 }
 
-TEST_F(VorbisTextTest, EncodesOneToThreeBytesPerCharacter) {
-  EXPECT_EQ(WideTextToUtf8(u"A\u00E9\u20AC\uFFFF"), "A\xC3\xA9\xE2\x82\xAC\xEF\xBF\xBF");
-  EXPECT_EQ(WideTextToUtf8(u"\u07FF\u0800"), "\xDF\xBF\xE0\xA0\x80");
-  platform::SetAnsiCodePage(1251);
-  EXPECT_EQ(EncodeFromTagText("\xCF\xF0\xE8\xE2\xE5\xF2"), "Привет");
-}
-
 TEST_F(VorbisTextTest, EveryCodePageTextComesBackThroughUtf8) {
   for (int codePage : {1250, 1251, 1252}) {
     platform::SetAnsiCodePage(codePage);
     std::string all;
     for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
-    EXPECT_EQ(DecodeToTagText(EncodeFromTagText(all)), all) << codePage;
+    EXPECT_EQ(DecodeToTagText(platform::AnsiToUnicode(all).Utf8()), all) << codePage;
   }
 }
 

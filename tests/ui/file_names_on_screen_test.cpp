@@ -1,6 +1,6 @@
 // The names that the editor core builds in file-name bytes, as the window shows them
-// and the file system takes them: a built name shows as its tag text does, and a kept
-// name shows without the last four characters that the screen shows of it.
+// and the file system takes them: a built name shows as its text does, and a kept name
+// shows without the last four characters that the screen shows of it.
 
 #include <gtest/gtest.h>
 
@@ -12,20 +12,25 @@
 namespace sonivert::test {
 namespace {
 
-TEST(FileNamesOnScreenTest, ABuiltNameShowsAndIsNamedAsItsTagText) {
-  for (int codePage : {1250, 1251, 1252}) {
-    platform::SetAnsiCodePage(codePage);
-    for (int byte = 0; byte < 256; ++byte) {
-      const std::string name = "x" + std::string(1, static_cast<char>(byte)) + "y";
-      const QString screen = ui::TagTextToScreen(name);
-      const editor::NewName planned = editor::PlanNewName("/m/01.mp3", name);
-      EXPECT_EQ(ui::FileNameToScreen(planned.line), screen) << codePage << " " << byte;
-      if (planned.path != "/m/01.mp3") {
-        EXPECT_EQ(planned.path, "/m/" + ui::FileNameFromScreen(screen) + ".mp3") << byte;
-      }
+using platform::UnicodeText;
+
+TEST(FileNamesOnScreenTest, ABuiltNameShowsAndIsNamedAsItsText) {
+  // Every character of the first 1,200 and some beyond 16 bits, between two letters.
+  std::vector<char32_t> characters;
+  for (char32_t c = 0; c < 1200; ++c) characters.push_back(c);
+  for (char32_t c : {U'\u3042', U'\uFFFD', U'\U0001F600', U'\U00010348'}) characters.push_back(c);
+  for (char32_t character : characters) {
+    std::string utf8 = "x";
+    platform::AppendUtf8(utf8, character);
+    utf8 += "y";
+    const UnicodeText name = U(utf8);
+    const QString screen = ui::ToScreen(name);
+    const editor::NewName planned = editor::PlanNewName("/m/01.mp3", name);
+    EXPECT_EQ(ui::FileNameToScreen(planned.line), screen) << static_cast<uint32_t>(character);
+    if (planned.path != "/m/01.mp3") {
+      EXPECT_EQ(planned.path, "/m/" + ui::FileNameFromScreen(screen) + ".mp3") << static_cast<uint32_t>(character);
     }
   }
-  platform::SetAnsiCodePage(1252);
 }
 
 TEST(FileNamesOnScreenTest, AKeptNameShowsWithoutFourOfTheCharactersOnScreen) {
@@ -37,7 +42,7 @@ TEST(FileNamesOnScreenTest, AKeptNameShowsWithoutFourOfTheCharactersOnScreen) {
     QString shown = ui::FileNameToScreen(name);
     for (int i = 0; i < 4 && !shown.isEmpty(); ++i)
       shown.chop(shown.size() >= 2 && shown.back().isLowSurrogate() ? 2 : 1);
-    const editor::NewName planned = editor::PlanNewName("/m/" + name, "_");
+    const editor::NewName planned = editor::PlanNewName("/m/" + name, U("_"));
     EXPECT_EQ(ui::FileNameToScreen(planned.line), shown) << name;
   }
 }

@@ -143,10 +143,10 @@ TEST_F(LoadingTest, AnMP3FileWithBothTagsFillsBothColumns) {
     EXPECT_EQ(window.cgenre1->itemText(k), GenreNames[k]) << k;
   EXPECT_EQ(window.cgenre1->ItemIndex(), -1);
 
-  // What the fields hold goes back as the same bytes of the code page.
-  EXPECT_EQ(window.etitle1->TagText(), kHello1251);
-  EXPECT_EQ(window.etitle->TagText(), kStar1251);
-  EXPECT_EQ(window.ecomment->TagText(), "first line\r\nsecond line");
+  // What the fields hold is the text as the file has it.
+  EXPECT_EQ(window.etitle1->TagText(), U("Привет, мир"));
+  EXPECT_EQ(window.etitle->TagText(), U("Звезда"));
+  EXPECT_EQ(window.ecomment->TagText(), U("first line\r\nsecond line"));
 }
 
 TEST_F(LoadingTest, AnMP3FileWithoutID3v1LeavesTheRightColumnEmpty) {
@@ -213,7 +213,7 @@ TEST_F(LoadingTest, OggThenMP3SwitchesTheModes) {
   EXPECT_EQ(window.version->text(), "0");  // hidden and not set
 
   EXPECT_EQ(window.etitle->text(), "Звезда");
-  EXPECT_EQ(window.etitle->TagText(), kStar1251);
+  EXPECT_EQ(window.etitle->TagText(), U("Звезда"));
   EXPECT_EQ(window.eartist->text(), "Кино");
   EXPECT_EQ(window.ealbum->text(), "Группа крови");
   EXPECT_EQ(window.eyear->text(), "1988");

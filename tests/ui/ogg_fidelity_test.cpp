@@ -39,7 +39,7 @@ TEST_F(OggFidelityTest, SaveOggTagWritesTheChangedFieldAlone) {
   const std::string audio = DecodedAudioMd5(file);
   editor.Load(file);
   ASSERT_EQ(window.CurrentFile, file);
-  EXPECT_EQ(window.etitle->text(), "Звезда по имени Солнце ? ??");
+  EXPECT_EQ(window.etitle->text(), "Звезда по имени Солнце ★ 日本");
   EXPECT_EQ(window.eartist->text(), "Виктор Цой");
   EXPECT_EQ(window.track2->text(), "3");
 

@@ -82,8 +82,8 @@ TEST_F(TagCommandsTest, SaveTagV1WritesTheRightColumn) {
   const std::string audio = DecodedAudioMd5(mp3);
   const Id3v2Read v2Before = *ReadId3v2WithMutagen(mp3);
 
-  window.etitle1->SetTagText(kStar1251);
-  window.eartist1->SetTagText(kKino1251);
+  window.etitle1->SetTagText(U("Звезда"));
+  window.eartist1->SetTagText(U("Кино"));
   window.ealbum1->setText("An album name longer than thirty characters");
   window.eyear1->setText("2004-05");
   window.ecomment1->setText("New comment   ");
@@ -147,7 +147,7 @@ TEST_F(TagCommandsTest, SaveTagV1GenreIsTheChosenEntryOrTheNameShown) {
   }
 
   // An entry picked with the keyboard: its number.
-  window.cgenre1->SetTagText("Rock");
+  window.cgenre1->SetTagText(U("Rock"));
   QTest::keyClick(window.cgenre1, Qt::Key_Down);
   ASSERT_EQ(window.cgenre1->ItemIndex(), 0);
   QTest::keyClick(window.cgenre1, Qt::Key_Down);
@@ -175,7 +175,7 @@ TEST_F(TagCommandsTest, SaveTagV2WritesTheLeftColumn) {
   const std::string audio = DecodedAudioMd5(mp3);
   const std::string v1Before = ReadFileBytes(mp3).substr(ReadFileBytes(mp3).size() - 128);
 
-  window.etitle->SetTagText(kStar1251);
+  window.etitle->SetTagText(U("Звезда"));
   window.eartist->setText("  Artist  ");
   window.ealbum->setText("Album");
   window.eyear->setText("2004");
@@ -273,8 +273,8 @@ TEST_F(TagCommandsTest, SaveOggTagWritesTheComments) {
   const std::string ogg = LoadedOgg();
   const std::string audio = DecodedAudioMd5(ogg);
 
-  window.etitle->SetTagText(kStar1251);
-  window.eartist->SetTagText(kKino1251);
+  window.etitle->SetTagText(U("Звезда"));
+  window.eartist->SetTagText(U("Кино"));
   window.ealbum->setText("Album");
   window.eyear->setText("1988");
   window.ecomment->setPlainText("one\ntwo");

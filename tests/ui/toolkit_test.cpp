@@ -32,18 +32,19 @@ class ToolkitTest : public ::testing::Test, private WithApplication {
   QWidget parent;
 };
 
-TEST_F(ToolkitTest, TagTextRoundTripsThroughTheScreenAsTheSameBytes) {
-  // Every byte of code page 1251, a no-break space and a zero byte included.
+TEST_F(ToolkitTest, TextRoundTripsThroughTheScreenCharacterForCharacter) {
+  // Every character of the first 1,200, a no-break space and U+0000 included, and text
+  // in several scripts, whatever the code page.
   std::string all;
-  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  for (char32_t c = 0; c < 1200; ++c) platform::AppendUtf8(all, c);
   Edit edit(&parent, "edit", QRect(0, 0, 100, 21));
-  edit.SetTagText(all);
-  EXPECT_EQ(edit.TagText(), all);
-  edit.SetTagText(test::Bytes({0xC7, 0xE2, 0xE5, 0xE7, 0xE4, 0xE0}));
-  EXPECT_EQ(edit.text(), "Звезда");
-  // A character the code page lacks comes back as '?'.
+  for (const std::string& text : {all, std::string("Звезда 東京 Ωmega Łódź \U0001F600")}) {
+    edit.SetTagText(test::U(text));
+    EXPECT_EQ(edit.TagText(), test::U(text));
+  }
+  EXPECT_EQ(edit.text(), QString::fromUtf8("Звезда 東京 Ωmega Łódź \U0001F600"));
   edit.setText(QStringLiteral("Ωmega"));
-  EXPECT_EQ(edit.TagText(), "?mega");
+  EXPECT_EQ(edit.TagText(), test::U("Ωmega"));
 }
 
 TEST_F(ToolkitTest, MemoSplitsTagTextIntoLinesAndJoinsEditedLinesWithCRLF) {
@@ -59,39 +60,40 @@ TEST_F(ToolkitTest, MemoSplitsTagTextIntoLinesAndJoinsEditedLinesWithCRLF) {
       {"one\ntwo\rthree", {"one", "two", "three"}, "one\r\ntwo\r\nthree"},
       {"one\r\n", {"one"}, "one"},
       {"one\r\n\r\ntwo", {"one", "", "two"}, "one\r\n\r\ntwo"},
-      {"\xA0" "space", {QString(QChar(0xA0)) + "space"}, "\xA0" "space"},
+      {"\u00A0space", {QString(QChar(0xA0)) + "space"}, "\u00A0space"},
+      {"東京\nΩ", {"東京", "Ω"}, "東京\r\nΩ"},
   };
   Memo memo(&parent, "memo", QRect(0, 0, 100, 65));
   for (const Case& c : cases) {
-    memo.SetTagText(c.tagText);
+    memo.SetTagText(test::U(c.tagText));
     EXPECT_EQ(memo.Lines(), c.lines) << c.tagText;
     // Untouched, the memo gives back the text as it was given, its line breaks too.
-    EXPECT_EQ(memo.TagText(), c.tagText) << c.tagText;
+    EXPECT_EQ(memo.TagText(), test::U(c.tagText)) << c.tagText;
     // Typed into, it gives its lines joined by CR LF.
     memo.moveCursor(QTextCursor::End);
     memo.insertPlainText(QStringLiteral("!"));
-    EXPECT_EQ(memo.TagText(), std::string(c.joined) + "!") << c.tagText;
+    EXPECT_EQ(memo.TagText(), test::U(std::string(c.joined) + "!")) << c.tagText;
   }
 }
 
-TEST_F(ToolkitTest, AnEditFieldGivesBackItsTagTextUntilItIsTypedInto) {
+TEST_F(ToolkitTest, AnEditFieldGivesBackItsTextUntilItIsTypedInto) {
   Edit edit(&parent, "edit", QRect(0, 0, 100, 21));
-  edit.SetTagText("one\ttwo");
-  EXPECT_EQ(edit.TagText(), "one\ttwo");
+  edit.SetTagText(test::U("one\ttwo"));
+  EXPECT_EQ(edit.TagText(), test::U("one\ttwo"));
   edit.setText(QStringLiteral("Ωmega"));
-  EXPECT_EQ(edit.TagText(), "?mega");
+  EXPECT_EQ(edit.TagText(), test::U("Ωmega"));
   edit.ClearTagText();
-  EXPECT_EQ(edit.TagText(), "");
+  EXPECT_EQ(edit.TagText(), test::U(""));
 }
 
 TEST_F(ToolkitTest, ComboBoxEntriesDoNotChooseOne) {
   ComboBox combo(&parent, "combo", QRect(0, 0, 121, 21), 13);
-  combo.SetTagText("Rock");
+  combo.SetTagText(test::U("Rock"));
   combo.AppendItems({"Blues", "Classic Rock"});
   EXPECT_EQ(combo.count(), 2);
   EXPECT_EQ(combo.ItemIndex(), -1);
   EXPECT_EQ(combo.currentText(), "Rock");
-  EXPECT_EQ(combo.TagText(), "Rock");
+  EXPECT_EQ(combo.TagText(), test::U("Rock"));
 
   combo.setCurrentIndex(1);
   combo.AppendItems({"Country"});
@@ -138,8 +140,8 @@ TEST_F(ToolkitTest, TheGuardShowsAnUncaughtErrorAndTheProgramGoesOn) {
     QString message;
   };
   const Case cases[] = {
-      {[] { platform::StrToInt(test::Bytes({0xE4, 0xE2, 0xE0})); },
-       QStringLiteral("'два' is not a valid integer value")},
+      // The text typed, in UTF-8.
+      {[] { platform::StrToInt("два"); }, QStringLiteral("'два' is not a valid integer value")},
       {[] { throw platform::FileOpenError("/tmp/Музыка/нет.ogg", "No such file or directory",
                                                        platform::FailureReason::Missing); },
        QStringLiteral("Cannot open file \"/tmp/Музыка/нет.ogg\". No such file or directory")},

@@ -1,7 +1,8 @@
 // Text typed into the window and saved into an MP3 file's ID3v2 tag, by "save tag v2"
 // and by the group write, under the code pages of Cyrillic, Central European and
-// Western systems: mutagen, ffprobe and exiftool, which follow the ID3v2 standard, read
-// it as it was typed; tagprobe's save of the same fields writes the same bytes.
+// Western systems, in their scripts and in scripts that none of them holds: mutagen,
+// ffprobe and exiftool, which follow the ID3v2 standard, read it as it was typed;
+// tagprobe's save of the same fields writes the same bytes.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +26,12 @@ const Typed kCases[] = {
      QStringLiteral("Zażółć gęślą jaźń")},
     {1252, QStringLiteral("5 € “quoted”"), QStringLiteral("Café"), QStringLiteral("Naïve – Album"),
      QStringLiteral("€ and ‘quotes’")},
+    // Scripts that no one code page holds, in every code page.
+    {1251, QStringLiteral("Кукушка 東京"), QStringLiteral("Łódź"), QStringLiteral("Ελληνικά"),
+     QStringLiteral("夜に駆ける ♪")},
+    {1250, QStringLiteral("Łódź 東京"), QStringLiteral("Кино"), QStringLiteral("Café"), QStringLiteral("Καλημέρα ★")},
+    {1252, QStringLiteral("Café Кукушка"), QStringLiteral("Μίκης"), QStringLiteral("月亮代表我的心"),
+     QStringLiteral("Zażółć ♫")},
 };
 
 // The title, artist, album and comment as a reader gives them, in UTF-8.

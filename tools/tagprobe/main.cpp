@@ -101,6 +101,7 @@ int main(int argc, char** argv) {
     const editor::FileKind kind =
         editor::DecideKind([&] { return mpegValid; }, [&] { return oggValid; });
     object.AddUtf8("kind", KindName(kind));
+    object.Add("fields", probe::ProbeFields(args[i]));
     std::printf("%s\n", object.Str().c_str());
   }
   return 0;

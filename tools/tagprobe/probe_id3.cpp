@@ -46,21 +46,24 @@ Id3v1Fields Id3v1FieldsOf(const FieldValues& fields) {
     const std::optional<Field> field = editor::FieldNamed(name);
     const Id3v1FieldRow* row = field ? FindId3v1Row(*field) : nullptr;
     if (!row || row->storage == Id3v1Storage::Genre) UnknownField(name);
-    v1.texts[*field] = row->storage == Id3v1Storage::Track ? std::to_string(NumberValue(name, utf8, 255))
-                                                           : platform::Utf8ToAnsi(utf8);
+    v1.texts[*field] = row->storage == Id3v1Storage::Track
+                           ? platform::UnicodeText::FromAscii(std::to_string(NumberValue(name, utf8, 255)))
+                           : platform::UnicodeText::FromUtf8(utf8);
   }
   return v1;
 }
 
-// The ID3v2 fields by the editor's names, as tag text; the track as the decimal digits
-// that passed the range check, which the track rule takes as they are.
+// The ID3v2 fields by the editor's names, as Unicode text (a byte that starts no UTF-8
+// sequence as U+FFFD); the track as the decimal digits that passed the range check,
+// which the track rule takes as they are.
 editor::FieldTexts Id3v2Fields(const FieldValues& fields) {
   editor::FieldTexts texts;
   for (const auto& [name, utf8] : fields) {
     const std::optional<Field> field = editor::FieldNamed(name);
     if (!field) UnknownField(name);
-    texts[*field] = *field == Field::Track ? std::to_string(NumberValue(name, utf8, 65535))
-                                           : platform::Utf8ToAnsi(utf8);
+    texts[*field] = *field == Field::Track
+                        ? platform::UnicodeText::FromAscii(std::to_string(NumberValue(name, utf8, 65535)))
+                        : platform::UnicodeText::FromUtf8(utf8);
   }
   return texts;
 }

@@ -12,7 +12,8 @@
 namespace sonivert::tagprobe {
 namespace {
 
-// The fields of --save ogg by the names of TOggVorbis's members, with values in UTF-8.
+// The fields of --save ogg by the names of TOggVorbis's members, with values in UTF-8 (a
+// byte that starts no UTF-8 sequence as U+FFFD).
 // The track goes through the integer conversion, as the editor's "saveOGGtag" takes it,
 // and raises its error for a text that is no integer.
 editor::FieldTexts OggFields(const std::vector<std::string>& assignments) {
@@ -21,10 +22,10 @@ editor::FieldTexts OggFields(const std::vector<std::string>& assignments) {
     const size_t equals = assignment.find('=');
     if (equals == std::string::npos) throw std::invalid_argument("not Field=Value: " + assignment);
     const std::string name = assignment.substr(0, equals);
-    const std::string value = platform::Utf8ToAnsi(assignment.substr(equals + 1));
+    const std::string utf8 = assignment.substr(equals + 1);
     const VorbisFieldRow* row = FindVorbisRowByMember(name);
     if (!row) throw std::invalid_argument("unknown Ogg field: " + name);
-    texts[row->field] = row->text ? value : editor::OggSaveTrackText(value);
+    texts[row->field] = row->text ? platform::UnicodeText::FromUtf8(utf8) : editor::OggSaveTrackText(utf8);
   }
   return texts;
 }
@@ -52,12 +53,12 @@ JsonObject ProbeOgg(const std::string& fileName, bool& valid) {
       .AddText("channel_mode", ogg.ChannelMode())
       .Add("duration", ogg.Duration())
       .Add("bitrate", unsigned{ogg.BitRate()})
-      .AddText("title", ogg.Title)
-      .AddText("artist", ogg.Artist)
-      .AddText("album", ogg.Album)
-      .AddText("date", ogg.Date)
-      .AddText("genre", ogg.Genre)
-      .AddText("comment", ogg.Comment)
+      .AddText("title", ogg.Title.View())
+      .AddText("artist", ogg.Artist.View())
+      .AddText("album", ogg.Album.View())
+      .AddText("date", ogg.Date.View())
+      .AddText("genre", ogg.Genre.View())
+      .AddText("comment", ogg.Comment.View())
       .Add("track", unsigned{ogg.Track})
       .AddText("vendor", ogg.VendorString);
 }
@@ -79,6 +80,29 @@ JsonObject SaveOgg(const std::string& fileName, const std::vector<std::string>& 
   } catch (const std::exception& error) {
     return result.AddUtf8("error", error.what());
   }
+}
+
+JsonObject ProbeFields(const std::string& fileName) {
+  TMPEGaudio mpeg;
+  TOggVorbis ogg;
+  editor::Formats formats(mpeg, ogg);
+  JsonObject fields;
+  std::unique_ptr<editor::EditedFile> file;
+  try {
+    file = formats.Load(fileName);
+  } catch (const platform::FileError&) {
+    return fields;
+  }
+  switch (file->Kind()) {
+    case editor::FileKind::Mp3:
+      for (Field field : kAllFields) fields.AddUtf8(FieldName(field), file->MainTag().Text(field).Utf8());
+      break;
+    case editor::FileKind::Ogg:
+      for (const VorbisFieldRow& row : kVorbisFields) fields.AddUtf8(row.memberName, file->MainTag().Text(row.field).Utf8());
+      break;
+    case editor::FileKind::None: break;
+  }
+  return fields;
 }
 
 }  // namespace sonivert::tagprobe

@@ -27,6 +27,12 @@ bool SaveId3v1(const std::string& fileName, const FieldValues& fields);
 //     Language Link Track
 bool SaveId3v2(const std::string& fileName, const FieldValues& fields);
 
+// "fields": the texts that the window's left column shows for the file, loaded the
+// editor's way, in UTF-8 and whole, by the names of --save's fields: for an MP3 file its
+// thirteen ID3v2 fields, for an Ogg file its seven comment fields, none for a file of
+// neither kind (or one that cannot be opened).
+JsonObject ProbeFields(const std::string& fileName);
+
 // "mpeg": the MPEG audio analysis of the file; `valid` tells whether it is MPEG audio.
 JsonObject ProbeMpeg(const std::string& fileName, bool& valid);
 
