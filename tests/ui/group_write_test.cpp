@@ -20,6 +20,7 @@ namespace {
 
 const QString kConfirmation = QStringLiteral("Будет произведена групповая операция, уверенны?");
 const char* const kLocked = "файл защищён от записи или заблокирован";
+const char* const kReadOnly = "файл только для чтения";
 const char* const kGone = "файл не найден";
 
 // The closing box: the heading, where a cancel stopped the run, the counts, and the
@@ -269,12 +270,14 @@ TEST_F(GroupWriteTest, ATrackBeyond32BitsStopsAtTheFirstAudioFile) {
 }
 
 TEST_F(GroupWriteTest, ReadOnlyAndLockedFiles) {
-  // Tests run as root, for whom the permission bits decide nothing: a read-only file is
-  // written as the owner could write it (the writer adds owner write and leaves it).
-  // A file nobody may change stands for a locked one: its write fails, the file stays
-  // as it was with no "name~" beside it, the run goes on, and the closing box says so.
+  // A read-only file is the user's to protect, also from the system's administrator (the
+  // tests run as root, for whom the system itself would write it): it is not written, and
+  // keeps its bytes and its mode. A file nobody may change stands for a locked one: its
+  // write fails, the file stays as it was with no "name~" beside it, the run goes on,
+  // and the closing box says so.
   const std::string readOnly = MakeMp3(dir, "read-only.mp3");
   ::chmod(readOnly.c_str(), 0444);
+  const std::string readOnlyBytes = ReadFileBytes(readOnly);
   const std::string lockedMp3 = MakeMp3(dir, "locked.mp3");
   const std::string lockedOgg = MakeOgg(dir, "locked.ogg", {{"TITLE", "Locked"}});
   const std::string lockedMp3Bytes = ReadFileBytes(lockedMp3);
@@ -287,12 +290,15 @@ TEST_F(GroupWriteTest, ReadOnlyAndLockedFiles) {
 
   editor.RunGroup();
 
-  EXPECT_EQ(ReadId3v2WithMutagen(readOnly)->frames.at("TIT2"), "Written");
-  EXPECT_EQ(platform::FileMode(readOnly), 0644u);
+  EXPECT_EQ(ReadFileBytes(readOnly), readOnlyBytes);
+  EXPECT_EQ(platform::FileMode(readOnly), 0444u);
+  EXPECT_FALSE(std::filesystem::exists(readOnly + "~"));
   EXPECT_EQ(ReadId3v2WithMutagen(mp3)->frames.at("TIT2"), "Written");
   if (!mp3Lock.Made() || !oggLock.Made()) GTEST_SKIP() << "chattr +i is not allowed here";
   EXPECT_EQ(editor.dialogs.Boxes().back().text,
-            Closing(2, 0, 2, {NotWritten(lockedMp3, kLocked), NotWritten(lockedOgg, kLocked)}));
+            Closing(1, 0, 3,
+                    {NotWritten(lockedMp3, kLocked), NotWritten(readOnly, kReadOnly),
+                     NotWritten(lockedOgg, kLocked)}));
   EXPECT_EQ(ReadFileBytes(lockedMp3), lockedMp3Bytes);
   EXPECT_EQ(ReadFileBytes(lockedOgg), lockedOggBytes);
   EXPECT_FALSE(std::filesystem::exists(lockedMp3 + "~"));
