@@ -16,6 +16,7 @@ TForm2::TForm2() {
   move(202, 107);
   Memo1 = ui::MakeFlatMemo(this, "Memo1", QRect(56, 8, 345, 217), HelpText(),
                            Qt::ScrollBarAlwaysOn);
+  ui::CloseOnEscape(this);
 }
 
 QString HelpText() {

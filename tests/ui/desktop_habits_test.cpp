@@ -151,6 +151,7 @@ TEST_F(DesktopHabitsTest, FilesDroppedOnAFieldGoIntoTheListNotIntoTheField) {
 
 TEST_F(DesktopHabitsTest, DropsAreRefusedWhileAGroupOperationRuns) {
   editor.AddToList({first, MakeAudio("second.mp3"), MakeAudio("third.mp3")});
+  window.ctitle->setChecked(true);
   window.SetProgressDelay(std::chrono::milliseconds(0));
   const std::unique_ptr<QMimeData> files = DraggedFiles({FileUrl(dir.File("music"))});
   bool refused = false;

@@ -30,6 +30,13 @@ std::vector<QString> ScriptedDialogs::Errors() const {
   return errors;
 }
 
+std::vector<QString> ScriptedDialogs::SaveQuestions() const {
+  std::vector<QString> questions;
+  for (const Box& box : boxes_)
+    if (box.kind == Kind::SaveQuestion) questions.push_back(box.text);
+  return questions;
+}
+
 void ScriptedDialogs::Information(const QString& text) {
   boxes_.push_back({Kind::Information, text, QString()});
 }
@@ -47,6 +54,17 @@ bool ScriptedDialogs::Confirm(const QString& text) {
   const bool yes = confirmAnswers_.front();
   confirmAnswers_.pop_front();
   return yes;
+}
+
+ui::SaveAnswer ScriptedDialogs::AskToSave(const QString& text) {
+  boxes_.push_back({Kind::SaveQuestion, text, QString()});
+  if (saveAnswers_.empty()) {
+    ADD_FAILURE() << "an unexpected question about unsaved edits: " << text.toStdString();
+    return ui::SaveAnswer::Cancel;
+  }
+  const ui::SaveAnswer answer = saveAnswers_.front();
+  saveAnswers_.pop_front();
+  return answer;
 }
 
 std::vector<std::string> ScriptedDialogs::OpenFiles(ui::OpenDialogOptions& options) {

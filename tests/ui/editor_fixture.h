@@ -48,7 +48,7 @@ void EnsureApplication();
 // Dialogs answered from a script, recording what was shown.
 class ScriptedDialogs : public ui::Dialogs {
  public:
-  enum class Kind { Information, Confirmation, Error };
+  enum class Kind { Information, Confirmation, SaveQuestion, Error };
   struct Box {
     Kind kind;
     QString text;
@@ -66,17 +66,24 @@ class ScriptedDialogs : public ui::Dialogs {
   // The answer to the next confirmation.
   void AnswerYes() { confirmAnswers_.push_back(true); }
   void AnswerNo() { confirmAnswers_.push_back(false); }
+  // The answer to the next question about unsaved edits.
+  void AnswerSave() { saveAnswers_.push_back(ui::SaveAnswer::Save); }
+  void AnswerDiscard() { saveAnswers_.push_back(ui::SaveAnswer::Discard); }
+  void AnswerCancel() { saveAnswers_.push_back(ui::SaveAnswer::Cancel); }
 
   const std::vector<Box>& Boxes() const { return boxes_; }
   std::vector<QString> Errors() const;
   // The options each open-file dialog was shown with.
   const std::vector<ui::OpenDialogOptions>& OpenDialogs() const { return openDialogs_; }
   // Answers that the program never asked for.
-  size_t UnusedAnswers() const { return fileAnswers_.size() + confirmAnswers_.size(); }
+  size_t UnusedAnswers() const { return fileAnswers_.size() + confirmAnswers_.size() + saveAnswers_.size(); }
+  // The texts of the questions about unsaved edits, in order.
+  std::vector<QString> SaveQuestions() const;
 
   void Information(const QString& text) override;
   void Report(const QString& text, const QString& details) override;
   bool Confirm(const QString& text) override;
+  ui::SaveAnswer AskToSave(const QString& text) override;
   std::vector<std::string> OpenFiles(ui::OpenDialogOptions& options) override;
   void Error(const QString& message) override;
 
@@ -89,6 +96,7 @@ class ScriptedDialogs : public ui::Dialogs {
 
   std::deque<FileAnswer> fileAnswers_;
   std::deque<bool> confirmAnswers_;
+  std::deque<ui::SaveAnswer> saveAnswers_;
   std::vector<Box> boxes_;
   std::vector<ui::OpenDialogOptions> openDialogs_;
 };

@@ -102,7 +102,10 @@ TEST_F(GroupWriteTest, TheTickedFieldsGoIntoEveryMP3AndOggFile) {
 
   ASSERT_EQ(editor.dialogs.Boxes().size(), 2u);
   EXPECT_EQ(editor.dialogs.Boxes()[0].kind, ScriptedDialogs::Kind::Confirmation);
-  EXPECT_EQ(editor.dialogs.Boxes()[0].text, kConfirmation);
+  // The ticked fields by their captions, in the window's order; the MP3-only ones,
+  // hidden in the Ogg mode, count for the MP3 files.
+  EXPECT_EQ(editor.dialogs.Boxes()[0].text,
+            kConfirmation + "\nФайлов: 4; поля: Title, Artist, Comment, Orig Atrtist, genre, Composer, Track");
   EXPECT_EQ(editor.dialogs.Boxes()[1].kind, ScriptedDialogs::Kind::Information);
   EXPECT_EQ(editor.dialogs.Boxes()[1].text, Closing(3, 1, 0));
   EXPECT_TRUE(editor.dialogs.Boxes()[1].details.isEmpty());
@@ -140,27 +143,42 @@ TEST_F(GroupWriteTest, TheTickedFieldsGoIntoEveryMP3AndOggFile) {
             "Звезда");
   EXPECT_EQ(DecodedAudioMd5(realworld), realworldAudio);
 
-  // The window shows what it showed before.
+  // The current file was written: the window loads it again and shows it as it is now,
+  // the fields that were not ticked as the file has them.
   EXPECT_EQ(window.CurrentFile, ogg);
   EXPECT_EQ(window.GroupBox1->title(), "OGGinfo");
-  EXPECT_EQ(window.ealbum->text(), "not ticked");
+  EXPECT_EQ(window.etitle->text(), "Звезда");
+  EXPECT_EQ(window.ealbum->text(), "Kept album");
   EXPECT_EQ(window.fulname->text(), ui::FileNameToScreen(ogg));
+  EXPECT_EQ(window.windowTitle(), "b.ogg — Sonivert");
   for (const char* leftover : {"a.mp3~", "b.ogg~", "silence-44-s.mp3~"})
     EXPECT_FALSE(std::filesystem::exists(dir.File(leftover))) << leftover;
 }
 
-TEST_F(GroupWriteTest, WithNoBoxTickedEveryFileIsWrittenFromItsOwnValues) {
-  const Id3v2Read v2Before = *ReadId3v2WithMutagen(mp3);
-  const Comments commentsBefore = ReadVorbisComments(ogg);
+// A tag writing with no field ticked would rewrite every file for nothing: one box says
+// so, before any question, and no file is touched. The select-all box alone ticks
+// fields; the renaming needs none.
+TEST_F(GroupWriteTest, WithNoBoxTickedNothingIsWrittenAndTheBoxSaysSo) {
   editor.AddToList({mp3, ogg, text});
+  const std::string mp3Bytes = ReadFileBytes(mp3);
+  const std::string oggBytes = ReadFileBytes(ogg);
   window.etitle->setText("not ticked");
 
-  editor.RunGroup();
+  window.Button8->click();
 
-  std::map<std::string, std::string> expected = v2Before.frames;
-  expected["TEDT"] = "Zelvora editor 00001";
-  EXPECT_EQ(ReadId3v2WithMutagen(mp3)->frames, expected);
-  EXPECT_EQ(ReadVorbisComments(ogg), commentsBefore);
+  ASSERT_EQ(editor.dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(editor.dialogs.Boxes()[0].kind, ScriptedDialogs::Kind::Information);
+  EXPECT_EQ(editor.dialogs.Boxes()[0].text, "Не отмечено ни одного поля");
+  EXPECT_EQ(ReadFileBytes(mp3), mp3Bytes);
+  EXPECT_EQ(ReadFileBytes(ogg), oggBytes);
+
+  window.call->click();
+  window.call->click();  // ticked and unticked again: still nothing
+  window.Button8->click();
+  EXPECT_EQ(editor.dialogs.Boxes().back().text, "Не отмечено ни одного поля");
+  window.ctrack2->setChecked(true);
+  editor.RunGroup();
+  EXPECT_EQ(editor.dialogs.Boxes()[2].text, kConfirmation + "\nФайлов: 3; поля: Track");
   EXPECT_EQ(editor.dialogs.Boxes().back().text, Closing(2, 1, 0));
 }
 
@@ -308,6 +326,7 @@ TEST_F(GroupWriteTest, ReadOnlyAndLockedFiles) {
 
 TEST_F(GroupWriteTest, ALongRunShowsItsProgressInAModalWindowWithCancel) {
   editor.AddToList({mp3, text, ogg});
+  window.calbum->setChecked(true);
   ProgressWatcher watcher;
 
   // Judged long from the start.
