@@ -1,6 +1,7 @@
 #include "editor_fixture.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -208,6 +209,32 @@ QStringList ListLines(const TPlaylistZelvora& list) {
   QStringList lines;
   for (int i = 0; i < list.count(); ++i) lines << list.Line(i);
   return lines;
+}
+
+}  // namespace sonivert::test
+
+namespace sonivert::test {
+
+QUrl FileUrl(const std::string& path) { return QUrl::fromLocalFile(ui::FileNameToScreen(path)); }
+
+std::unique_ptr<QMimeData> DraggedFiles(const QList<QUrl>& urls) {
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls(urls);
+  QStringList names;
+  for (const QUrl& url : urls) names << url.toString();
+  data->setText(names.join(u'\n'));
+  return data;
+}
+
+bool DragAndDrop(QWidget* target, const QMimeData& data) {
+  const QPoint inside(5, 5);
+  QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  QCoreApplication::sendPostedEvents();
+  return drop.isAccepted();
 }
 
 }  // namespace sonivert::test

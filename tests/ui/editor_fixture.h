@@ -4,11 +4,14 @@
 // answer, and the windows made in the program's start-up order. The audio fixtures are
 // in support/audio_files.h.
 
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -171,6 +174,15 @@ void PressEscape(QProgressDialog& progress);
 // The full paths and the visible lines of the file list, entry by entry.
 std::vector<std::string> ListPaths(const TPlaylistZelvora& list);
 QStringList ListLines(const TPlaylistZelvora& list);
+
+// A local file as a file manager's drag carries it.
+QUrl FileUrl(const std::string& path);
+// A drag from a file manager: the files as URLs and, for editors, as text.
+std::unique_ptr<QMimeData> DraggedFiles(const QList<QUrl>& urls);
+// Drags `data` onto `target` and drops it there, as the toolkit delivers a drag from
+// another program; then lets the window finish what the drop started. False when the
+// target refused the drag.
+bool DragAndDrop(QWidget* target, const QMimeData& data);
 
 // A control of a window by its name; a test fails when it is missing.
 template <typename W>
