@@ -136,7 +136,11 @@ TSonivert::TSonivert(ui::Dialogs& dialogs)
   FormCreate();
 }
 
-TSonivert::~TSonivert() = default;
+TSonivert::~TSonivert() {
+  // The list's entries go after this part of the window, with its children: the count
+  // in the status line no longer follows them.
+  QObject::disconnect(pli->model(), nullptr, filecount, nullptr);
+}
 
 namespace {
 
