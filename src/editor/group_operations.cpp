@@ -29,7 +29,9 @@ GroupWrite WriteGroup(const std::vector<std::string>& paths, const FieldTexts& f
   int done = 0;
   while (done < n && !progress.Cancelled()) {
     const std::string& path = paths[static_cast<size_t>(done)];
-    write.tally.Add(path, WriteFields(path, fields, formats));
+    const WriteOutcome outcome = WriteFields(path, fields, formats);
+    write.results.push_back(outcome.result);
+    write.tally.Add(path, outcome);
     ++done;
     progress.SetDone(done, n, Counted(kFilesDone, done, n));
   }

@@ -31,6 +31,8 @@ class Progress {
 };
 
 struct GroupWrite {
+  // By entry, for the entries the operation came to: what came of each.
+  std::vector<WriteResult> results;
   WriteTally tally;
   std::optional<Stopped> stopped;  // where a cancel stopped it
 };

@@ -21,6 +21,7 @@ std::string ReasonText(const platform::Failure& failure, FileKind kind) {
     case FailureReason::None: return {};
     case FailureReason::NotRecognised: return "файл не распознан как " + KindName(kind);
     case FailureReason::Missing: return "файл не найден";
+    case FailureReason::ReadOnly: return "файл только для чтения";
     case FailureReason::NotWritable: return "файл защищён от записи или заблокирован";
     case FailureReason::FolderNotWritable: return "в папку файла нельзя записать";
     case FailureReason::TooLarge: return "файл или тег слишком велик";

@@ -111,6 +111,37 @@ std::string Id3v1MisfitText(const std::vector<Misfit>& misfits) {
   return text;
 }
 
+std::string NotRecoveredReadOnlyText(const std::string& screenName) {
+  return "Файл не загружен: прерванное сохранение не отменено, потому что файл только для чтения. "
+         "Файл остаётся таким, каким его оставило прерванное сохранение:\n" +
+         screenName;
+}
+
+std::string SavedText(TagKind kind, const std::string& screenName) {
+  switch (kind) {
+    case TagKind::Id3v2: return "ID3v2 записан: " + screenName;
+    case TagKind::Id3v1: return "ID3v1 записан: " + screenName;
+    case TagKind::VorbisComments: return "Теги Ogg записаны: " + screenName;
+  }
+  return {};
+}
+
+std::string ListedFilesText(int count) { return Count("Файлов в списке", count); }
+
+std::string UnsavedEditsQuestion(const std::string& screenName) {
+  return "Изменения в " + screenName + " не сохранены. Сохранить?";
+}
+
+std::string GroupWriteSummary(int files, const std::vector<std::string>& fieldCaptions) {
+  std::string fields;
+  for (const std::string& caption : fieldCaptions) fields += (fields.empty() ? "" : ", ") + caption;
+  return Count("Файлов", files) + "; поля: " + fields;
+}
+
+std::string GroupRenameSummary(int files, const std::string& mask) {
+  return Count("Файлов", files) + "; маска: " + mask;
+}
+
 BoxText NotAddedReport(const std::vector<NotDone>& notAdded, const ScreenName& name) {
   return Compose({"Не добавлено в список:"}, notAdded, name);
 }

@@ -1,15 +1,18 @@
 #pragma once
 
 // What the editor tells the user about the files it was given: the box of a refused
-// save or of a file it does not recognise, the closing boxes of the group operations
-// with their counts and the files not done with why, and the names it could not add
-// to the file list. Plain UTF-8 texts; the window shows them as they are.
+// save or of a file it does not recognise, the status line of a save that worked and
+// of the file list, the question about unsaved edits, what a group operation will do
+// and its closing box with the counts and the files not done with why, and the names
+// it could not add to the file list. Plain UTF-8 texts; the window shows them as they
+// are.
 
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "editor/edited_file.h"
 #include "editor/rename.h"
 #include "editor/write_fields.h"
 
@@ -69,6 +72,24 @@ std::string NotRecognisedText(const std::string& screenName);
 // "ID3v1 не может хранить эти символы:" and a line per field, its name and the
 // characters.
 std::string Id3v1MisfitText(const std::vector<Misfit>& misfits);
+
+// The box of a load that found the file as an interrupted save left it, with the save
+// not undone because the file is read-only.
+std::string NotRecoveredReadOnlyText(const std::string& screenName);
+
+// The status line after a save of a tag of that kind into the file named (without its
+// folder): "ID3v2 записан: NAME", "ID3v1 записан: NAME", "Теги Ogg записаны: NAME".
+std::string SavedText(TagKind kind, const std::string& screenName);
+// The status line's count of the file list's entries.
+std::string ListedFilesText(int count);
+// The question before the editor leaves a file whose fields were edited since it was
+// loaded or saved last.
+std::string UnsavedEditsQuestion(const std::string& screenName);
+
+// What a group operation will do, under its confirmation: over how many files, with
+// which fields (their captions, in the window's order) or by which mask.
+std::string GroupWriteSummary(int files, const std::vector<std::string>& fieldCaptions);
+std::string GroupRenameSummary(int files, const std::string& mask);
 // The names that could not be added to the file list, in the pattern of the closing
 // boxes.
 BoxText NotAddedReport(const std::vector<NotDone>& notAdded, const ScreenName& name);

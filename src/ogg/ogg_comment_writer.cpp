@@ -23,7 +23,6 @@ constexpr int64_t kFilePage = 4096;
 // its start, and puts it in the file's place.
 template <typename Write>
 void Rewrite(const std::string& fileName, platform::File& source, Write write) {
-  platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::Refuse);
   platform::ReplacementFile replacement(fileName);
   source.Seek(0);
   write(replacement.Output());

@@ -36,8 +36,8 @@ bool RebuildSegmentTable(FileInfo& info, size_t packetLength);
 // Writes the file anew through "name~" with the new packet on the second page and puts
 // it in the file's place; `source` is the file, open for reading (the one whose headers
 // filled `info`), and is closed. Throws platform::FileError, with the file unchanged
-// and no "name~" left, when the file cannot be given owner write (the POSIX form of
-// clearing its attributes) or any later step fails.
+// and no "name~" left, when the file is read-only (platform::CheckWritable) or any
+// later step fails.
 void RewriteWithComments(const std::string& fileName, platform::File& source, vorbis::CommentPacketBytes& packet,
                          FileInfo& info);
 

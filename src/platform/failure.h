@@ -12,7 +12,8 @@ enum class FailureReason {
   None,
   NotRecognised,      // not the kind of file the class reads (no MPEG audio, no Ogg Vorbis stream)
   Missing,            // the file is gone, or the name is not a regular file
-  NotWritable,        // the file cannot be changed: permissions, a locked file, a read-only disk
+  ReadOnly,           // the user has made the file read-only (its owner write bit is off), or may not write it
+  NotWritable,        // the file cannot be changed: a locked file, a read-only disk
   FolderNotWritable,  // the file's folder takes no new file beside it
   TooLarge,           // 2 GiB or more, or a tag larger than its header can declare
   Unrewritable,       // its tag or comment header cannot be rewritten as it stands

@@ -21,7 +21,7 @@ enum class FileOperation {
   Flush,
   Rename,
   Delete,
-  Attributes,   // clear the attributes of a named file
+  Attributes,   // look whether a named file may be changed (CheckWritable)
   Lookup,       // look whether a name exists, and what it is
   Lock,         // take a record lock on an open file
   Link,         // give a name to a file created without one

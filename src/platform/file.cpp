@@ -31,7 +31,12 @@ FailureReason ReasonOfCreate(int errorNumber) {
 }
 
 FileStatus StatusOf(const struct stat& info) {
-  return {S_ISREG(info.st_mode), info.st_uid, static_cast<uint64_t>(info.st_dev), static_cast<uint64_t>(info.st_ino),
+  return {S_ISREG(info.st_mode),
+          info.st_uid,
+          info.st_gid,
+          static_cast<unsigned>(info.st_mode & 07777),
+          static_cast<uint64_t>(info.st_dev),
+          static_cast<uint64_t>(info.st_ino),
           static_cast<int64_t>(info.st_size)};
 }
 
@@ -88,7 +93,9 @@ FailureReason ReasonOfErrorNumber(int errorNumber) {
 }
 
 File File::Open(const std::string& name, Access access) {
-  return *OpenRegular(name, access == Access::ReadOnly ? O_RDONLY : O_RDWR);
+  if (access == Access::ReadOnly) return *OpenRegular(name, O_RDONLY);
+  CheckWritable(name);
+  return *OpenRegular(name, O_RDWR);
 }
 
 File File::OpenNotFollowing(const std::string& name) {
@@ -286,6 +293,14 @@ bool File::Link() {
   Fail("Cannot create", name_, ReasonOfCreate);
 }
 
+void File::TakeOwnerAndModeOf(const FileStatus& original) {
+  // Where the owner may not be given, the group alone may. A refusal of both leaves the
+  // file the user's own, which is what the system gives every file the user makes.
+  if (::fchown(fd_, original.owner, original.group) != 0) ::fchown(fd_, static_cast<uid_t>(-1), original.group);
+  // After the owner: a change of owner may clear the set-user-ID and set-group-ID bits.
+  if (::fchmod(fd_, original.mode) != 0) Fail("Cannot change the permissions of", name_, ReasonOfCreate);
+}
+
 void CopyBytes(File& from, File& to, int64_t count) {
   std::vector<char> block(static_cast<size_t>(std::min<int64_t>(count, kCopyBlock)));
   while (count > 0) {
@@ -327,24 +342,26 @@ unsigned FileMode(const std::string& name) {
   return info.st_mode & 07777;
 }
 
-void ClearAttributes(const std::string& name) {
-  fault_injection::Count(FileOperation::Attributes, name);
+FileStatus CheckWritable(const std::string& name) {
+  try {
+    fault_injection::Count(FileOperation::Attributes, name);
+  } catch (const FileError& error) {
+    throw FileOpenError(name, error.what(), error.Reason());
+  }
   struct stat info;
-  if (::stat(name.c_str(), &info) != 0) Fail("Cannot read the attributes of", name);
+  if (::stat(name.c_str(), &info) != 0) throw FileOpenError(name, SystemReason(), ReasonOfErrorNumber(errno));
   if (!S_ISREG(info.st_mode)) {
     errno = ENOENT;
-    Fail("Cannot change the attributes of", name);
+    throw FileOpenError(name, SystemReason(), FailureReason::Missing);
   }
-  if ((info.st_mode & S_IWUSR) == 0 && ::chmod(name.c_str(), (info.st_mode & 07777) | S_IWUSR) != 0)
-    Fail("Cannot change the attributes of", name);
-}
-
-void ClearAttributesBeforeSave(const std::string& name, UnclearedAttributes rule) {
-  try {
-    ClearAttributes(name);
-  } catch (const FileError&) {
-    if (rule == UnclearedAttributes::Refuse) throw;
+  if ((info.st_mode & S_IWUSR) == 0) throw FileOpenError(name, "It is read-only.", FailureReason::ReadOnly);
+  // The rights of the user who runs this, as an opening for writing finds them; a file
+  // locked against change (immutable) says EPERM, which is not the user's protection.
+  if (::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) {
+    const FailureReason reason = errno == EACCES ? FailureReason::ReadOnly : ReasonOfErrorNumber(errno);
+    throw FileOpenError(name, SystemReason(), reason);
   }
+  return StatusOf(info);
 }
 
 void RemoveFile(const std::string& name) {

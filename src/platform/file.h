@@ -44,6 +44,8 @@ enum class Access { ReadOnly, ReadWrite };
 struct FileStatus {
   bool regular = false;  // a regular file, not a link, folder, device or FIFO
   uint32_t owner = 0;    // user ID
+  uint32_t group = 0;    // group ID
+  unsigned mode = 0;     // permission bits (st_mode & 07777)
   uint64_t device = 0;
   uint64_t inode = 0;
   int64_t size = 0;
@@ -53,7 +55,8 @@ struct FileStatus {
 // Only regular files open: a directory, a FIFO or a device fails like a missing file.
 class File {
  public:
-  // Opens an existing regular file; a symbolic link is followed.
+  // Opens an existing regular file; a symbolic link is followed. An opening for
+  // writing refuses a read-only file first (CheckWritable).
   static File Open(const std::string& name, Access access);
   // Opens an existing regular file for reading and writing where `name` itself is one:
   // a symbolic link fails as a missing file.
@@ -112,6 +115,11 @@ class File {
   // something has that name. False, and nothing done, where the system cannot name
   // such a file.
   bool Link();
+  // Gives the file the owner and group of `original` where the system permits it (a
+  // user other than the administrator keeps the file and may give it only a group of
+  // their own), then its permission bits: a file made to take another's place takes
+  // on what the user had set.
+  void TakeOwnerAndModeOf(const FileStatus& original);
 
   const std::string& Name() const { return name_; }
 
@@ -141,21 +149,14 @@ std::string FileBehind(const std::string& name);
 
 // Permission bits of an existing file (st_mode & 07777).
 unsigned FileMode(const std::string& name);
-// Gives the owner write permission, the POSIX form of clearing the read-only attribute.
-void ClearAttributes(const std::string& name);
-
-// What a save does when the attributes of its file cannot be cleared.
-enum class UnclearedAttributes {
-  // Goes on: the save writes in place through an opening for writing, which tells by
-  // itself whether the file can be written (the ID3v1 tag).
-  GoOn,
-  // Refuses the file: a save that may put a rebuilt file in the file's place must not
-  // replace a file that the user cannot change, although its folder might let it (the
-  // ID3v2 tag, in place or rebuilt alike, and the Ogg comments).
-  Refuse,
-};
-// ClearAttributes before a save, failing or going on as the rule says.
-void ClearAttributesBeforeSave(const std::string& name, UnclearedAttributes rule);
+// The status of the regular file that `name` leads to, when nothing may keep a save
+// from changing it: a file whose owner write bit is off, or that the user who runs
+// this may not write, is refused with reason ReadOnly, as a FileOpenError; so is a
+// name that is no regular file, as a missing one. The bits are the user's
+// protection of the file, so they hold for the system's administrator too, whom the
+// system itself would let write. Every change of a user's file passes here first: an
+// opening for writing, and a rebuilt file before it is made (ReplacementFile).
+FileStatus CheckWritable(const std::string& name);
 void RemoveFile(const std::string& name);
 // The names in `folder` reach the disk: a file created, named or removed there stays
 // so after a power loss. A file system that takes no flush of a folder is taken as

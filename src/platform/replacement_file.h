@@ -15,7 +15,9 @@ namespace sonivert::platform {
 class ReplacementFile {
  public:
   // Creates "<target>~", replacing a file of that name, with the target's permission
-  // bits and owner write added. A link that leads nowhere fails as a missing file.
+  // bits, and its owner and group where the system permits. A read-only target is
+  // refused (CheckWritable) before anything is made; a link that leads nowhere fails as
+  // a missing file.
   explicit ReplacementFile(const std::string& target);
   ReplacementFile(const ReplacementFile&) = delete;
   ReplacementFile& operator=(const ReplacementFile&) = delete;

@@ -219,9 +219,14 @@ JournalFinding Recover(const std::string& target, const std::string& journalName
       return remove(JournalFinding::Completed);
     }
   }
-  ClearAttributesBeforeSave(target, UnclearedAttributes::Refuse);
-  File file = File::Open(target, Access::ReadWrite);
-  WriteRange(file, record.offset, oldBytes);
+  std::optional<File> file;
+  try {
+    file.emplace(File::Open(target, Access::ReadWrite));
+  } catch (const FileError& error) {
+    if (error.Reason() == FailureReason::ReadOnly) return JournalFinding::ReadOnly;
+    throw;
+  }
+  WriteRange(*file, record.offset, oldBytes);
   return remove(JournalFinding::RolledBack);
 }
 
@@ -320,6 +325,9 @@ JournalFinding RecoverInterruptedSaveOf(const std::string& target, JournalUse us
       throw FileError("\"" + target + "\" is being saved by another program", FailureReason::SaveInProgress);
     if (finding == JournalFinding::UnknownVersion)
       throw FileError("\"" + journalName + "\" is an undo journal of an unknown version", FailureReason::UnknownJournal);
+    if (finding == JournalFinding::ReadOnly)
+      throw FileError("\"" + target + "\" is read-only, and an interrupted save of it is not undone",
+                      FailureReason::ReadOnly);
   }
   return finding;
 }
@@ -353,7 +361,9 @@ File OpenForReading(const std::string& fileName) {
   }
   // Undoing an interrupted save writes the old bytes back in place, over the file that
   // is open here, so the opening reads the file as it was before that save.
-  RecoverInterruptedSaveOf(target, JournalUse::Reading);
+  if (RecoverInterruptedSaveOf(target, JournalUse::Reading) == JournalFinding::ReadOnly)
+    throw FileOpenError(fileName, "It is read-only, and an interrupted save of it is not undone.",
+                        FailureReason::ReadOnly);
   return std::move(*file);
 }
 

@@ -79,6 +79,9 @@ enum class JournalFinding {
                    // size: deleted, the file untouched
   Completed,       // the save had completed: deleted
   RolledBack,      // the old bytes written back and flushed, the journal deleted
+  ReadOnly,        // the save had not completed, and the file is read-only
+                   // (CheckWritable): nothing writes the old bytes back, and the journal
+                   // stays for the recovery after the user makes the file writable
   Unrecovered,     // the journal could not be looked at or acted on: it stays
 };
 
@@ -90,14 +93,16 @@ enum class JournalUse { Reading, Changing };
 // acts on it as JournalFinding tells. For Reading it raises no FileError: whatever it
 // found, the file is then read as it stands. For Changing it raises a FileError where
 // the file must not be changed now: reason SaveInProgress (Locked), UnknownJournal
-// (UnknownVersion), RecoveryFailed (a journal that could not be acted on; it stays), or
-// the reason of a failed look for the journal.
+// (UnknownVersion), ReadOnly (ReadOnly), RecoveryFailed (a journal that could not be
+// acted on; it stays), or the reason of a failed look for the journal.
 JournalFinding RecoverInterruptedSave(const std::string& fileName, JournalUse use);
 
 // Opens for reading the file that `fileName` leads to, with an interrupted save of it
 // undone (as RecoverInterruptedSave for Reading): the opening of every load. The name
 // is looked up once for the file and once for its journal. Raises FileOpenError where
-// the file cannot be opened.
+// the file cannot be opened, and with reason ReadOnly where the file lies as an
+// interrupted save left it and is read-only, so that the save cannot be undone: such a
+// file is not read as it stands.
 File OpenForReading(const std::string& fileName);
 
 }  // namespace sonivert::platform

@@ -144,7 +144,6 @@ bool TID3v1::Save(const std::string& fileName) const {
     platform::RecoverInterruptedSave(fileName, platform::JournalUse::Changing);
     // Refuses a file shorter than a tag block before anything is changed.
     const TagBlock old = ReadTagBlock(fileName);
-    platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::GoOn);
     File file = File::Open(fileName, Access::ReadWrite);
     // An old tag is overwritten where it stands; a new one is appended, and an append
     // that fails is cut back, so that the file never lacks the bytes it had.
@@ -168,7 +167,6 @@ bool TID3v1::Remove(const std::string& fileName) const {
     platform::RecoverInterruptedSave(fileName, platform::JournalUse::Changing);
     const TagBlock old = ReadTagBlock(fileName);
     if (!old.HasTag()) return;
-    platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::GoOn);
     File file = File::Open(fileName, Access::ReadWrite);
     file.Seek(old.fileSize - static_cast<int64_t>(kBlockSize));
     file.Truncate();

@@ -280,7 +280,6 @@ std::string BuildTag(const TagInfo& tag, const CarriedFrames& carried) {
 // tag of more than one page goes through the undo journal, so that a crash in the
 // middle of its writing leaves the old tag or the new one.
 void WriteInPlace(const std::string& fileName, const std::string& tagBytes) {
-  platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::Refuse);
   if (static_cast<int64_t>(tagBytes.size()) > kUnjournaledTagSize) {
     platform::WriteThroughJournal(fileName, 0, tagBytes);
     return;
@@ -294,7 +293,6 @@ void WriteInPlace(const std::string& fileName, const std::string& tagBytes) {
 // "name~", which then replaces the file in one step; until then the file is untouched.
 // `original` is the file, open for reading.
 void Rebuild(const std::string& fileName, File& original, int64_t oldTagEnd, const std::string& tagBytes) {
-  platform::ClearAttributesBeforeSave(fileName, platform::UnclearedAttributes::Refuse);
   platform::ReplacementFile replacement(fileName);
   original.Seek(oldTagEnd);
   replacement.Output().Write(tagBytes.data(), tagBytes.size());

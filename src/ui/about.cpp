@@ -56,6 +56,7 @@ TForm1::TForm1() {
   Label1 = new ui::Label(this, "Label1", 104, 440,
                          QStringLiteral("Sonivert " SONIVERT_VERSION " — редактор тегов"));
   Label2 = new ui::Label(this, "Label2", 128, 456, QStringLiteral("Команда Sonivert"));
+  ui::CloseOnEscape(this);
 }
 
 }  // namespace sonivert

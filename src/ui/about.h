@@ -1,6 +1,7 @@
 #pragma once
 
-// The About window: the program's pictures, notices and credit lines.
+// The About window: the program's pictures, notices and credit lines; Escape closes
+// it.
 
 #include <QLabel>
 #include <QPlainTextEdit>

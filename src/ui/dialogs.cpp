@@ -131,6 +131,15 @@ std::unique_ptr<QMessageBox> MakeConfirmationBox(QWidget* parent, const QString&
   return box;
 }
 
+std::unique_ptr<QMessageBox> MakeSaveQuestionBox(QWidget* parent, const QString& text) {
+  auto box = std::make_unique<QMessageBox>(QMessageBox::Question, ApplicationTitle(), text,
+                                           QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                           parent);
+  box->setDefaultButton(QMessageBox::Save);
+  box->setEscapeButton(QMessageBox::Cancel);
+  return box;
+}
+
 std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const QString& message) {
   auto box = std::make_unique<QMessageBox>(QMessageBox::Critical, ApplicationTitle(), message,
                                            QMessageBox::Ok, parent);
@@ -166,6 +175,14 @@ void QtDialogs::Report(const QString& text, const QString& details) {
 
 bool QtDialogs::Confirm(const QString& text) {
   return MakeConfirmationBox(QApplication::activeWindow(), text)->exec() == QMessageBox::Yes;
+}
+
+SaveAnswer QtDialogs::AskToSave(const QString& text) {
+  switch (MakeSaveQuestionBox(QApplication::activeWindow(), text)->exec()) {
+    case QMessageBox::Save: return SaveAnswer::Save;
+    case QMessageBox::Discard: return SaveAnswer::Discard;
+    default: return SaveAnswer::Cancel;
+  }
 }
 
 std::vector<std::string> QtDialogs::OpenFiles(OpenDialogOptions& options) {

@@ -35,6 +35,9 @@ struct OpenDialogOptions {
 // every file, also one without an extension, and becomes "*".
 QStringList QtNameFilters(const QString& filter);
 
+// The answers to the question about unsaved edits.
+enum class SaveAnswer { Save, Discard, Cancel };
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -46,6 +49,9 @@ class Dialogs {
   // A Yes/No box with the question icon; Yes is the default and Escape answers No.
   // True for Yes.
   virtual bool Confirm(const QString& text) = 0;
+  // A box with the question icon and the buttons Save, Discard and Cancel, captioned
+  // with the application title; Save is the default and Escape answers Cancel.
+  virtual SaveAnswer AskToSave(const QString& text) = 0;
   // Shows an open-file dialog and returns the full names of the chosen files in the
   // dialog's order, or nothing when the user cancels. Only existing files are chosen.
   // Stores the chosen file and the selected filter in `options` for the next time.
@@ -79,6 +85,7 @@ class OpenFileDialog : public QFileDialog {
 std::unique_ptr<QMessageBox> MakeInformationBox(QWidget* parent, const QString& text,
                                                 const QString& details = QString());
 std::unique_ptr<QMessageBox> MakeConfirmationBox(QWidget* parent, const QString& text);
+std::unique_ptr<QMessageBox> MakeSaveQuestionBox(QWidget* parent, const QString& text);
 std::unique_ptr<QMessageBox> MakeErrorBox(QWidget* parent, const QString& message);
 std::unique_ptr<OpenFileDialog> MakeOpenDialog(QWidget* parent, const OpenDialogOptions& options);
 
@@ -88,6 +95,7 @@ class QtDialogs : public Dialogs {
   void Information(const QString& text) override;
   void Report(const QString& text, const QString& details) override;
   bool Confirm(const QString& text) override;
+  SaveAnswer AskToSave(const QString& text) override;
   std::vector<std::string> OpenFiles(OpenDialogOptions& options) override;
   void Error(const QString& message) override;
 };

@@ -1,10 +1,12 @@
 // The group operations of the main window, started by "run group" (Button8Click):
 // writing the ticked fields into every listed file (WriteGroupTags), or renaming every
-// listed file from its own tags by the mask in `mas` (RenameGroup). The editor core runs
-// them over the file list's paths, loading each file into MPEGAnalyser or OggReader; the
-// window shows their progress in a modal window with a Cancel button when they run long,
-// puts what the core returns into the list, and closes with a box that counts what came
-// of the files and names those not done, with why.
+// listed file from its own tags by the mask in `mas` (RenameGroup). The confirmation
+// says over how many files and with which fields or mask; a tag writing with no field
+// ticked is refused before it. The editor core runs them over the file list's paths,
+// loading each file into MPEGAnalyser or OggReader; the window shows their progress in a
+// modal window with a Cancel button when they run long, puts what the core returns into
+// the list, loads the current file again when the tag writing wrote it, and closes with
+// a box that counts what came of the files and names those not done, with why.
 
 #include <QScopedValueRollback>
 #include <QString>
@@ -24,12 +26,27 @@ const QString kMaskLength =
     QStringLiteral("НЕПРАВИЛЬНО ЗАДАНА МАСКА ИМЕНИ ФАЙЛА(НЕ ЗАДАНА ИЛИ ДЛИНА БОЛЬШЕ 4 ");
 const QString kMaskLetters =
     QStringLiteral("Неправильно задана маска (допустимые символы - T, A, a, Y)");
+const QString kNothingTicked = QStringLiteral("Не отмечено ни одного поля");
 
 }  // namespace
 
 void TSonivert::Button8Click() {
   if (pli->count() == 0) return;
-  if (!dialogs_.Confirm(kConfirmation)) return;
+  std::string summary;
+  if (rtags->isChecked()) {
+    std::vector<std::string> ticked;
+    for (const FieldRow& row : fieldRows_)
+      if (row.box->isChecked()) ticked.push_back(row.label->text().toStdString());
+    // A write of nothing would rewrite every file for no change the user asked for.
+    if (ticked.empty()) {
+      dialogs_.Information(kNothingTicked);
+      return;
+    }
+    summary = editor::GroupWriteSummary(pli->count(), ticked);
+  } else {
+    summary = editor::GroupRenameSummary(pli->count(), mas->text().toStdString());
+  }
+  if (!dialogs_.Confirm(kConfirmation + u'\n' + QString::fromStdString(summary))) return;
   if (rtags->isChecked())
     WriteGroupTags();
   else if (rfname->isChecked())
@@ -45,9 +62,18 @@ void TSonivert::callClick() {
 void TSonivert::WriteGroupTags() {
   const QScopedValueRollback<bool> running(groupRunning_, true);
   ui::ProgressWindow progress(this, progressDelay_);
-  const editor::GroupWrite write = editor::WriteGroup(pli->Paths(), TickedFieldTexts(), *formats_, progress);
+  const std::vector<std::string>& paths = pli->Paths();
+  const editor::GroupWrite write = editor::WriteGroup(paths, TickedFieldTexts(), *formats_, progress);
   progress.Close();
   ShowReport(editor::WriteReport(write.tally, write.stopped, ui::FileNameAsShown));
+  // The window shows the current file as it is now, the fields it did not tick too.
+  for (size_t i = 0; i < write.results.size(); ++i) {
+    if (paths[i] != CurrentFile || write.results[i] != editor::WriteResult::Written) continue;
+    const std::string current = CurrentFile;
+    clearinfo();
+    LoadFile(current);
+    return;
+  }
 }
 
 void TSonivert::RenameGroup() {
@@ -77,7 +103,7 @@ void TSonivert::RenameGroup() {
 void TSonivert::FollowRename(const std::string& from, const std::string& to) {
   if (CurrentFile != from) return;
   // The next single-file save goes to the file under its new name.
-  CurrentFile = to;
+  SetCurrentFile(to);
   fulname->setText(ui::FileNameToScreen(to));
 }
 

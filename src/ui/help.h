@@ -1,6 +1,7 @@
 #pragma once
 
-// The Help window: a fixed dialog frame holding the Russian help text.
+// The Help window: a fixed dialog frame holding the Russian help text; Escape closes
+// it.
 
 #include <QPlainTextEdit>
 #include <QWidget>

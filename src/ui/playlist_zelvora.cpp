@@ -84,6 +84,10 @@ void TPlaylistZelvora::SelectFirst() {
 void TPlaylistZelvora::SelectCurrent() { Pick(); }
 
 void TPlaylistZelvora::keyPressEvent(QKeyEvent* event) {
+  if (OnKeyDown && OnKeyDown(event->key())) {
+    event->accept();
+    return;
+  }
   if (OnKeyPress)
     for (QChar key : event->text()) OnKeyPress(key);
   ui::ListBox::keyPressEvent(event);

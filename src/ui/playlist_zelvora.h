@@ -55,6 +55,10 @@ class TPlaylistZelvora : public ui::ListBox {
   std::string SelectedPath;
   // Raised when an entry has been picked, after SelectedPath is set.
   TNotifyEvent Onnewitem;
+  // Raised for each key pressed while the list has the input focus, before the
+  // characters it types; a handler that returns true has taken the key, which the list
+  // then neither types nor handles itself.
+  std::function<bool(int Key)> OnKeyDown;
   // Raised for each character typed while the list has the input focus, before the
   // list handles the character itself.
   std::function<void(QChar Key)> OnKeyPress;

@@ -4,7 +4,11 @@
 #include <QCloseEvent>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
 #include <QUrl>
+#include <algorithm>
 #include <type_traits>
 #include <variant>
 
@@ -13,6 +17,7 @@
 #include "editor/report.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_vorbis.h"
+#include "platform/file.h"
 #include "tags/genres.h"
 #include "ui/guard.h"
 #include "ui/progress_window.h"
@@ -25,6 +30,7 @@ const QString kCreamHint = QStringLiteral("mp3 и ogg ");
 const QString kAquaHint = QStringLiteral("только mp3 формат");
 const QString kGroupHint = QStringLiteral("обрабатывать при груповых операциях");
 const QString kLoadFolderKey = QStringLiteral("load/folder");
+const QString kTitle = QStringLiteral("Sonivert");
 
 constexpr int kCheckBoxSize = 17;
 constexpr int kLeftFieldWidth = 241;
@@ -39,6 +45,13 @@ QRect LeftField(int top) { return QRect(64, top, kLeftFieldWidth, kFieldHeight);
 QRect RightField(int top) { return QRect(352, top, kRightFieldWidth, kFieldHeight); }
 QRect CheckBoxAt(int left, int top) { return QRect(left, top, kCheckBoxSize, kCheckBoxSize); }
 QRect ButtonAt(int left, int top) { return QRect(left, top, kButtonWidth, kButtonHeight); }
+
+// The file list, and the controls below it that keep their distance to the window's
+// bottom edge, at the window's default size.
+const QRect kListBounds(352, 232, 305, 97);
+const QPoint kFullNameLabelAt(328, 344);
+const QRect kFullNameBounds(376, 336, 313, kFieldHeight);
+const QRect kGroupOperationsBounds(392, 360, 249, 73);
 
 template <typename Field>
 Field* Colored(Field* field, QRgb color, const QString& hint) {
@@ -81,19 +94,28 @@ TSonivert::TSonivert(ui::Dialogs& dialogs)
     : dialogs_(dialogs),
       separators_(ui::UserNumericSeparators()),
       progressDelay_(ui::ProgressWindow::kDefaultDelay) {
-  setWindowTitle(QStringLiteral("Sonivert"));
-  auto* client = new QWidget(this);
-  client->setObjectName(QStringLiteral("client"));
-  client->setFont(ui::EditorFont());
-  setCentralWidget(client);
+  setWindowTitle(kTitle);
+  client_ = new QWidget;
+  client_->setObjectName(QStringLiteral("client"));
+  client_->setFont(ui::EditorFont());
+  // Smaller than this only on a screen too small for it, with scroll bars.
+  client_->setMinimumSize(kClientWidth, kClientHeight);
+  scroller_ = new QScrollArea(this);
+  scroller_->setObjectName(QStringLiteral("scroller"));
+  scroller_->setFrameShape(QFrame::NoFrame);
+  scroller_->setFocusPolicy(Qt::NoFocus);
+  scroller_->setWidgetResizable(true);
+  scroller_->setWidget(client_);
+  setCentralWidget(scroller_);
 
-  Label19 = new ui::Label(client, "Label19", 80, 8, QStringLiteral("Теги mp3v2 - ogg"));
-  Label20 = new ui::Label(client, "Label20", 392, 8, QStringLiteral("Теги mp3v1"));
-  CreateTagGrid(client);
-  CreateStreamFacts(client);
-  CreateFileListArea(client);
-  CreateCommandButtons(client);
+  Label19 = new ui::Label(client_, "Label19", 80, 8, QStringLiteral("Теги mp3v2 - ogg"));
+  Label20 = new ui::Label(client_, "Label20", 392, 8, QStringLiteral("Теги mp3v1"));
+  CreateTagGrid(client_);
+  CreateStreamFacts(client_);
+  CreateFileListArea(client_);
+  CreateCommandButtons(client_);
   CreateMenu();
+  CreateStatusLine();
 
   op.Filter = QStringLiteral("mp3, ogg|*.mp3;*.ogg|all|*.*");
   op.FilterIndex = 1;
@@ -105,13 +127,20 @@ TSonivert::TSonivert(ui::Dialogs& dialogs)
   // The fields that would take dropped files as text hand them to the window.
   for (QWidget* child : findChildren<QWidget*>())
     if (child->acceptDrops()) child->installEventFilter(this);
+  client_->installEventFilter(this);
 
-  resize(kClientWidth, kClientHeight + MainMenu1->sizeHint().height());
+  // The status line adds its height to the window's; the client area keeps its size.
+  resize(kClientWidth, MainMenu1->sizeHint().height() + kClientHeight + StatusBar1->sizeHint().height());
   move(18, 94);
+  FitIntoScreen();
   FormCreate();
 }
 
-TSonivert::~TSonivert() = default;
+TSonivert::~TSonivert() {
+  // The list's entries go after this part of the window, with its children: the count
+  // in the status line no longer follows them.
+  QObject::disconnect(pli->model(), nullptr, filecount, nullptr);
+}
 
 namespace {
 
@@ -198,7 +227,7 @@ void TSonivert::CreateTagGrid(QWidget* client) {
     if (field) Colored(field, row.color, row.color == ui::kCream ? kCreamHint : kAquaHint);
     if (row.box) {
       this->*row.box = ui::MakeCheckBox(client, row.boxName, CheckBoxAt(row.boxAt.x(), row.boxAt.y()));
-      fieldRows_[leftRows++] = {row.field, control, this->*row.box};
+      fieldRows_[leftRows++] = {row.field, this->*row.label, control, this->*row.box};
     }
     if (row.id3v1Edit) {
       this->*row.id3v1Edit = new ui::Edit(client, row.id3v1Name, row.id3v1Bounds);
@@ -293,12 +322,13 @@ void TSonivert::CreateFileListArea(QWidget* client) {
 
   Label22 = new ui::Label(client, "Label22", 352, 216,
                           QStringLiteral("Список файлов для груповых операций"));
-  pli = new TPlaylistZelvora(client, "pli", QRect(352, 232, 305, 97), kItemHeight, dialogs_);
+  pli = new TPlaylistZelvora(client, "pli", kListBounds, kItemHeight, dialogs_);
   pli->setToolTip(QStringLiteral("двойной щелчек выводит информацию о тегах"));
-  Label21 = new ui::Label(client, "Label21", 328, 344, QStringLiteral("ful name"));
-  fulname = new ui::Edit(client, "fulname", QRect(376, 336, 313, kFieldHeight));
+  Label21 = new ui::Label(client, "Label21", kFullNameLabelAt.x(), kFullNameLabelAt.y(),
+                          QStringLiteral("ful name"));
+  fulname = new ui::Edit(client, "fulname", kFullNameBounds);
 
-  GroupBox2 = ui::MakeGroupBox(client, "GroupBox2", QRect(392, 360, 249, 73),
+  GroupBox2 = ui::MakeGroupBox(client, "GroupBox2", kGroupOperationsBounds,
                                QStringLiteral("Групповые операции"));
   rtags = ui::MakeRadioButton(GroupBox2, "rtags", QRect(8, 16, 113, 17),
                               QStringLiteral("Работа с тегами"));
@@ -314,6 +344,11 @@ void TSonivert::CreateFileListArea(QWidget* client) {
   pli->OnKeyPress = [this](QChar key) {
     ui::RunGuarded(dialogs_, [this, key] { pliKeyPress(key); });
   };
+  pli->OnKeyDown = [this](int key) {
+    bool taken = false;
+    ui::RunGuarded(dialogs_, [this, key, &taken] { taken = pliKeyDown(key); });
+    return taken;
+  };
   ui::OnClick(Button6, dialogs_, [this] { Button6Click(); });
   ui::OnClick(Button7, dialogs_, [this] { Button7Click(); });
   ui::OnClick(Button8, dialogs_, [this] { Button8Click(); });
@@ -324,6 +359,8 @@ void TSonivert::CreateCommandButtons(QWidget* client) {
   Button5 = ui::MakeButton(client, "Button5", ButtonAt(80, 400), QStringLiteral("clearinfo"));
   // Made before Button4 and Button3, so that they lie above it.
   Button9 = ui::MakeButton(client, "Button9", ButtonAt(160, 400), QStringLiteral("saveOGGtag"));
+  // Covered by Button4 until the Ogg mode hides it (ShowMP3OnlyControls).
+  Button9->setFocusPolicy(Qt::NoFocus);
   Button4 = ui::MakeButton(client, "Button4", ButtonAt(157, 400), QStringLiteral("copy v1 to v2"));
   Button3 = ui::MakeButton(client, "Button3", ButtonAt(234, 400), QStringLiteral("save tag v2"));
   Button2 = ui::MakeButton(client, "Button2", ButtonAt(312, 400), QStringLiteral("save tag v1"));
@@ -360,6 +397,57 @@ void TSonivert::CreateShortcuts() {
   save->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
   addAction(save);
   ui::OnTriggered(save, dialogs_, [this] { SaveShownTags(); });
+  auto* quit = new QAction(this);
+  quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+  addAction(quit);
+  ui::OnTriggered(quit, dialogs_, [this] { close(); });
+}
+
+void TSonivert::CreateStatusLine() {
+  StatusBar1 = statusBar();
+  StatusBar1->setObjectName(QStringLiteral("StatusBar1"));
+  StatusBar1->setFont(ui::EditorFont());
+  filecount = new QLabel(StatusBar1);
+  filecount->setObjectName(QStringLiteral("filecount"));
+  StatusBar1->addPermanentWidget(filecount);
+  const QAbstractItemModel* entries = pli->model();
+  QObject::connect(entries, &QAbstractItemModel::rowsInserted, filecount, [this] { ShowListedFiles(); });
+  QObject::connect(entries, &QAbstractItemModel::rowsRemoved, filecount, [this] { ShowListedFiles(); });
+  QObject::connect(entries, &QAbstractItemModel::modelReset, filecount, [this] { ShowListedFiles(); });
+  ShowListedFiles();
+}
+
+void TSonivert::ShowListedFiles() {
+  filecount->setText(QString::fromStdString(editor::ListedFilesText(pli->count())));
+}
+
+void TSonivert::FitIntoScreen() {
+  const QRect available = screen()->availableGeometry();
+  const QRect frame = frameGeometry();
+  // What the frame adds around the window, as far as the platform tells it yet.
+  const QSize border = frame.size() - size();
+  const QSize fitting = frame.size().boundedTo(available.size());
+  const QPoint place(
+      std::clamp(frame.left(), available.left(), available.left() + available.width() - fitting.width()),
+      std::clamp(frame.top(), available.top(), available.top() + available.height() - fitting.height()));
+  if (fitting != frame.size()) resize(fitting - border);
+  if (place != frame.topLeft()) move(place);
+}
+
+void TSonivert::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (fitted_) return;
+  fitted_ = true;
+  FitIntoScreen();
+}
+
+void TSonivert::FollowClientSize() {
+  const QSize grown = (client_->size() - QSize(kClientWidth, kClientHeight)).expandedTo(QSize(0, 0));
+  pli->setGeometry(kListBounds.adjusted(0, 0, grown.width(), grown.height()));
+  const QPoint down(0, grown.height());
+  Label21->move(kFullNameLabelAt + down);
+  fulname->move(kFullNameBounds.topLeft() + down);
+  GroupBox2->move(kGroupOperationsBounds.topLeft() + down);
 }
 
 void TSonivert::SetCompanionWindows(QWidget* about, QWidget* help) {
@@ -374,6 +462,7 @@ void TSonivert::FormCreate() {
 }
 
 void TSonivert::FormClose() {
+  SetCurrentFile({});
   loaded_.reset();
   formats_.reset();
   MPEGAnalyser.reset();
@@ -381,6 +470,12 @@ void TSonivert::FormClose() {
 }
 
 void TSonivert::closeEvent(QCloseEvent* event) {
+  bool leave = false;
+  if (!groupRunning_) ui::RunGuarded(dialogs_, [this, &leave] { leave = LeaveCurrentFile(); });
+  if (!leave) {
+    event->ignore();
+    return;
+  }
   FormClose();
   event->accept();
 }
@@ -394,6 +489,7 @@ void TSonivert::Button1Click() {
   // A cancelled dialog changes nothing: the fields still belong to CurrentFile.
   if (chosen.empty()) return;
   ui::RememberFolder(kLoadFolderKey, chosen.front());
+  if (!LeaveCurrentFile()) return;
   clearinfo();
   cgenre1->clear();
   LoadFile(chosen.front());
@@ -409,9 +505,18 @@ void TSonivert::clearinfo() {
 }
 
 void TSonivert::LoadFile(const std::string& FileName) {
-  CurrentFile.clear();
-  // A file that cannot be opened raises the file-open error here; the guard shows it.
-  loaded_ = formats_->Load(FileName);
+  SetCurrentFile({});
+  fulname->setText(ui::FileNameToScreen(FileName));
+  try {
+    // A file that cannot be opened raises the file-open error here; the guard shows it.
+    loaded_ = formats_->Load(FileName);
+  } catch (const platform::FileOpenError& error) {
+    // Only the undo of an interrupted save refuses a file that can be read.
+    if (error.Reason() != platform::FailureReason::ReadOnly) throw;
+    dialogs_.Information(
+        QString::fromStdString(editor::NotRecoveredReadOnlyText(ui::FileNameAsShown(FileName))));
+    return;
+  }
   switch (loaded_->Kind()) {
     case editor::FileKind::Mp3:
       SetMP3Mode();
@@ -429,27 +534,90 @@ void TSonivert::LoadFile(const std::string& FileName) {
           QString::fromStdString(editor::NotRecognisedText(ui::FileNameAsShown(FileName))));
       return;
   }
+  SetCurrentFile(FileName);
+  RecordShownTexts(Column::Left);
+  RecordShownTexts(Column::Id3v1);
+}
+
+namespace {
+
+// A file's name without its folder, as the screen shows it (UTF-8).
+std::string ShownName(const std::string& fileName) {
+  return ui::FileNameAsShown(platform::ExtractFileName(fileName));
+}
+
+}  // namespace
+
+void TSonivert::SetCurrentFile(const std::string& FileName) {
   CurrentFile = FileName;
+  setWindowTitle(FileName.empty() ? kTitle : QString::fromStdString(ShownName(FileName)) + " — " + kTitle);
+}
+
+void TSonivert::RecordShownTexts(Column column) {
+  if (column == Column::Left) {
+    for (size_t i = 0; i < fieldRows_.size(); ++i) savedLeft_[i] = fieldRows_[i].control->ScreenText();
+    return;
+  }
+  savedId3v1_.clear();
+  for (const Id3v1Row& row : id3v1Rows_) savedId3v1_.push_back(row.control->ScreenText());
+}
+
+bool TSonivert::EditedSinceSaved(Column column) const {
+  if (column == Column::Left) {
+    for (size_t i = 0; i < fieldRows_.size(); ++i) {
+      // Hidden in the Ogg mode, and no part of an Ogg file.
+      if (mode_ == editor::FileKind::Ogg && editor::Mp3Only(fieldRows_[i].field)) continue;
+      if (fieldRows_[i].control->ScreenText() != savedLeft_[i]) return true;
+    }
+    return false;
+  }
+  if (mode_ != editor::FileKind::Mp3) return false;
+  for (size_t i = 0; i < id3v1Rows_.size(); ++i)
+    if (id3v1Rows_[i].control->ScreenText() != savedId3v1_[i]) return true;
+  return false;
+}
+
+bool TSonivert::LeaveCurrentFile() {
+  if (CurrentFile.empty()) return true;
+  const bool left = EditedSinceSaved(Column::Left);
+  const bool id3v1 = EditedSinceSaved(Column::Id3v1);
+  if (!left && !id3v1) return true;
+  switch (dialogs_.AskToSave(QString::fromStdString(editor::UnsavedEditsQuestion(ShownName(CurrentFile))))) {
+    case ui::SaveAnswer::Cancel: return false;
+    case ui::SaveAnswer::Discard: return true;
+    case ui::SaveAnswer::Save: break;
+  }
+  // The saves of the columns that changed, as their buttons run them; one that fails
+  // has said why, and the window stays with the file.
+  if (mode_ == editor::FileKind::Ogg) return SaveOggTag();
+  return (!left || SaveTagV2()) && (!id3v1 || SaveTagV1());
+}
+
+void TSonivert::ShowSaved(editor::TagKind kind) {
+  StatusBar1->showMessage(QString::fromStdString(editor::SavedText(kind, ShownName(CurrentFile))),
+                          static_cast<int>(kSavedMessageTime.count()));
 }
 
 void TSonivert::Button6Click() {
   const std::vector<std::string> chosen = pli->ChooseFiles();
   // A cancelled dialog changes nothing.
   if (chosen.empty()) return;
+  // Entry 0 is loaded afterwards, also when the list held entries before.
+  if (!LeaveCurrentFile()) return;
   clearinfo();
-  AppendPaths(chosen);
-  // Entry 0 is loaded, also when the list held entries before.
+  AppendPaths(editor::GatherFiles(chosen));
   if (pli->count() > 0) pli->SelectFirst();
 }
 
 void TSonivert::AddPaths(const std::vector<std::string>& names) {
   const bool wasEmpty = pli->count() == 0;
-  AppendPaths(names);
+  const editor::GatheredFiles gathered = editor::GatherFiles(names);
+  if (wasEmpty && !gathered.files.empty() && !LeaveCurrentFile()) return;
+  AppendPaths(gathered);
   if (wasEmpty && pli->count() > 0) pli->SelectFirst();
 }
 
-void TSonivert::AppendPaths(const std::vector<std::string>& names) {
-  const editor::GatheredFiles gathered = editor::GatherFiles(names);
+void TSonivert::AppendPaths(const editor::GatheredFiles& gathered) {
   pli->Append(gathered.files);
   if (gathered.refused.empty()) return;
   ShowReport(editor::NotAddedReport(gathered.refused, ui::FileNameAsShown));
@@ -487,6 +655,7 @@ void TSonivert::dropEvent(QDropEvent* event) {
 }
 
 bool TSonivert::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == client_ && event->type() == QEvent::Resize) FollowClientSize();
   if (IsDragEvent(*event)) {
     auto* drag = static_cast<QDropEvent*>(event);
     if (!DraggedFiles(drag->mimeData()).empty()) {
@@ -502,12 +671,13 @@ bool TSonivert::eventFilter(QObject* watched, QEvent* event) {
 
 void TSonivert::Button7Click() {
   pli->ClearList();
-  CurrentFile.clear();
+  SetCurrentFile({});
 }
 
 void TSonivert::pliDblClick() {
   // A double click with no entry selected picks nothing.
   if (pli->ItemIndex() < 0) return;
+  if (!LeaveCurrentFile()) return;
   pli->SelectCurrent();
 }
 
@@ -515,8 +685,22 @@ void TSonivert::pliKeyPress(QChar Key) {
   if (Key == u'd') pli->DeleteSelected();
 }
 
+bool TSonivert::pliKeyDown(int Key) {
+  switch (Key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      pliDblClick();
+      return true;
+    case Qt::Key_Delete:
+      pli->DeleteSelected();
+      return true;
+    default:
+      return false;
+  }
+}
+
 void TSonivert::plinewitem(TPlaylistZelvora& Sender) {
-  fulname->setText(ui::FileNameToScreen(Sender.SelectedPath));
+  // LoadFile shows the path in fulname.
   clearinfo();
   LoadFile(Sender.SelectedPath);
 }
@@ -530,6 +714,9 @@ std::array<QWidget*, 26> TSonivert::MP3OnlyControls() const {
 
 void TSonivert::ShowMP3OnlyControls(bool Visible) {
   for (QWidget* control : MP3OnlyControls()) control->setVisible(Visible);
+  // Button9 lies beneath Button4: while that covers it, neither Tab nor a key reaches
+  // it.
+  Button9->setFocusPolicy(Visible ? Qt::NoFocus : Qt::StrongFocus);
 }
 
 void TSonivert::SetMP3Mode() {

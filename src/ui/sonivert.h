@@ -1,11 +1,12 @@
 #pragma once
 
 // The main window of the editor: the tag grid, the stream-facts box, the file-list
-// area, the command buttons and the menu; the loading and showing of one file, the
-// file list's handlers, the files brought from outside (the command line, a drop) and
-// the keyboard's Ctrl+O and Ctrl+S (sonivert.cpp), the single-file tag commands
-// (tag_commands.cpp), and the group operations behind "run group"
-// (group_operations.cpp).
+// area, the command buttons, the menu and the status line; the loading and showing of
+// one file with the question about its unsaved edits before the window leaves it, the
+// file list's handlers, the files brought from outside (the command line, a drop), the
+// keyboard's Ctrl+O, Ctrl+S and Ctrl+Q, and the window's growth and its place on the
+// screen (sonivert.cpp), the single-file tag commands (tag_commands.cpp), and the group
+// operations behind "run group" (group_operations.cpp).
 
 #include <QMainWindow>
 #include <array>
@@ -16,6 +17,7 @@
 
 #include "editor/edited_file.h"
 #include "editor/file_kind.h"
+#include "editor/gather_files.h"
 #include "editor/report.h"
 #include "editor/tag_fields.h"
 #include "platform/failure.h"
@@ -25,6 +27,8 @@
 #include "ui/toolkit.h"
 
 class QAction;
+class QScrollArea;
+class QStatusBar;
 
 namespace sonivert {
 
@@ -33,7 +37,8 @@ class TOggVorbis;
 
 class TSonivert : public QMainWindow {
  public:
-  // The client area below the menu bar.
+  // The client area between the menu bar and the status line, at the window's default
+  // size; the window can be made larger, and the client area grows with it.
   static constexpr int kClientWidth = 690;
   static constexpr int kClientHeight = 435;
 
@@ -54,6 +59,13 @@ class TSonivert : public QMainWindow {
   void Button5Click();
   void clearinfo();
   void LoadFile(const std::string& FileName);
+  // Makes `FileName` the current file (none when empty), named in the caption.
+  void SetCurrentFile(const std::string& FileName);
+  // Asks, before the window leaves the current file for another or closes, what becomes
+  // of the fields edited since the file was loaded or saved last: saved, discarded, or
+  // the leaving cancelled. True when the window may go on: nothing was edited, the
+  // edits were discarded, or every save they needed worked.
+  bool LeaveCurrentFile();
   void SetMP3Mode();
   void SetOggMode();
   void ShowMP3OnlyControls(bool Visible);
@@ -73,6 +85,9 @@ class TSonivert : public QMainWindow {
   void Button7Click();
   void pliDblClick();
   void pliKeyPress(QChar Key);
+  // A key pressed in the list: Enter loads the selected entry as a double click does,
+  // Delete removes it as "d" does. True when the key was taken.
+  bool pliKeyDown(int Key);
   void plinewitem(TPlaylistZelvora& Sender);
 
   // Single-file tag commands.
@@ -89,6 +104,9 @@ class TSonivert : public QMainWindow {
   void callClick();
   void WriteGroupTags();
   void RenameGroup();
+
+  // How long the status line shows what a save did.
+  static constexpr std::chrono::milliseconds kSavedMessageTime{5000};
 
   // How long a group operation runs before its progress window shows.
   void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
@@ -199,6 +217,11 @@ class TSonivert : public QMainWindow {
   // The open-file dialog of "load".
   ui::OpenDialogOptions op;
 
+  // The status line: what a save did, for a few seconds, and at its right end the
+  // number of list entries.
+  QStatusBar* StatusBar1;
+  QLabel* filecount;
+
   // The main menu: two items on the menu bar.
   QMenuBar* MainMenu1;
   QAction* Abour1;
@@ -207,7 +230,13 @@ class TSonivert : public QMainWindow {
   // The controls that only MP3 files use, in the order the mode switch sets them.
   std::array<QWidget*, 26> MP3OnlyControls() const;
 
+  // The widget that holds the controls at their places; a scroll area shows it where
+  // the window is smaller than its default size.
+  QWidget* ClientArea() const { return client_; }
+
  protected:
+  // Asks about unsaved edits first (LeaveCurrentFile); the window stays open on a
+  // cancel, a save that failed, and while a group operation runs.
   void closeEvent(QCloseEvent* event) override;
   // Files dropped from a file manager (local file names only) go into the list, also
   // when they are dropped on an edit field, which never takes them as text. Refused
@@ -215,7 +244,10 @@ class TSonivert : public QMainWindow {
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dragMoveEvent(QDragMoveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
+  // Also follows the client area's size.
   bool eventFilter(QObject* watched, QEvent* event) override;
+  // The first show fits the window into its screen, where its frame is known.
+  void showEvent(QShowEvent* event) override;
 
  private:
   void CreateTagGrid(QWidget* client);
@@ -224,10 +256,19 @@ class TSonivert : public QMainWindow {
   void CreateCommandButtons(QWidget* client);
   void CreateMenu();
   void CreateShortcuts();
+  void CreateStatusLine();
+  // At start: the window is moved, and only where that is not enough made smaller, so
+  // that it lies within the screen's available area.
+  void FitIntoScreen();
+  // The file list takes what the client area has grown by, to the right and
+  // downwards; "ful name", its label and the group-operations box keep their distance
+  // to the bottom edge.
+  void FollowClientSize();
+  void ShowListedFiles();
   // Takes a drag of files from outside, or refuses it.
   void AcceptFileDrag(QDragMoveEvent* event) const;
-  // Adds the files that `names` stand for to the list, and tells what was not added.
-  void AppendPaths(const std::vector<std::string>& names);
+  // Adds `gathered` files to the list, and tells what was not added.
+  void AppendPaths(const editor::GatheredFiles& gathered);
   // Shows a closing report, its list of files under "Show Details...".
   void ShowReport(const editor::BoxText& box);
   // Tells the user that a save into `fileName` gave false, and why.
@@ -240,19 +281,32 @@ class TSonivert : public QMainWindow {
   editor::FieldTexts FieldTextsOnScreen() const;
   editor::FieldTexts TickedFieldTexts() const;
   editor::FieldTexts Id3v1TextsOnScreen() const;
-  // Sets `fields` on `tag` and saves it into CurrentFile; a refused save is told. True
-  // when the save worked.
+  // Sets `fields` on `tag` and saves it into CurrentFile; a refused save is told in a
+  // box, one that worked in the status line. True when it worked.
   bool SaveTag(editor::EditedTag& tag, const editor::FieldTexts& fields);
+  // The saves of "save tag v1", "save tag v2" and "saveOGGtag"; true when they worked.
+  bool SaveTagV1();
+  bool SaveTagV2();
+  bool SaveOggTag();
+  // Tells in the status line that a tag of that kind was saved into CurrentFile.
+  void ShowSaved(editor::TagKind kind);
+  // The window's columns, and whether the fields of one show something else than they
+  // did when the current file was loaded or saved last: in the MP3 mode the whole left
+  // column and the ID3v1 column, in the Ogg mode the comments.
+  enum class Column { Left, Id3v1 };
+  void RecordShownTexts(Column column);
+  bool EditedSinceSaved(Column column) const;
   // Shows the facts of the stream in the value labels of the stream-facts box.
   void ShowStreamFacts(const editor::EditedFile& file);
   // Fills the controls of `rows` from the fields of `tag`.
   template <typename Rows>
   void ShowTag(const Rows& rows, const editor::EditedTag& tag);
 
-  // A row of the left column: a field, the control that shows it and its group check
-  // box.
+  // A row of the left column: a field, its caption label, the control that shows it and
+  // its group check box.
   struct FieldRow {
     Field field;
+    ui::Label* label;
     ui::TagTextControl* control;
     QCheckBox* box;
   };
@@ -263,6 +317,13 @@ class TSonivert : public QMainWindow {
     ui::TagTextControl* control;
   };
   std::vector<Id3v1Row> id3v1Rows_;
+  // What the controls of each column showed after the current file was loaded or
+  // saved last, by row; as the screen shows it, whatever its text becomes in a tag.
+  std::array<QString, kFieldCount> savedLeft_;
+  std::vector<QString> savedId3v1_;
+
+  QWidget* client_;
+  QScrollArea* scroller_;
 
   // The editor's format objects, over MPEGAnalyser and OggReader, from FormCreate to
   // FormClose; and the file loaded last, for its kind.
@@ -278,6 +339,8 @@ class TSonivert : public QMainWindow {
   std::chrono::milliseconds progressDelay_;
   // A group operation runs; its progress window may let events through.
   bool groupRunning_ = false;
+  // The window was fitted into its screen once shown.
+  bool fitted_ = false;
 };
 
 }  // namespace sonivert

@@ -2,7 +2,9 @@
 // "saveOGGtag" (also by Ctrl+S) and "copy v1 to v2", and the genre choice of the ID3v1
 // column. Each command copies the fields into the format object that the last load
 // used and saves it into CurrentFile; a save that the format class refuses is told in
-// a box with the file's name and the reason, a save that succeeds says nothing.
+// a box with the file's name and the reason, a save that succeeds in the status line,
+// and what its column shows becomes what the question about unsaved edits compares
+// with.
 
 #include <string_view>
 
@@ -14,23 +16,33 @@
 
 namespace sonivert {
 
-void TSonivert::Button2Click() {
-  if (CurrentFile.empty()) return;
+void TSonivert::Button2Click() { SaveTagV1(); }
+
+void TSonivert::Button3Click() { SaveTagV2(); }
+
+void TSonivert::Button9Click() { SaveOggTag(); }
+
+bool TSonivert::SaveTagV1() {
+  if (CurrentFile.empty()) return false;
   // The genre goes by the name shown: entry k of cgenre1 is the name of genre k, and
   // a chosen entry shows its name.
   const editor::FieldTexts texts = Id3v1TextsOnScreen();
-  if (!SaveTag(formats_->Id3v1(), texts)) return;
+  if (!SaveTag(formats_->Id3v1(), texts)) return false;
+  RecordShownTexts(Column::Id3v1);
   // The tag holds a character that its code page lacks as '?': the user is told which.
   const std::vector<editor::Misfit> misfits = editor::Id3v1Misfits(texts);
   if (!misfits.empty()) dialogs_.Information(QString::fromStdString(editor::Id3v1MisfitText(misfits)));
+  return true;
 }
 
-void TSonivert::Button3Click() {
-  if (CurrentFile.empty()) return;
-  SaveTag(formats_->Id3v2(), FieldTextsOnScreen());
+bool TSonivert::SaveTagV2() {
+  if (CurrentFile.empty()) return false;
+  if (!SaveTag(formats_->Id3v2(), FieldTextsOnScreen())) return false;
+  RecordShownTexts(Column::Left);
+  return true;
 }
 
-void TSonivert::Button9Click() {
+bool TSonivert::SaveOggTag() {
   editor::EditedTag& comments = formats_->OggComments();
   editor::FieldTexts fields = FieldTextsOnScreen();
   fields[Field::Track].reset();
@@ -40,15 +52,20 @@ void TSonivert::Button9Click() {
   editor::FieldTexts track;
   track[Field::Track] = editor::OggSaveTrackText(track2->TagText().Utf8());
   // Also with no file loaded: the writer's open then fails with the file-open error.
-  SaveTag(comments, track);
+  if (!SaveTag(comments, track)) return false;
+  RecordShownTexts(Column::Left);
+  return true;
 }
 
 bool TSonivert::SaveTag(editor::EditedTag& tag, const editor::FieldTexts& fields) {
   tag.SetFields(fields);
   const editor::WriteOutcome outcome = tag.Save(CurrentFile);
-  if (outcome.result == editor::WriteResult::Written) return true;
-  ReportRefusedSave(CurrentFile, outcome.failure, outcome.kind);
-  return false;
+  if (outcome.result != editor::WriteResult::Written) {
+    ReportRefusedSave(CurrentFile, outcome.failure, outcome.kind);
+    return false;
+  }
+  ShowSaved(tag.Kind());
+  return true;
 }
 
 void TSonivert::SaveShownTags() {

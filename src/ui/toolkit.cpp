@@ -1,5 +1,6 @@
 #include "ui/toolkit.h"
 
+#include <QAction>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
@@ -285,6 +286,13 @@ QLabel* MakeImage(QWidget* parent, const char* name, int left, int top, const QS
   image->setPixmap(picture);
   Place(image, name, QRect(QPoint(left, top), picture.size()));
   return image;
+}
+
+void CloseOnEscape(QWidget* window) {
+  auto* close = new QAction(window);
+  close->setShortcut(QKeySequence(Qt::Key_Escape));
+  window->addAction(close);
+  QObject::connect(close, &QAction::triggered, window, &QWidget::close);
 }
 
 }  // namespace sonivert::ui

@@ -169,4 +169,7 @@ QPlainTextEdit* MakeFlatMemo(QWidget* parent, const char* name, const QRect& bou
 // A picture control sized to its picture.
 QLabel* MakeImage(QWidget* parent, const char* name, int left, int top, const QString& resource);
 
+// Escape closes `window`, as it closes a dialog box.
+void CloseOnEscape(QWidget* window);
+
 }  // namespace sonivert::ui

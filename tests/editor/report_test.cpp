@@ -1,6 +1,8 @@
 // What the editor tells the user: the text of each failure reason, the closing boxes of
-// the group operations with their counts and the files not done, and the boxes of a
-// refused save, of a file not recognised and of names not added to the list.
+// the group operations with their counts and the files not done, what a group operation
+// will do, the boxes of a refused save, of a file not recognised, of one an interrupted
+// save left read-only and of names not added to the list, the status line, and the
+// question about unsaved edits.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,8 @@ TEST(ReasonTextTest, EachReasonReadsAsTheUserIsTold) {
       {FailureReason::NotRecognised, FileKind::Ogg, "файл не распознан как Ogg Vorbis"},
       {FailureReason::NotRecognised, FileKind::None, "файл не распознан как MP3 или Ogg Vorbis"},
       {FailureReason::Missing, FileKind::None, "файл не найден"},
+      {FailureReason::ReadOnly, FileKind::Mp3, "файл только для чтения"},
+      {FailureReason::ReadOnly, FileKind::None, "файл только для чтения"},
       {FailureReason::NotWritable, FileKind::Mp3, "файл защищён от записи или заблокирован"},
       {FailureReason::FolderNotWritable, FileKind::Ogg, "в папку файла нельзя записать"},
       {FailureReason::TooLarge, FileKind::Mp3, "файл или тег слишком велик"},
@@ -161,6 +165,25 @@ TEST(SingleFileBoxTest, ARefusedSaveAFileNotRecognisedAndNamesNotAdded) {
             "</dev/null>: не файл и не папка");
   EXPECT_EQ(notAdded.details,
             "</m/gone>: нет такого файла или папки\n</dev/null>: не файл и не папка");
+}
+
+TEST(GroupReportTest, TheConfirmationSaysOverHowManyFilesWithWhichFieldsOrMask) {
+  EXPECT_EQ(editor::GroupWriteSummary(3, {"Title", "Orig Atrtist", "Track"}),
+            "Файлов: 3; поля: Title, Orig Atrtist, Track");
+  EXPECT_EQ(editor::GroupWriteSummary(20000, {"genre"}), "Файлов: 20000; поля: genre");
+  EXPECT_EQ(editor::GroupRenameSummary(1, "TAaY"), "Файлов: 1; маска: TAaY");
+}
+
+TEST(SingleFileBoxTest, TheStatusLineAndTheQuestionNameTheFile) {
+  EXPECT_EQ(editor::SavedText(editor::TagKind::Id3v2, "a.mp3"), "ID3v2 записан: a.mp3");
+  EXPECT_EQ(editor::SavedText(editor::TagKind::Id3v1, "a.mp3"), "ID3v1 записан: a.mp3");
+  EXPECT_EQ(editor::SavedText(editor::TagKind::VorbisComments, "b.ogg"), "Теги Ogg записаны: b.ogg");
+  EXPECT_EQ(editor::ListedFilesText(0), "Файлов в списке: 0");
+  EXPECT_EQ(editor::ListedFilesText(20000), "Файлов в списке: 20000");
+  EXPECT_EQ(editor::UnsavedEditsQuestion("Кукушка.mp3"), "Изменения в Кукушка.mp3 не сохранены. Сохранить?");
+  EXPECT_EQ(editor::NotRecoveredReadOnlyText("/m/a.mp3"),
+            "Файл не загружен: прерванное сохранение не отменено, потому что файл только для чтения. "
+            "Файл остаётся таким, каким его оставило прерванное сохранение:\n/m/a.mp3");
 }
 
 }  // namespace

@@ -337,20 +337,31 @@ TEST_F(OggSaveTest, KeepsALeadingId3v2Tag) {
   EXPECT_EQ(ReadStreamComments(after, layout.leading.size()).entries, Entries({"TITLE=T"}));
 }
 
-TEST_F(OggSaveTest, PermissionsAreKeptWithOwnerWriteAdded) {
-  const struct {
-    mode_t before;
-    mode_t after;
-  } cases[] = {{0444, 0644}, {0640, 0640}, {0604, 0604}, {0400, 0600}};
-  for (const auto& c : cases) {
+// The rewritten file has the permission bits the file had; a read-only file is not
+// written at all, whoever saves it.
+TEST_F(OggSaveTest, PermissionsAreKeptAndAReadOnlyFileIsLeftAlone) {
+  for (const mode_t mode : {0640, 0604, 0664, 0600}) {
     WriteFileBytes(name_, VorbisFile({}));
-    ASSERT_EQ(chmod(name_.c_str(), c.before), 0);
+    ASSERT_EQ(chmod(name_.c_str(), mode), 0);
     TOggVorbis ogg;
     ASSERT_TRUE(ogg.Load(name_));
     ogg.Title = "T";
     EXPECT_TRUE(ogg.Save(name_));
-    EXPECT_EQ(platform::FileMode(name_), static_cast<unsigned>(c.after)) << std::oct << c.before;
+    EXPECT_EQ(platform::FileMode(name_), static_cast<unsigned>(mode)) << std::oct << mode;
     EXPECT_EQ(ReadStreamComments(ReadFileBytes(name_)).entries, Entries({"TITLE=T"}));
+  }
+  for (const mode_t mode : {0444, 0400, 0464}) {
+    const std::string before = VorbisFile({});
+    WriteFileBytes(name_, before);
+    ASSERT_EQ(chmod(name_.c_str(), mode), 0);
+    TOggVorbis ogg;
+    ASSERT_TRUE(ogg.Load(name_));
+    ogg.Title = "T";
+    EXPECT_FALSE(ogg.Save(name_));
+    EXPECT_EQ(ogg.LastFailure().reason, platform::FailureReason::ReadOnly) << std::oct << mode;
+    EXPECT_EQ(ReadFileBytes(name_), before);
+    EXPECT_EQ(platform::FileMode(name_), static_cast<unsigned>(mode)) << std::oct << mode;
+    EXPECT_FALSE(test::FileExists(name_ + "~"));
   }
 }
 

@@ -85,15 +85,77 @@ TEST(FileTest, CopiesRuns) {
   EXPECT_THROW(CopyBytes(in, out, 2), FileError);
 }
 
-TEST(FileTest, ClearAttributesGivesOwnerWrite) {
+// The permission bits are the user's protection of a file: whoever runs the editor, the
+// system's administrator too, a file whose owner write bit is off is not changed, and
+// its bits stay as they are.
+TEST(FileTest, CheckWritableRefusesAReadOnlyFileWhoeverRunsIt) {
   TempDir dir;
-  const std::string name = dir.File("ro");
+  const std::string name = dir.File("song.mp3");
   WriteFileBytes(name, "x");
-  chmod(name.c_str(), 0444);
-  ClearAttributes(name);
-  EXPECT_EQ(FileMode(name), 0644u);
-  EXPECT_THROW(ClearAttributes(dir.File("missing")), FileError);
-  EXPECT_THROW(ClearAttributes(dir.Path()), FileError);
+  const auto reasonOf = [&] {
+    try {
+      CheckWritable(name);
+    } catch (const FileError& error) {
+      return error.Reason();
+    }
+    return FailureReason::None;
+  };
+  const struct {
+    unsigned mode;
+    FailureReason reason;
+  } cases[] = {
+      {0444, FailureReason::ReadOnly},
+      {0400, FailureReason::ReadOnly},
+      {0464, FailureReason::ReadOnly},  // others may write it, its owner may not
+      {0000, FailureReason::ReadOnly},
+      {0644, FailureReason::None},
+      {0600, FailureReason::None},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(chmod(name.c_str(), c.mode), 0);
+    EXPECT_EQ(reasonOf(), c.reason) << std::oct << c.mode;
+    EXPECT_EQ(FileMode(name), c.mode) << std::oct << c.mode;
+  }
+  const FileStatus status = CheckWritable(name);
+  EXPECT_EQ(status.mode, 0600u);
+  EXPECT_EQ(status.owner, geteuid());
+  EXPECT_EQ(status.group, getegid());
+
+  // An opening for writing asks first; an opening for reading does not.
+  ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  EXPECT_THROW(File::Open(name, Access::ReadWrite), FileError);
+  EXPECT_NO_THROW(File::Open(name, Access::ReadOnly));
+  EXPECT_EQ(ReadFileBytes(name), "x");
+  EXPECT_EQ(FileMode(name), 0444u);
+  EXPECT_THROW(CheckWritable(dir.File("missing")), FileError);
+  EXPECT_THROW(CheckWritable(dir.Path()), FileError);
+}
+
+// A file of another user that its owner may write, but this user may not.
+TEST(FileTest, CheckWritableRefusesAFileTheUserMayNotWrite) {
+  if (geteuid() != 0) GTEST_SKIP() << "making a file of another user needs root";
+  TempDir dir;
+  const std::string name = dir.File("theirs.mp3");
+  WriteFileBytes(name, "x");
+  ASSERT_EQ(chmod(name.c_str(), 0644), 0);
+  ASSERT_EQ(chmod(dir.Path().c_str(), 0777), 0);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (setgid(kNobody) != 0 || setuid(kNobody) != 0) _exit(2);
+    try {
+      CheckWritable(name);
+    } catch (const FileError& error) {
+      _exit(error.Reason() == FailureReason::ReadOnly ? 0 : 1);
+    }
+    _exit(1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(FileTest, RenameNeverReplaces) {
@@ -224,20 +286,49 @@ TEST(FileTest, FlushFolder) {
   }
 }
 
-TEST(ReplacementFileTest, CommitReplacesAtomicallyAndKeepsPermissions) {
+// The new file takes the old one's permission bits, owner and group: a save changes
+// none of them. (As another user than the administrator, the owner and group are the
+// user's own anyway.)
+TEST(ReplacementFileTest, CommitReplacesAtomicallyAndKeepsModeOwnerAndGroup) {
   TempDir dir;
   const std::string name = dir.File("song.mp3");
-  WriteFileBytes(name, "old");
-  chmod(name.c_str(), 0440);
-  {
-    ReplacementFile replacement(name);
-    replacement.Output().Write("new", 3);
-    EXPECT_TRUE(test::FileExists(name + "~"));
-    replacement.Commit();
+  for (const unsigned mode : {0640u, 0600u, 0664u, 02750u}) {
+    WriteFileBytes(name, "old");
+    if (geteuid() == 0) ASSERT_EQ(chown(name.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(name.c_str(), mode), 0);
+    const FileStatus before = *LookUp(name);
+    {
+      ReplacementFile replacement(name);
+      replacement.Output().Write("new", 3);
+      EXPECT_TRUE(test::FileExists(name + "~"));
+      replacement.Commit();
+    }
+    const FileStatus after = *LookUp(name);
+    EXPECT_EQ(ReadFileBytes(name), "new");
+    EXPECT_NE(after.inode, before.inode);
+    EXPECT_EQ(after.mode, mode) << std::oct << mode;
+    EXPECT_EQ(after.owner, before.owner);
+    EXPECT_EQ(after.group, before.group);
+    EXPECT_FALSE(test::FileExists(name + "~"));
   }
-  EXPECT_EQ(ReadFileBytes(name), "new");
-  EXPECT_EQ(FileMode(name), 0640u);
+}
+
+// A read-only file is refused before anything is made beside it, although its folder
+// would take the new file.
+TEST(ReplacementFileTest, AReadOnlyTargetIsRefusedBeforeAnythingIsMade) {
+  TempDir dir;
+  const std::string name = dir.File("song.ogg");
+  WriteFileBytes(name, "old");
+  ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  try {
+    ReplacementFile replacement(name);
+    ADD_FAILURE() << "a read-only file was taken";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.Reason(), FailureReason::ReadOnly);
+  }
   EXPECT_FALSE(test::FileExists(name + "~"));
+  EXPECT_EQ(ReadFileBytes(name), "old");
+  EXPECT_EQ(FileMode(name), 0444u);
 }
 
 TEST(ReplacementFileTest, WithoutCommitTheOriginalStaysAndNoTemporaryFileRemains) {
@@ -257,7 +348,7 @@ TEST(FaultInjectionTest, TheChosenOperationFails) {
   TempDir dir;
   const std::string name = dir.File("a");
   WriteFileBytes(name, "0123456789");
-  fault_injection::FailOperation(3);  // open, read, then the write fails
+  fault_injection::FailOperation(4);  // the look at its permissions, open, read, then the write fails
   File file = File::Open(name, Access::ReadWrite);
   char buffer[4];
   file.ReadExact(buffer, 4);
@@ -305,7 +396,7 @@ TEST(FaultInjectionTest, OperationsAreRecordedWithTheirNames) {
 TEST(FaultInjectionTest, ACrashEndsTheProcessBeforeTheChosenOperation) {
   TempDir dir;
   const std::string name = dir.File("a");
-  for (const int64_t k : {3, 4, 0}) {
+  for (const int64_t k : {4, 5, 0}) {
     WriteFileBytes(name, "0000");
     std::fflush(nullptr);
     const pid_t child = fork();
@@ -313,16 +404,16 @@ TEST(FaultInjectionTest, ACrashEndsTheProcessBeforeTheChosenOperation) {
     if (child == 0) {
       fault_injection::SplitWrites(true);
       fault_injection::CrashAtOperation(k);
-      File file = File::Open(name, Access::ReadWrite);  // 1
-      file.Write("ab", 2);                              // 2, 3
-      file.Write("cd", 2);                              // 4, 5
+      File file = File::Open(name, Access::ReadWrite);  // 1 (its permissions), 2
+      file.Write("ab", 2);                              // 3, 4
+      file.Write("cd", 2);                              // 5, 6
       _exit(0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), k == 0 ? 0 : fault_injection::kCrashExitStatus) << k;
-    EXPECT_EQ(ReadFileBytes(name), k == 3 ? "a000" : k == 4 ? "ab00" : "abcd") << k;
+    EXPECT_EQ(ReadFileBytes(name), k == 4 ? "a000" : k == 5 ? "ab00" : "abcd") << k;
   }
 }
 
@@ -371,7 +462,7 @@ TEST(FileErrorReasonTest, FailedOperationsCarryTheirReason) {
   EXPECT_EQ(missing.reason, FailureReason::Missing);
   EXPECT_NE(missing.detail.find(dir.File("gone")), std::string::npos);
   EXPECT_EQ(reasonOf([&] { RenameNoReplace(name, dir.File("b")); }).reason, FailureReason::NameTaken);
-  EXPECT_EQ(reasonOf([&] { ClearAttributes(dir.Path()); }).reason, FailureReason::Missing);
+  EXPECT_EQ(reasonOf([&] { CheckWritable(dir.Path()); }).reason, FailureReason::Missing);
 
   {
     const test::ImmutablePath lock(name);
@@ -385,17 +476,6 @@ TEST(FileErrorReasonTest, FailedOperationsCarryTheirReason) {
   ASSERT_TRUE(lock.Made());
   EXPECT_EQ(reasonOf([&] { File::Create(dir.File("new")); }).reason, FailureReason::FolderNotWritable);
   EXPECT_EQ(reasonOf([&] { RenameNoReplace(name, dir.File("c")); }).reason, FailureReason::FolderNotWritable);
-}
-
-TEST(FileErrorReasonTest, ClearingAttributesBeforeASaveGoesOnOrRefusesByItsRule) {
-  TempDir dir;
-  EXPECT_NO_THROW(ClearAttributesBeforeSave(dir.File("gone"), UnclearedAttributes::GoOn));
-  EXPECT_THROW(ClearAttributesBeforeSave(dir.File("gone"), UnclearedAttributes::Refuse), FileError);
-  const std::string name = dir.File("ro");
-  WriteFileBytes(name, "x");
-  chmod(name.c_str(), 0444);
-  ClearAttributesBeforeSave(name, UnclearedAttributes::Refuse);
-  EXPECT_EQ(FileMode(name), 0644u);
 }
 
 TEST(FileNameTest, SplitsFullNames) {

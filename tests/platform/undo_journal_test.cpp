@@ -130,7 +130,7 @@ TEST_F(UndoJournalTest, ASaveWritesOnlyTheChangedBytesAndLeavesNoJournal) {
   fault_injection::RecordOperations(true);
   WriteThroughJournal(file_, kOffset, newRange_);
   const std::vector<fault_injection::RecordedOperation> expected = {
-      {FileOperation::Open, file_}, {FileOperation::Read, file_}};
+      {FileOperation::Attributes, file_}, {FileOperation::Open, file_}, {FileOperation::Read, file_}};
   EXPECT_EQ(fault_injection::RecordedOperations(), expected);
   fault_injection::RecordOperations(false);
   EXPECT_EQ(ReadFileBytes(file_), new_);
@@ -312,14 +312,58 @@ TEST_F(UndoJournalTest, ARecoveryThatFailsKeepsTheJournal) {
   EXPECT_EQ(ReadFileBytes(file_), old_);
 }
 
-// A read-only file is written back as a save writes it: its attributes cleared.
-TEST_F(UndoJournalTest, TheRollbackClearsTheAttributesAsASaveDoes) {
+// A read-only file is not written back, whoever runs the recovery: its bytes and its
+// mode stay as the interrupted save left them, and so does the journal, for the
+// recovery after the user makes the file writable again. A load refuses the file rather
+// than read what the save left; a change of it is refused as read-only.
+TEST_F(UndoJournalTest, TheRollbackLeavesAReadOnlyFileAsItIs) {
   WriteFileBytes(file_, Torn());
   WriteFileBytes(journal_, Journal(Record()));
   ASSERT_EQ(chmod(file_.c_str(), 0444), 0);
+  EXPECT_EQ(Recover(), JournalFinding::ReadOnly);
+  EXPECT_EQ(ReasonOf([&] { Recover(JournalUse::Changing); }), FailureReason::ReadOnly);
+  try {
+    OpenForReading(file_);
+    ADD_FAILURE() << "a file that an interrupted save left was read";
+  } catch (const FileOpenError& error) {
+    EXPECT_EQ(error.Reason(), FailureReason::ReadOnly);
+  }
+  EXPECT_EQ(ReadFileBytes(file_), Torn());
+  EXPECT_EQ(FileMode(file_), 0444u);
+  EXPECT_TRUE(test::FileExists(journal_));
+
+  ASSERT_EQ(chmod(file_.c_str(), 0644), 0);
   EXPECT_EQ(Recover(), JournalFinding::RolledBack);
   EXPECT_EQ(ReadFileBytes(file_), old_);
   EXPECT_EQ(FileMode(file_), 0644u);
+}
+
+// The journal of a save that had completed, or one that is not the file's, goes
+// without a write of the file: a read-only file loses it as any other does.
+TEST_F(UndoJournalTest, AJournalThatNeedsNoWriteGoesAlsoBesideAReadOnlyFile) {
+  WriteFileBytes(file_, new_);
+  WriteFileBytes(journal_, Journal(Record()));
+  ASSERT_EQ(chmod(file_.c_str(), 0444), 0);
+  EXPECT_EQ(Recover(), JournalFinding::Completed);
+  EXPECT_FALSE(test::FileExists(journal_));
+  EXPECT_EQ(ReadFileBytes(file_), new_);
+  EXPECT_EQ(FileMode(file_), 0444u);
+}
+
+// A save writing in place through the journal never touches the permission bits, and
+// refuses a read-only file before its journal is made.
+TEST_F(UndoJournalTest, ASaveKeepsTheModeAndRefusesAReadOnlyFile) {
+  ASSERT_EQ(chmod(file_.c_str(), 0640), 0);
+  WriteThroughJournal(file_, kOffset, newRange_);
+  EXPECT_EQ(ReadFileBytes(file_), new_);
+  EXPECT_EQ(FileMode(file_), 0640u);
+
+  WriteFileBytes(file_, old_);
+  ASSERT_EQ(chmod(file_.c_str(), 0444), 0);
+  EXPECT_EQ(ReasonOf([&] { WriteThroughJournal(file_, kOffset, newRange_); }), FailureReason::ReadOnly);
+  EXPECT_EQ(ReadFileBytes(file_), old_);
+  EXPECT_EQ(FileMode(file_), 0444u);
+  EXPECT_FALSE(test::FileExists(journal_));
 }
 
 // What holds the journal's name when a save comes to give it to its own journal: a

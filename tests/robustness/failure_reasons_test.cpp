@@ -1,7 +1,9 @@
 // Why a Load, Save or Remove of each format class gave false, as LastFailure tells it:
-// for a missing file, a locked file, a folder that takes no new file where a save
-// rebuilds the file, files that are not what the class reads, files of 2 GiB or more,
+// for a missing file, a locked file, a read-only file, a folder that takes no new file
+// where a save rebuilds the file, files that are not what the class reads, files of 2 GiB or more,
 // and an Ogg comment header that cannot be rewritten in place.
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +225,59 @@ TEST_F(FailureReasonTest, LockedFile) {
       {kOggLoad, {T, FailureReason::None}},
       {kOggSave, {F, FailureReason::NotWritable}},
   }, locked(kOgg));
+}
+
+// A file the user made read-only: every save and removal refuses it, whoever runs them
+// (the system's administrator too), and leaves its bytes and its mode; loads read it.
+// Beside an interrupted save, nothing writes it back: every call refuses the file, a
+// load too, rather than take what the save left for the file; once it is writable
+// again, the next load undoes the save.
+TEST_F(FailureReasonTest, ReadOnlyFile) {
+  const auto readOnly = [](const std::string& bytes) {
+    return [bytes](const std::string& file) {
+      WriteFileBytes(file, bytes);
+      ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+    };
+  };
+  for (const auto& [name, bytes] : {std::pair{"in-place.mp3", kMp3InPlace}, std::pair{"journaled.mp3", kMp3Journaled},
+                                    std::pair{"rebuilt.mp3", kMp3Rebuilt}}) {
+    Expect(name, "", {
+        {kID3v1Save, {F, FailureReason::ReadOnly}},
+        {kID3v2Save, {F, FailureReason::ReadOnly}},
+        {kMpegLoad, {T, FailureReason::None}},
+    }, readOnly(bytes));
+    EXPECT_EQ(test::ReadFileBytes(dir_.File(name)), bytes) << name;
+    EXPECT_EQ(platform::FileMode(dir_.File(name)), 0444u) << name;
+    EXPECT_FALSE(test::FileExists(dir_.File(name) + "~")) << name;
+    EXPECT_FALSE(test::FileExists(test::JournalOf(dir_.File(name)))) << name;
+  }
+  Expect("in-place.mp3", "", {{kID3v1Remove, {F, FailureReason::ReadOnly}}}, readOnly(kMp3InPlace));
+  Expect("song.ogg", "", {
+      {kOggLoad, {T, FailureReason::None}},
+      {kOggSave, {F, FailureReason::ReadOnly}},
+  }, readOnly(kOgg));
+  EXPECT_EQ(test::ReadFileBytes(dir_.File("song.ogg")), kOgg);
+  EXPECT_FALSE(test::FileExists(dir_.File("song.ogg~")));
+
+  const std::string file = dir_.File("interrupted.mp3");
+  TID3v2 interrupting;
+  interrupting.SetTitle("New");
+  const test::InterruptedSave interrupted =
+      test::InterruptInTheMiddle(file, kMp3Journaled, [&] { return interrupting.Save(file); });
+  test::PutBack(file, interrupted);
+  ASSERT_EQ(chmod(file.c_str(), 0444), 0);
+  for (const Call* call : {&kID3v1Save, &kID3v1Remove, &kID3v2Save, &kID3v1Load, &kID3v2Load, &kMpegLoad, &kOggSave})
+    EXPECT_EQ(call->run(file), (Outcome{F, FailureReason::ReadOnly})) << call->name;
+  // The Ogg class raises its open error for a file that its load cannot read.
+  EXPECT_EQ(kOggLoad.run(file), (Outcome{R, FailureReason::ReadOnly}));
+  EXPECT_EQ(test::ReadFileBytes(file), interrupted.file);
+  EXPECT_EQ(platform::FileMode(file), 0444u);
+  EXPECT_TRUE(test::FileExists(test::JournalOf(file)));
+
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
+  EXPECT_EQ(kMpegLoad.run(file), (Outcome{T, FailureReason::None}));
+  EXPECT_EQ(test::ReadFileBytes(file), kMp3Journaled);
+  EXPECT_FALSE(test::FileExists(test::JournalOf(file)));
 }
 
 // A folder that takes no new file: the saves that rebuild the file through "name~"

@@ -395,12 +395,13 @@ class PermissionTest : public ::testing::Test {
   std::vector<std::string> before_, expected_;
 };
 
-// Saving clears the read-only attribute first, so a read-only file of one's own is saved.
+// The read-only bit is the user's protection of a file, even of one's own: every save
+// refuses it, and the file keeps its bytes and its mode.
 TEST_F(PermissionTest, FileThatBecomesReadOnlyBetweenLoadAndSave) {
   GiveToUnprivilegedUser(dir_.Path());
   for (const std::string& name : {inPlace_, rebuilt_, ogg_}) ASSERT_EQ(chmod(name.c_str(), 0444), 0);
-  EXPECT_EQ(SaveAll(), (Saves{T, T, T, T}));
-  for (const std::string& name : {inPlace_, rebuilt_, ogg_}) EXPECT_EQ(platform::FileMode(name), 0644u) << name;
+  EXPECT_EQ(SaveAll(), (Saves{F, F, F, F}));
+  for (const std::string& name : {inPlace_, rebuilt_, ogg_}) EXPECT_EQ(platform::FileMode(name), 0444u) << name;
 }
 
 // A read-only file of another user cannot be made writable: every save refuses it, the

@@ -220,15 +220,26 @@ TEST(ID3v1SaveTest, ShortOrMissingFileIsLeftAlone) {
   EXPECT_FALSE(test::FileExists(dir.File("missing.mp3")));
 }
 
-TEST(ID3v1SaveTest, ReadOnlyFileBecomesWritable) {
+// A read-only file is neither saved into nor cut, whoever runs the editor; a file the
+// user may write keeps its permission bits.
+TEST(ID3v1SaveTest, AReadOnlyFileIsLeftAloneAndTheModeOfOthersKept) {
   TempDir dir;
   const std::string path = dir.File("song.mp3");
-  WriteFileBytes(path, AudioBytes(200));
+  const std::string tagged = AudioBytes(200) + Block({.title = "Old"});
+  WriteFileBytes(path, tagged);
   ASSERT_EQ(chmod(path.c_str(), 0444), 0);
   TID3v1 tag;
   tag.SetTitle("T");
+  EXPECT_FALSE(tag.Save(path));
+  EXPECT_EQ(tag.LastFailure().reason, platform::FailureReason::ReadOnly);
+  EXPECT_FALSE(tag.Remove(path));
+  EXPECT_EQ(tag.LastFailure().reason, platform::FailureReason::ReadOnly);
+  EXPECT_EQ(platform::FileMode(path), 0444u);
+  EXPECT_EQ(ReadFileBytes(path), tagged);
+
+  ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   ASSERT_TRUE(tag.Save(path));
-  EXPECT_EQ(platform::FileMode(path), 0644u);
+  EXPECT_EQ(platform::FileMode(path), 0640u);
   EXPECT_EQ(ReadFileBytes(path), AudioBytes(200) + Block({.title = "T"}));
 }
 

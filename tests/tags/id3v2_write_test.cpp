@@ -212,23 +212,34 @@ TEST_F(ID3v2SaveTest, FilesThatCannotBeSaved) {
   EXPECT_FALSE(WithTitle("AB").Save(dir_.Path()));
 }
 
-// A read-only file is saved; a rebuilt file keeps the permission bits, owner write
-// added.
+// A save keeps the permission bits, in place and rebuilt alike; a read-only file is not
+// saved, whoever runs the editor, and stays as it was.
 TEST_F(ID3v2SaveTest, PermissionsAfterSave) {
   const struct {
     unsigned mode;
     std::string old;
+    bool saved;
   } cases[] = {
-      {0444, Tag(3, "", 1000) + AudioBytes(100)},  // in place
-      {0444, AudioBytes(100)},                     // rebuilt
-      {0640, AudioBytes(100)},
-      {0604, Tag(3, "", 5000)},
+      {0444, Tag(3, "", 1000) + AudioBytes(100), false},   // in place
+      {0444, Tag(3, "", 6000) + AudioBytes(100), false},   // in place through the journal
+      {0444, AudioBytes(100), false},                      // rebuilt
+      {0640, AudioBytes(100), true},
+      {0604, Tag(3, "", 5000), true},
+      {0660, Tag(3, "", 1000) + AudioBytes(100), true},
   };
   for (const auto& c : cases) {
     WriteFileBytes(path_, c.old);
     ASSERT_EQ(chmod(path_.c_str(), c.mode), 0);
-    ASSERT_TRUE(WithTitle("AB").Save(path_));
-    EXPECT_EQ(platform::FileMode(path_), c.mode | 0200) << std::oct << c.mode;
+    TID3v2 tag = WithTitle("AB");
+    EXPECT_EQ(tag.Save(path_), c.saved) << std::oct << c.mode;
+    EXPECT_EQ(platform::FileMode(path_), c.mode) << std::oct << c.mode;
+    EXPECT_FALSE(test::FileExists(path_ + "~"));
+    EXPECT_FALSE(test::FileExists(path_ + "~undo"));
+    if (!c.saved) {
+      EXPECT_EQ(tag.LastFailure().reason, platform::FailureReason::ReadOnly);
+      EXPECT_EQ(ReadFileBytes(path_), c.old);
+      continue;
+    }
     TID3v2 loaded;
     ASSERT_TRUE(loaded.Load(path_));
     EXPECT_EQ(loaded.Title(), "AB");

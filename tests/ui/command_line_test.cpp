@@ -1,7 +1,7 @@
 // The editor started as a program on a real X server, the way a file manager or a
 // shell starts it: a file and a folder named on its command line go into its list and
-// the first is shown, so that Ctrl+S typed into its window saves that file, and
-// nothing else changes.
+// the first is shown and named in the caption, so that Ctrl+S typed into its window
+// saves that file, and nothing else changes.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -75,8 +75,9 @@ TEST(CommandLineTest, StartedWithAFileAndAFolderCtrlSSavesTheFirstFile) {
   {
     // A relative name and a folder, as a shell passes them.
     RunningEditor editor(dir.Path(), {"first.mp3", "music"}, configHome.Path());
-    const std::string window = WindowNamed("^Sonivert$");
-    ASSERT_FALSE(window.empty()) << "the editor's window did not show";
+    // The caption names the file shown.
+    const std::string window = WindowNamed("^first\\.mp3 — Sonivert$");
+    ASSERT_FALSE(window.empty()) << "the editor's window did not show, or not with the file's name";
     const std::string keys = "xdotool windowfocus --sync " + window + " key ctrl+s key ctrl+o";
     ASSERT_EQ(RunCommand(keys).exitCode, 0);
     // The editor handles its keys in order: the open dialog of Ctrl+O shows once the

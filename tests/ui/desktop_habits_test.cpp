@@ -29,32 +29,6 @@
 namespace sonivert::test {
 namespace {
 
-QUrl FileUrl(const std::string& path) { return QUrl::fromLocalFile(ui::FileNameToScreen(path)); }
-
-// A drag from a file manager carries the files as URLs and, for editors, as text.
-std::unique_ptr<QMimeData> DraggedFiles(const QList<QUrl>& urls) {
-  auto data = std::make_unique<QMimeData>();
-  data->setUrls(urls);
-  QStringList names;
-  for (const QUrl& url : urls) names << url.toString();
-  data->setText(names.join(u'\n'));
-  return data;
-}
-
-// Drags `data` onto `target` and drops it there, as the toolkit delivers a drag from
-// another program; then lets the window finish what the drop started. False when the
-// target refused the drag.
-bool DragAndDrop(QWidget* target, const QMimeData& data) {
-  const QPoint inside(5, 5);
-  QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &enter);
-  if (!enter.isAccepted()) return false;
-  QDropEvent drop(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(target, &drop);
-  QCoreApplication::sendPostedEvents();
-  return drop.isAccepted();
-}
-
 class DesktopHabitsTest : public ::testing::Test {
  protected:
   DesktopHabitsTest() {
@@ -151,6 +125,7 @@ TEST_F(DesktopHabitsTest, FilesDroppedOnAFieldGoIntoTheListNotIntoTheField) {
 
 TEST_F(DesktopHabitsTest, DropsAreRefusedWhileAGroupOperationRuns) {
   editor.AddToList({first, MakeAudio("second.mp3"), MakeAudio("third.mp3")});
+  window.ctitle->setChecked(true);
   window.SetProgressDelay(std::chrono::milliseconds(0));
   const std::unique_ptr<QMimeData> files = DraggedFiles({FileUrl(dir.File("music"))});
   bool refused = false;

@@ -1,6 +1,7 @@
 #include "editor_fixture.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
@@ -30,6 +31,13 @@ std::vector<QString> ScriptedDialogs::Errors() const {
   return errors;
 }
 
+std::vector<QString> ScriptedDialogs::SaveQuestions() const {
+  std::vector<QString> questions;
+  for (const Box& box : boxes_)
+    if (box.kind == Kind::SaveQuestion) questions.push_back(box.text);
+  return questions;
+}
+
 void ScriptedDialogs::Information(const QString& text) {
   boxes_.push_back({Kind::Information, text, QString()});
 }
@@ -47,6 +55,17 @@ bool ScriptedDialogs::Confirm(const QString& text) {
   const bool yes = confirmAnswers_.front();
   confirmAnswers_.pop_front();
   return yes;
+}
+
+ui::SaveAnswer ScriptedDialogs::AskToSave(const QString& text) {
+  boxes_.push_back({Kind::SaveQuestion, text, QString()});
+  if (saveAnswers_.empty()) {
+    ADD_FAILURE() << "an unexpected question about unsaved edits: " << text.toStdString();
+    return ui::SaveAnswer::Cancel;
+  }
+  const ui::SaveAnswer answer = saveAnswers_.front();
+  saveAnswers_.pop_front();
+  return answer;
 }
 
 std::vector<std::string> ScriptedDialogs::OpenFiles(ui::OpenDialogOptions& options) {
@@ -190,6 +209,32 @@ QStringList ListLines(const TPlaylistZelvora& list) {
   QStringList lines;
   for (int i = 0; i < list.count(); ++i) lines << list.Line(i);
   return lines;
+}
+
+}  // namespace sonivert::test
+
+namespace sonivert::test {
+
+QUrl FileUrl(const std::string& path) { return QUrl::fromLocalFile(ui::FileNameToScreen(path)); }
+
+std::unique_ptr<QMimeData> DraggedFiles(const QList<QUrl>& urls) {
+  auto data = std::make_unique<QMimeData>();
+  data->setUrls(urls);
+  QStringList names;
+  for (const QUrl& url : urls) names << url.toString();
+  data->setText(names.join(u'\n'));
+  return data;
+}
+
+bool DragAndDrop(QWidget* target, const QMimeData& data) {
+  const QPoint inside(5, 5);
+  QDragEnterEvent enter(inside, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(QPointF(inside), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  QCoreApplication::sendPostedEvents();
+  return drop.isAccepted();
 }
 
 }  // namespace sonivert::test

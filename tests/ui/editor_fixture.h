@@ -4,11 +4,14 @@
 // answer, and the windows made in the program's start-up order. The audio fixtures are
 // in support/audio_files.h.
 
+#include <QMimeData>
 #include <QProgressDialog>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -48,7 +51,7 @@ void EnsureApplication();
 // Dialogs answered from a script, recording what was shown.
 class ScriptedDialogs : public ui::Dialogs {
  public:
-  enum class Kind { Information, Confirmation, Error };
+  enum class Kind { Information, Confirmation, SaveQuestion, Error };
   struct Box {
     Kind kind;
     QString text;
@@ -66,17 +69,24 @@ class ScriptedDialogs : public ui::Dialogs {
   // The answer to the next confirmation.
   void AnswerYes() { confirmAnswers_.push_back(true); }
   void AnswerNo() { confirmAnswers_.push_back(false); }
+  // The answer to the next question about unsaved edits.
+  void AnswerSave() { saveAnswers_.push_back(ui::SaveAnswer::Save); }
+  void AnswerDiscard() { saveAnswers_.push_back(ui::SaveAnswer::Discard); }
+  void AnswerCancel() { saveAnswers_.push_back(ui::SaveAnswer::Cancel); }
 
   const std::vector<Box>& Boxes() const { return boxes_; }
   std::vector<QString> Errors() const;
   // The options each open-file dialog was shown with.
   const std::vector<ui::OpenDialogOptions>& OpenDialogs() const { return openDialogs_; }
   // Answers that the program never asked for.
-  size_t UnusedAnswers() const { return fileAnswers_.size() + confirmAnswers_.size(); }
+  size_t UnusedAnswers() const { return fileAnswers_.size() + confirmAnswers_.size() + saveAnswers_.size(); }
+  // The texts of the questions about unsaved edits, in order.
+  std::vector<QString> SaveQuestions() const;
 
   void Information(const QString& text) override;
   void Report(const QString& text, const QString& details) override;
   bool Confirm(const QString& text) override;
+  ui::SaveAnswer AskToSave(const QString& text) override;
   std::vector<std::string> OpenFiles(ui::OpenDialogOptions& options) override;
   void Error(const QString& message) override;
 
@@ -89,6 +99,7 @@ class ScriptedDialogs : public ui::Dialogs {
 
   std::deque<FileAnswer> fileAnswers_;
   std::deque<bool> confirmAnswers_;
+  std::deque<ui::SaveAnswer> saveAnswers_;
   std::vector<Box> boxes_;
   std::vector<ui::OpenDialogOptions> openDialogs_;
 };
@@ -163,6 +174,15 @@ void PressEscape(QProgressDialog& progress);
 // The full paths and the visible lines of the file list, entry by entry.
 std::vector<std::string> ListPaths(const TPlaylistZelvora& list);
 QStringList ListLines(const TPlaylistZelvora& list);
+
+// A local file as a file manager's drag carries it.
+QUrl FileUrl(const std::string& path);
+// A drag from a file manager: the files as URLs and, for editors, as text.
+std::unique_ptr<QMimeData> DraggedFiles(const QList<QUrl>& urls);
+// Drags `data` onto `target` and drops it there, as the toolkit delivers a drag from
+// another program; then lets the window finish what the drop started. False when the
+// target refused the drag.
+bool DragAndDrop(QWidget* target, const QMimeData& data);
 
 // A control of a window by its name; a test fails when it is missing.
 template <typename W>

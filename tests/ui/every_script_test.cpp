@@ -133,7 +133,9 @@ TEST_F(EveryScriptTest, ACafeReadsBackAsTypedUnderEveryCodePage) {
     editor.Load(mp3);
     window.etitle->setText(QStringLiteral("Café"));
     window.Button3->click();
+    // "clearinfo" empties the fields shown: the load asks about them.
     window.Button5->click();
+    editor.dialogs.AnswerDiscard();
     editor.Load(mp3);
     EXPECT_EQ(window.etitle->text(), "Café");
     EXPECT_EQ(ReadId3v2WithMutagen(mp3)->frames.at("TIT2"), "Café");

@@ -63,8 +63,10 @@ TEST_F(FileListTest, AddingFilesAppendsEntriesAndLoadsTheFirstEntry) {
   EXPECT_TRUE(shown.MultiSelect);
   EXPECT_TRUE(shown.Resizable);
 
-  // More files, one of them twice: appended as they come; entry 0 is loaded again.
+  // More files, one of them twice: appended as they come; entry 0 is loaded again, the
+  // edit dropped as the user answers.
   window.ealbum->setText("edited");
+  editor.dialogs.AnswerDiscard();
   editor.AddToList({two, two});
   EXPECT_EQ(Paths(), (std::vector<std::string>{one, two, text, two, two}));
   EXPECT_EQ(window.CurrentFile, one);

@@ -112,10 +112,17 @@ TEST_F(GroupRenameTest, EveryFileIsNamedFromItsTagsByTheMask) {
   EXPECT_TRUE(Exists(text));
   EXPECT_EQ(LastBox(), Closing(3, 2, {}));
   EXPECT_TRUE(editor.dialogs.Errors().empty());
+  // The confirmation says over how many files and by which mask; no field need be
+  // ticked.
+  EXPECT_EQ(editor.dialogs.Boxes()[0].kind, ScriptedDialogs::Kind::Confirmation);
+  EXPECT_EQ(editor.dialogs.Boxes()[0].text,
+            "Будет произведена групповая операция, уверенны?\nФайлов: 5; маска: TA");
 
-  // The fields are left alone; the loaded file is followed to its new name.
+  // The fields are left alone; the loaded file is followed to its new name, in the
+  // caption too.
   EXPECT_EQ(window.CurrentFile, expected[0]);
   EXPECT_EQ(window.fulname->text(), ui::FileNameToScreen(expected[0]));
+  EXPECT_EQ(window.windowTitle(), "Intro_Band.mp3 — Sonivert");
   EXPECT_EQ(window.etitle->text(), title);
 }
 

@@ -20,6 +20,7 @@ namespace {
 
 const QString kConfirmation = QStringLiteral("Будет произведена групповая операция, уверенны?");
 const char* const kLocked = "файл защищён от записи или заблокирован";
+const char* const kReadOnly = "файл только для чтения";
 const char* const kGone = "файл не найден";
 
 // The closing box: the heading, where a cancel stopped the run, the counts, and the
@@ -101,7 +102,10 @@ TEST_F(GroupWriteTest, TheTickedFieldsGoIntoEveryMP3AndOggFile) {
 
   ASSERT_EQ(editor.dialogs.Boxes().size(), 2u);
   EXPECT_EQ(editor.dialogs.Boxes()[0].kind, ScriptedDialogs::Kind::Confirmation);
-  EXPECT_EQ(editor.dialogs.Boxes()[0].text, kConfirmation);
+  // The ticked fields by their captions, in the window's order; the MP3-only ones,
+  // hidden in the Ogg mode, count for the MP3 files.
+  EXPECT_EQ(editor.dialogs.Boxes()[0].text,
+            kConfirmation + "\nФайлов: 4; поля: Title, Artist, Comment, Orig Atrtist, genre, Composer, Track");
   EXPECT_EQ(editor.dialogs.Boxes()[1].kind, ScriptedDialogs::Kind::Information);
   EXPECT_EQ(editor.dialogs.Boxes()[1].text, Closing(3, 1, 0));
   EXPECT_TRUE(editor.dialogs.Boxes()[1].details.isEmpty());
@@ -139,27 +143,42 @@ TEST_F(GroupWriteTest, TheTickedFieldsGoIntoEveryMP3AndOggFile) {
             "Звезда");
   EXPECT_EQ(DecodedAudioMd5(realworld), realworldAudio);
 
-  // The window shows what it showed before.
+  // The current file was written: the window loads it again and shows it as it is now,
+  // the fields that were not ticked as the file has them.
   EXPECT_EQ(window.CurrentFile, ogg);
   EXPECT_EQ(window.GroupBox1->title(), "OGGinfo");
-  EXPECT_EQ(window.ealbum->text(), "not ticked");
+  EXPECT_EQ(window.etitle->text(), "Звезда");
+  EXPECT_EQ(window.ealbum->text(), "Kept album");
   EXPECT_EQ(window.fulname->text(), ui::FileNameToScreen(ogg));
+  EXPECT_EQ(window.windowTitle(), "b.ogg — Sonivert");
   for (const char* leftover : {"a.mp3~", "b.ogg~", "silence-44-s.mp3~"})
     EXPECT_FALSE(std::filesystem::exists(dir.File(leftover))) << leftover;
 }
 
-TEST_F(GroupWriteTest, WithNoBoxTickedEveryFileIsWrittenFromItsOwnValues) {
-  const Id3v2Read v2Before = *ReadId3v2WithMutagen(mp3);
-  const Comments commentsBefore = ReadVorbisComments(ogg);
+// A tag writing with no field ticked would rewrite every file for nothing: one box says
+// so, before any question, and no file is touched. The select-all box alone ticks
+// fields; the renaming needs none.
+TEST_F(GroupWriteTest, WithNoBoxTickedNothingIsWrittenAndTheBoxSaysSo) {
   editor.AddToList({mp3, ogg, text});
+  const std::string mp3Bytes = ReadFileBytes(mp3);
+  const std::string oggBytes = ReadFileBytes(ogg);
   window.etitle->setText("not ticked");
 
-  editor.RunGroup();
+  window.Button8->click();
 
-  std::map<std::string, std::string> expected = v2Before.frames;
-  expected["TEDT"] = "Zelvora editor 00001";
-  EXPECT_EQ(ReadId3v2WithMutagen(mp3)->frames, expected);
-  EXPECT_EQ(ReadVorbisComments(ogg), commentsBefore);
+  ASSERT_EQ(editor.dialogs.Boxes().size(), 1u);
+  EXPECT_EQ(editor.dialogs.Boxes()[0].kind, ScriptedDialogs::Kind::Information);
+  EXPECT_EQ(editor.dialogs.Boxes()[0].text, "Не отмечено ни одного поля");
+  EXPECT_EQ(ReadFileBytes(mp3), mp3Bytes);
+  EXPECT_EQ(ReadFileBytes(ogg), oggBytes);
+
+  window.call->click();
+  window.call->click();  // ticked and unticked again: still nothing
+  window.Button8->click();
+  EXPECT_EQ(editor.dialogs.Boxes().back().text, "Не отмечено ни одного поля");
+  window.ctrack2->setChecked(true);
+  editor.RunGroup();
+  EXPECT_EQ(editor.dialogs.Boxes()[2].text, kConfirmation + "\nФайлов: 3; поля: Track");
   EXPECT_EQ(editor.dialogs.Boxes().back().text, Closing(2, 1, 0));
 }
 
@@ -269,12 +288,14 @@ TEST_F(GroupWriteTest, ATrackBeyond32BitsStopsAtTheFirstAudioFile) {
 }
 
 TEST_F(GroupWriteTest, ReadOnlyAndLockedFiles) {
-  // Tests run as root, for whom the permission bits decide nothing: a read-only file is
-  // written as the owner could write it (the writer adds owner write and leaves it).
-  // A file nobody may change stands for a locked one: its write fails, the file stays
-  // as it was with no "name~" beside it, the run goes on, and the closing box says so.
+  // A read-only file is the user's to protect, also from the system's administrator (the
+  // tests run as root, for whom the system itself would write it): it is not written, and
+  // keeps its bytes and its mode. A file nobody may change stands for a locked one: its
+  // write fails, the file stays as it was with no "name~" beside it, the run goes on,
+  // and the closing box says so.
   const std::string readOnly = MakeMp3(dir, "read-only.mp3");
   ::chmod(readOnly.c_str(), 0444);
+  const std::string readOnlyBytes = ReadFileBytes(readOnly);
   const std::string lockedMp3 = MakeMp3(dir, "locked.mp3");
   const std::string lockedOgg = MakeOgg(dir, "locked.ogg", {{"TITLE", "Locked"}});
   const std::string lockedMp3Bytes = ReadFileBytes(lockedMp3);
@@ -287,12 +308,15 @@ TEST_F(GroupWriteTest, ReadOnlyAndLockedFiles) {
 
   editor.RunGroup();
 
-  EXPECT_EQ(ReadId3v2WithMutagen(readOnly)->frames.at("TIT2"), "Written");
-  EXPECT_EQ(platform::FileMode(readOnly), 0644u);
+  EXPECT_EQ(ReadFileBytes(readOnly), readOnlyBytes);
+  EXPECT_EQ(platform::FileMode(readOnly), 0444u);
+  EXPECT_FALSE(std::filesystem::exists(readOnly + "~"));
   EXPECT_EQ(ReadId3v2WithMutagen(mp3)->frames.at("TIT2"), "Written");
   if (!mp3Lock.Made() || !oggLock.Made()) GTEST_SKIP() << "chattr +i is not allowed here";
   EXPECT_EQ(editor.dialogs.Boxes().back().text,
-            Closing(2, 0, 2, {NotWritten(lockedMp3, kLocked), NotWritten(lockedOgg, kLocked)}));
+            Closing(1, 0, 3,
+                    {NotWritten(lockedMp3, kLocked), NotWritten(readOnly, kReadOnly),
+                     NotWritten(lockedOgg, kLocked)}));
   EXPECT_EQ(ReadFileBytes(lockedMp3), lockedMp3Bytes);
   EXPECT_EQ(ReadFileBytes(lockedOgg), lockedOggBytes);
   EXPECT_FALSE(std::filesystem::exists(lockedMp3 + "~"));
@@ -302,6 +326,7 @@ TEST_F(GroupWriteTest, ReadOnlyAndLockedFiles) {
 
 TEST_F(GroupWriteTest, ALongRunShowsItsProgressInAModalWindowWithCancel) {
   editor.AddToList({mp3, text, ogg});
+  window.calbum->setChecked(true);
   ProgressWatcher watcher;
 
   // Judged long from the start.

@@ -72,7 +72,7 @@ class LoadingTest : public ::testing::Test {
     EXPECT_EQ(window.Label1->text(), "Version");
     EXPECT_TRUE(AllMP3OnlyVisible(false));
     // Button9 shows where Button4 stood; the shared fields and check boxes stay.
-    EXPECT_EQ(window.centralWidget()->childAt(window.Button9->geometry().center()),
+    EXPECT_EQ(window.ClientArea()->childAt(window.Button9->geometry().center()),
               window.Button9);
     for (const char* name : {"etitle", "ecomment", "cgenre", "track2", "ctitle", "corart",
                              "ccomposer", "call", "Button9", "Label8", "Label3"})
@@ -227,7 +227,7 @@ TEST_F(LoadingTest, OggThenMP3SwitchesTheModes) {
   EXPECT_EQ(window.CurrentFile, mp3);
   ExpectMP3Mode();
   EXPECT_EQ(window.layer->text(), "Layer III");
-  EXPECT_EQ(window.centralWidget()->childAt(window.Button9->geometry().center()),
+  EXPECT_EQ(window.ClientArea()->childAt(window.Button9->geometry().center()),
             window.Button4);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <gtest/gtest.h>
 
 #include "editor_fixture.h"
@@ -201,19 +202,24 @@ TEST_F(MainWindowTest, TheMP3OnlyControlsComeInTheirOrder) {
 }
 
 TEST_F(MainWindowTest, Button4AndButton3CoverButton9) {
-  const QObjectList& stack = window.centralWidget()->children();
+  const QObjectList& stack = window.ClientArea()->children();
   const auto depth = [&](QWidget* w) { return stack.indexOf(w); };
   EXPECT_LT(depth(window.Button9), depth(window.Button4));
   EXPECT_LT(depth(window.Button9), depth(window.Button3));
   // Only the gap between Button4 and Button3 is left of Button9 in the start mode.
   const QPoint inButton9 = window.Button9->geometry().center();
-  EXPECT_EQ(window.centralWidget()->childAt(inButton9), window.Button4);
+  EXPECT_EQ(window.ClientArea()->childAt(inButton9), window.Button4);
   EXPECT_TRUE(window.Button9->isEnabled());
 }
 
 TEST_F(MainWindowTest, ClientAreaMenuAndPlaceOfTheWindow) {
-  EXPECT_EQ(window.centralWidget()->size(), QSize(690, 435));
+  EXPECT_EQ(window.ClientArea()->size(), QSize(690, 435));
   EXPECT_EQ(window.pos(), QPoint(18, 94));
+  // The status line adds its height below the client area, which keeps its size.
+  EXPECT_EQ(window.ClientArea()->mapTo(&window, QPoint(0, 0)), QPoint(0, window.MainMenu1->height()));
+  EXPECT_EQ(window.StatusBar1->y(), window.MainMenu1->height() + 435);
+  EXPECT_EQ(window.height(), window.MainMenu1->height() + 435 + window.StatusBar1->height());
+  EXPECT_EQ(window.width(), 690);
   EXPECT_EQ(window.MainMenu1, window.menuBar());
   const QList<QAction*> items = window.MainMenu1->actions();
   ASSERT_EQ(items.size(), 2);

@@ -345,7 +345,8 @@ TEST_F(TagCommandsTest, ARefusedSaveIsToldWithTheFileAndWhy) {
   EXPECT_EQ(ReadFileBytes(mp3), bytes);
   EXPECT_FALSE(test::FileExists(mp3 + "~"));
 
-  // A locked Ogg file.
+  // A locked Ogg file. The edits that were not saved are dropped.
+  editor.dialogs.AnswerDiscard();
   const std::string ogg = LoadedOgg();
   const std::string oggBytes = ReadFileBytes(ogg);
   {

@@ -177,6 +177,13 @@ TEST_F(ToolkitTest, MessageBoxesCarryTheApplicationTitle) {
   EXPECT_EQ(confirmation->defaultButton(), confirmation->button(QMessageBox::Yes));
   EXPECT_EQ(confirmation->escapeButton(), confirmation->button(QMessageBox::No));
 
+  const auto question = MakeSaveQuestionBox(&parent, QStringLiteral("Изменения в a.mp3 не сохранены. Сохранить?"));
+  EXPECT_EQ(question->windowTitle(), "Sonivert");
+  EXPECT_EQ(question->icon(), QMessageBox::Question);
+  EXPECT_EQ(question->standardButtons(), QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+  EXPECT_EQ(question->defaultButton(), question->button(QMessageBox::Save));
+  EXPECT_EQ(question->escapeButton(), question->button(QMessageBox::Cancel));
+
   const auto error = MakeErrorBox(&parent, QStringLiteral("'x' is not a valid integer value"));
   EXPECT_EQ(error->windowTitle(), "Sonivert");
   EXPECT_EQ(error->icon(), QMessageBox::Critical);
