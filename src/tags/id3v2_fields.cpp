@@ -9,7 +9,6 @@
 namespace sonivert::id3v2 {
 namespace {
 
-
 // The highest text encoding byte.
 constexpr unsigned char kLastEncoding = kUtf8;
 
@@ -103,7 +102,7 @@ SlotSources NoSources() {
 bool CaptureFrame(TagBytes& bytes, TagInfo& tag, SlotSources& sources, const FrameHeader& frame,
                   int64_t dataPosition, int64_t index, std::string& value) {
   value.clear();
-  const DataLayout layout = LayoutOf(tag.MajorVersion, frame.formatFlags);
+  const DataLayout layout = LayoutOf(tag.MajorVersion, tag.Flags, frame.formatFlags);
   if (!layout.usable || frame.dataSize < layout.prefix) return true;
   // Unsynchronised data may need two raw bytes for each byte of the value.
   const size_t wanted = layout.prefix + (layout.unsynchronised ? 2 : 1) * kFrameValueSize;
@@ -151,12 +150,9 @@ FieldReading ReadField(Field field, const TagInfo& tag, const SlotSources& sourc
   return reading;
 }
 
-bool IsFieldFrameId(std::string_view id23) {
-  if (id23 == kEditorMarkId) return true;
-  return std::any_of(kId3v2Fields.begin(), kId3v2Fields.end(), [&](const Id3v2FieldRow& row) {
-    const bool described = row.rule == TextRule::Comment || row.rule == TextRule::Link;
-    return (!described && row.id23 == id23) || (row.fallbackBelongsToField && row.fallbackId23 == id23);
-  });
+bool HoldsField(const Id3v2FieldRow& row, std::string_view id23, bool emptyDescription) {
+  if (id23 == row.id23) return emptyDescription || !(row.rule == TextRule::Comment || row.rule == TextRule::Link);
+  return std::find(row.companions.begin(), row.companions.end(), id23) != row.companions.end();
 }
 
 }  // namespace sonivert::id3v2

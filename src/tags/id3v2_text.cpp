@@ -85,27 +85,6 @@ void AppendUtf16LittleEndian(std::string& out, char16_t unit) {
   out.push_back(static_cast<char>(unit >> 8));
 }
 
-// One string of UTF-16 big-endian or UTF-8 text, without its terminator, as UTF-16
-// little-endian units. A byte that starts no UTF-8 sequence gives U+FFFD, which the
-// code page lacks as it lacks the byte, and so does an odd last byte of UTF-16: a
-// string never becomes empty, so a comment or link whose description was not empty
-// does not turn into the field's own frame.
-std::string Utf16LittleEndianOf(std::string_view text, unsigned char encoding) {
-  std::string units;
-  if (encoding == kUtf16BigEndian) {
-    for (size_t i = 0; i + 1 < text.size(); i += 2) {
-      units.push_back(text[i + 1]);
-      units.push_back(text[i]);
-    }
-    if (text.size() % 2 != 0) AppendUtf16LittleEndian(units, u'\uFFFD');
-    return units;
-  }
-  std::u16string utf16;
-  for (char32_t character : platform::DecodeUtf8(text, U'\uFFFD')) platform::AppendUtf16(utf16, character);
-  for (char16_t unit : utf16) AppendUtf16LittleEndian(units, unit);
-  return units;
-}
-
 // Where the description of `rest` (a described value after its encoding byte and
 // language) ends, and where the text after its terminator starts.
 struct DescriptionEnd {
@@ -226,21 +205,6 @@ std::string DecodeDescribedText(std::string_view value, bool hasLanguage) {
 bool HasEmptyDescription(std::string_view value, bool hasLanguage) {
   const DescribedValue parts = DescribedValue::Parse(value, hasLanguage);
   return parts.terminated && InCodePage(parts.description, parts.encoding).empty();
-}
-
-std::string StringsAsUtf16(std::string_view text, unsigned char encoding, size_t count, size_t& used) {
-  std::string converted;
-  size_t start = 0;
-  for (size_t strings = 0; strings < count && start < text.size(); ++strings) {
-    const DescriptionEnd end = FindDescriptionEnd(text.substr(start), encoding);
-    const bool terminated = end.Terminated();
-    const size_t length = terminated ? end.descriptionLength : text.size() - start;
-    converted += "\xFF\xFE" + Utf16LittleEndianOf(text.substr(start, length), encoding);
-    if (terminated) converted.append(2, '\0');
-    start += terminated ? end.textStart : length;
-  }
-  used = start;
-  return converted;
 }
 
 }  // namespace sonivert::id3v2

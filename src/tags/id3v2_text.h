@@ -2,8 +2,7 @@
 
 // The values of ID3v2 frames: text decoded into Unicode text and into tag text (the
 // ANSI code page), text encoded for frames written anew, the parts of a "COMM" or
-// "WXXX" value, split on reading and put together on writing, and text of the encodings
-// that version 2.3 lacks put into one it has.
+// "WXXX" value, split on reading and put together on writing.
 
 #include <string>
 #include <string_view>
@@ -75,13 +74,5 @@ std::string DecodeDescribedText(std::string_view value, bool hasLanguage);
 // past them is a long one, whatever its first bytes decode to, so that a frame keeps
 // its kind when a save puts its text into another encoding of another length.
 bool HasEmptyDescription(std::string_view value, bool hasLanguage);
-
-// Encoded strings of UTF-16 big-endian (kUtf16BigEndian) or UTF-8 (kUtf8) text in the
-// form of encoding kUtf16: each string in UTF-16 little-endian behind the byte-order
-// mark FF FE, followed by the terminator 00 00 where it had one. The first `count`
-// strings of `text` are converted (all of them with kAllStrings); `used` tells how many
-// bytes of `text` they took.
-inline constexpr size_t kAllStrings = static_cast<size_t>(-1);
-std::string StringsAsUtf16(std::string_view text, unsigned char encoding, size_t count, size_t& used);
 
 }  // namespace sonivert::id3v2

@@ -30,11 +30,14 @@ using test::ReadFileBytes;
 using test::TempDir;
 using test::WriteFileBytes;
 
-// An MP3 file whose tag of more than 4096 bytes has room, and a save of it.
+// An MP3 file whose tag of more than 4096 bytes has room, and a save of it: through the
+// undo journal when the bytes it changes span more than one page, otherwise in one
+// write.
 struct CrashCase {
   const char* what;
   std::string original;
   std::function<void(TID3v2&)> change;
+  bool journaled;
 };
 
 const std::string kAudio = test::CbrFrames(40);
@@ -44,10 +47,10 @@ std::vector<CrashCase> Cases() {
   return {
       {"a longer title, which moves the picture after it",
        test::Tag(3, Frame23("TIT2", Latin1("Old")) + kPicture + Frame23("TYER", Latin1("2003")), 800) + kAudio,
-       [](TID3v2& tag) { tag.SetTitle("A title of some length"); }},
+       [](TID3v2& tag) { tag.SetTitle("A title of some length"); }, true},
       {"another year after the picture",
        test::Tag(3, Frame23("TIT2", Latin1("Old")) + kPicture + Frame23("TYER", Latin1("2003")), 800) + kAudio,
-       [](TID3v2& tag) { tag.SetYear("2024"); }},
+       [](TID3v2& tag) { tag.SetYear("2024"); }, false},
   };
 }
 
@@ -88,11 +91,15 @@ TEST(CrashTest, ASaveEndedAtAnyOperationLeavesTheOldOrTheNewFile) {
       }
       ++(after == saved ? written : old);
     }
-    // Crashes before the new tag was written, within it (undone by the recovery), and
-    // after it.
+    // Crashes before the new bytes were written, within them (undone by the recovery),
+    // and after them; a write within one page is never cut.
     EXPECT_GT(old, 0);
-    EXPECT_GT(undone, 0);
-    EXPECT_GT(written, 0);
+    if (c.journaled) {
+      EXPECT_GT(undone, 0);
+      EXPECT_GT(written, 0);
+    } else {
+      EXPECT_EQ(undone, 0);
+    }
   }
 }
 

@@ -12,10 +12,15 @@
 #include "platform/file.h"
 #include "platform/undo_journal.h"
 #include "support/test_support.h"
+#include "tags/id3_fixtures.h"
 
 namespace sonivert::test {
 
 namespace fault_injection = platform::fault_injection;
+
+std::string Mp3SavedThroughTheJournal(const std::string& audio) {
+  return Tag(3, Frame23("TIT2", Latin1("Old")) + Frame23("PRIV", std::string(5000, 'p')), 1000) + audio;
+}
 
 ChildEnd RunCrashingAt(int64_t k, const std::function<bool()>& action) {
   std::fflush(nullptr);

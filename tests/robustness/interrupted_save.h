@@ -18,7 +18,13 @@ enum class ChildEnd {
   Failed,     // the action returned false before it came
 };
 
-// Runs `action` in a child process, with every write of the file layer split in two,
+// An MP3 file (of `audio` after its tag) whose ID3v2 tag has room for a new title and
+// holds a frame of 5,000 bytes after the title: a save of a title of the old one's
+// length changes bytes in its first and its second page, and goes through the undo
+// journal.
+std::string Mp3SavedThroughTheJournal(const std::string& audio);
+
+// Runs `action` in a child process, with the writes of the file layer split in two,
 // that ends as a crash would before its k-th file operation.
 ChildEnd RunCrashingAt(int64_t k, const std::function<bool()>& action);
 
