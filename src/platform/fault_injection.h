@@ -61,13 +61,26 @@ struct RecordedOperation {
   std::string name;
   bool operator==(const RecordedOperation&) const = default;
 };
-// Starts (clearing what was recorded) or stops recording the counted operations.
+// A write of the file layer (each half of a split one): the file, and the bytes it
+// wrote there.
+struct RecordedWrite {
+  std::string name;
+  int64_t offset;
+  int64_t length;
+  bool operator==(const RecordedWrite&) const = default;
+};
+// Starts (clearing what was recorded) or stops recording the counted operations, and
+// the writes among them.
 void RecordOperations(bool record);
 const std::vector<RecordedOperation>& RecordedOperations();
+const std::vector<RecordedWrite>& RecordedWrites();
 
 // Called by the file layer before each counted operation on `name`; throws when it is
 // the chosen one to fail, ends the process when it is the chosen one to crash.
 void Count(FileOperation operation, std::string_view name);
+// Called by the file layer for each write of `length` bytes at `offset` of `name`,
+// after its Count.
+void NoteWrite(std::string_view name, int64_t offset, int64_t length);
 
 }  // namespace fault_injection
 }  // namespace sonivert::platform

@@ -229,6 +229,7 @@ void File::Write(const void* buffer, size_t count) {
 
 void File::WritePart(const void* buffer, size_t count) {
   fault_injection::Count(FileOperation::Write, name_);
+  fault_injection::NoteWrite(name_, position_, static_cast<int64_t>(count));
   size_t done = 0;
   while (done < count) {
     const ssize_t put = ::pwrite(fd_, static_cast<const char*>(buffer) + done, count - done, position_);
