@@ -128,97 +128,32 @@ class OldTag {
                          dataPosition, HasEmptyDescriptionOfItsKind(frame.id, value)});
       return true;
     });
+    if (walkedTo_ < bytes_->TagEnd()) {
+      char next;
+      bytes_->Read(walkedTo_, &next, 1);
+      paddedAfterFrames_ = next == '\0';
+    }
   }
 
   // A version 2.4 tag stays 2.4; every other tag becomes 2.3.
   uint8_t NewVersion() const { return HasTagID(tag_) && tag_.MajorVersion == 4 ? 4 : 3; }
 
-  // Where the bytes that readers took for the old tag's frames end: at the end of the
-  // last frame the walk found, or at the tag's end when the old tag's frames were not
-  // read, or lie elsewhere after its header (an extended header, an unsynchronised
-  // tag, a footer: any header flag).
+  // Where the bytes that readers may take for the old tag's frames end: at the end of
+  // the last frame the walk found when padding follows it; at the tag's end when other
+  // bytes follow it (a reader that sizes frames otherwise may find frames in them), when
+  // the old tag's frames were not read, or when they lie elsewhere after its header (an
+  // extended header, an unsynchronised tag, a footer: any header flag).
   int64_t FramesEnd() const {
-    if (!bytes_ || tag_.Flags != 0) return TotalTagSize(tag_);
+    if (!bytes_ || tag_.Flags != 0 || !paddedAfterFrames_) return TotalTagSize(tag_);
     return walkedTo_;
   }
 
-  // The new tag's frames in order. A field whose text is what the file showed keeps
-  // every frame that holds it as it stands, the stand-in it was read from included, and
-  // nothing is written for it; a changed field replaces the frames that hold it, and
-  // the stand-in it was read from unless an unchanged field holds that one.
+  // The new tag's frames in order: the kept old frames in their order, each frame
+  // written anew in the place of the old frame it goes to, in slot order where several
+  // go to one place, and those that go to no place after the old frames, in slot order.
   std::vector<Piece> Pieces(const TID3v2& fields) {
-    std::vector<bool> dropped(frames_.size());
-    for (size_t i = 0; i < frames_.size(); ++i) dropped[i] = !CanKeep(frames_[i]);
-    const auto holds = [&](const Id3v2FieldRow& row, size_t frame) {
-      return HoldsField(row, frames_[frame].id23, frames_[frame].emptyDescription);
-    };
-    const auto dropHeld = [&](const Id3v2FieldRow& row) {
-      for (size_t i = 0; i < frames_.size(); ++i)
-        if (holds(row, i)) dropped[i] = true;
-    };
-
-    std::array<FieldReading, kFieldCount> readings;
-    std::array<bool, kFieldCount> unchanged{}, written{};
-    for (const Id3v2FieldRow& row : kId3v2Fields) {
-      const size_t f = FieldIndex(row.field);
-      readings[f] = ReadField(row.field, tag_, sources_);
-      unchanged[f] = row.rule == TextRule::Track ? readings[f].track == fields.Track()
-                                                  : readings[f].text.Trimmed() == fields.Text(row.field);
-    }
-    const auto heldByUnchanged = [&](size_t frame) {
-      return std::any_of(kId3v2Fields.begin(), kId3v2Fields.end(), [&](const Id3v2FieldRow& row) {
-        return unchanged[FieldIndex(row.field)] && holds(row, frame);
-      });
-    };
-    for (const Id3v2FieldRow& row : kId3v2Fields) {
-      const size_t f = FieldIndex(row.field);
-      if (unchanged[f]) continue;
-      written[f] = true;
-      dropHeld(row);
-      const auto source = static_cast<size_t>(readings[f].frame);
-      if (readings[f].fromFallback && !heldByUnchanged(source)) dropped[source] = true;
-    }
-    // An unchanged field is written anew when the frame it was read from goes, and when
-    // it is a year read from a version 2.2 "TOR": no reading takes that frame's version
-    // 2.3 form, "TORY", as the year.
-    for (const Id3v2FieldRow& row : kId3v2Fields) {
-      const size_t f = FieldIndex(row.field);
-      const FieldReading& reading = readings[f];
-      if (!unchanged[f]) continue;
-      const bool sourceGoes = reading.frame != kNoFrame && dropped[static_cast<size_t>(reading.frame)];
-      const bool originalYear = row.field == Field::Year && reading.fromFallback && tag_.MajorVersion == 2;
-      if (!sourceGoes && !originalYear) continue;
-      written[f] = true;
-      dropHeld(row);
-    }
-
-    // Each written field goes where the first frame of the ID it is written under that
-    // the save drops was, or the stand-in it was read from; the editor's mark where the
-    // first old mark was.
-    const uint8_t version = NewVersion();
-    std::vector<NewFrame> made;
-    for (const Id3v2FieldRow& row : kId3v2Fields) {
-      const size_t f = FieldIndex(row.field);
-      const std::string value = written[f] ? FieldValue(row, fields) : std::string();
-      if (value.empty()) continue;
-      const std::string_view id = version == 4 ? row.id24 : row.id23;
-      int64_t place = kNoFrame;
-      for (size_t i = 0; i < frames_.size() && place == kNoFrame; ++i) {
-        const bool source = readings[f].fromFallback && static_cast<int64_t>(i) == readings[f].frame;
-        if (dropped[i] && ((frames_[i].id23 == id && holds(row, i)) || source)) place = static_cast<int64_t>(i);
-      }
-      made.push_back({row.own, FrameBytes(id, value, version), place});
-    }
-    int64_t markPlace = kNoFrame;
-    for (size_t i = 0; i < frames_.size(); ++i) {
-      if (frames_[i].id23 != kEditorMarkId) continue;
-      if (markPlace == kNoFrame) markPlace = static_cast<int64_t>(i);
-      dropped[i] = true;
-    }
-    made.push_back({kEditorMark, FrameBytes(kEditorMarkId, TextValue(platform::UnicodeText::FromAscii(kEditorText)), version),
-                    markPlace});
-
-    // Frames at one place, and those after the old frames, go in slot order.
+    const Plan plan = PlanOf(fields);
+    std::vector<NewFrame> made = NewFrames(plan, fields);
     std::stable_sort(made.begin(), made.end(), [](const NewFrame& a, const NewFrame& b) { return a.slot < b.slot; });
     std::vector<Piece> pieces;
     const auto placeAt = [&](int64_t place) {
@@ -226,7 +161,7 @@ class OldTag {
         if (frame.place == place) pieces.push_back({std::move(frame.bytes)});
     };
     for (size_t i = 0; i < frames_.size(); ++i) {
-      if (dropped[i])
+      if (plan.dropped[i])
         placeAt(static_cast<int64_t>(i));
       else
         pieces.push_back(Kept(frames_[i]));
@@ -236,6 +171,91 @@ class OldTag {
   }
 
  private:
+  // What a save does with the old frames and the fields.
+  struct Plan {
+    std::array<FieldReading, kFieldCount> readings;  // the fields as the file showed them
+    std::array<bool, kFieldCount> written{};          // written anew
+    std::vector<bool> dropped;                        // by frame
+  };
+
+  bool Holds(const Id3v2FieldRow& row, size_t frame) const {
+    return HoldsField(row, frames_[frame].id23, frames_[frame].emptyDescription);
+  }
+
+  // A field whose text is what the file showed keeps every frame that holds it as it
+  // stands, the stand-in it was read from included, and nothing is written for it; a
+  // changed field is written anew, and drops the frames that hold it and the stand-in
+  // it was read from, unless an unchanged field holds that one. Frames that the new tag
+  // cannot hold, and the editor's old marks, go too.
+  Plan PlanOf(const TID3v2& fields) const {
+    Plan plan;
+    plan.dropped.resize(frames_.size());
+    for (size_t i = 0; i < frames_.size(); ++i)
+      plan.dropped[i] = !CanKeep(frames_[i]) || frames_[i].id23 == kEditorMarkId;
+    std::array<bool, kFieldCount> unchanged{};
+    for (const Id3v2FieldRow& row : kId3v2Fields) {
+      const size_t f = FieldIndex(row.field);
+      const FieldReading& reading = plan.readings[f] = ReadField(row.field, tag_, sources_);
+      unchanged[f] = row.rule == TextRule::Track ? reading.track == fields.Track()
+                                                  : reading.text.Trimmed() == fields.Text(row.field);
+    }
+    const auto write = [&](const Id3v2FieldRow& row) {
+      plan.written[FieldIndex(row.field)] = true;
+      for (size_t i = 0; i < frames_.size(); ++i)
+        if (Holds(row, i)) plan.dropped[i] = true;
+    };
+    const auto heldByUnchanged = [&](size_t frame) {
+      return std::any_of(kId3v2Fields.begin(), kId3v2Fields.end(), [&](const Id3v2FieldRow& row) {
+        return unchanged[FieldIndex(row.field)] && Holds(row, frame);
+      });
+    };
+    for (const Id3v2FieldRow& row : kId3v2Fields) {
+      const FieldReading& reading = plan.readings[FieldIndex(row.field)];
+      if (unchanged[FieldIndex(row.field)]) continue;
+      write(row);
+      const auto source = static_cast<size_t>(reading.frame);
+      if (reading.fromFallback && !heldByUnchanged(source)) plan.dropped[source] = true;
+    }
+    // An unchanged field is written anew when the frame it was read from goes, and when
+    // it is a year read from a version 2.2 "TOR": no reading takes that frame's version
+    // 2.3 form, "TORY", as the year.
+    for (const Id3v2FieldRow& row : kId3v2Fields) {
+      const FieldReading& reading = plan.readings[FieldIndex(row.field)];
+      if (!unchanged[FieldIndex(row.field)]) continue;
+      const bool sourceGoes = reading.frame != kNoFrame && plan.dropped[static_cast<size_t>(reading.frame)];
+      const bool originalYear = row.field == Field::Year && reading.fromFallback && tag_.MajorVersion == 2;
+      if (sourceGoes || originalYear) write(row);
+    }
+    return plan;
+  }
+
+  // The frames written anew: each written field that is not empty goes where the first
+  // dropped frame of the ID it is written under was, or the stand-in it was read from;
+  // the editor's mark where the first old mark was.
+  std::vector<NewFrame> NewFrames(const Plan& plan, const TID3v2& fields) const {
+    const uint8_t version = NewVersion();
+    const auto firstDropped = [&](auto goesThere) {
+      for (size_t i = 0; i < frames_.size(); ++i)
+        if (plan.dropped[i] && goesThere(i)) return static_cast<int64_t>(i);
+      return kNoFrame;
+    };
+    std::vector<NewFrame> made;
+    for (const Id3v2FieldRow& row : kId3v2Fields) {
+      const FieldReading& reading = plan.readings[FieldIndex(row.field)];
+      const std::string value = plan.written[FieldIndex(row.field)] ? FieldValue(row, fields) : std::string();
+      if (value.empty()) continue;
+      const std::string_view id = version == 4 ? row.id24 : row.id23;
+      const int64_t place = firstDropped([&](size_t i) {
+        return (frames_[i].id23 == id && Holds(row, i)) || (reading.fromFallback && static_cast<int64_t>(i) == reading.frame);
+      });
+      made.push_back({row.own, FrameBytes(id, value, version), place});
+    }
+    const std::string mark = TextValue(platform::UnicodeText::FromAscii(kEditorText));
+    made.push_back({kEditorMark, FrameBytes(kEditorMarkId, mark, version),
+                    firstDropped([&](size_t i) { return frames_[i].id23 == kEditorMarkId; })});
+    return made;
+  }
+
   bool HasEmptyDescriptionOfItsKind(const std::string& id, const std::string& value) const {
     const uint64_t key = FrameIdKey(id);
     const auto& slotKeys = SlotIdKeys(tag_.MajorVersion);
@@ -306,6 +326,7 @@ class OldTag {
   SlotSources sources_ = NoSources();
   std::vector<OldFrame> frames_;
   int64_t walkedTo_ = 0;
+  bool paddedAfterFrames_ = true;  // a zero byte, or the tag's end, after the last frame
 };
 
 int64_t FramesSize(const std::vector<Piece>& pieces) {

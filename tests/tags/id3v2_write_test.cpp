@@ -187,6 +187,18 @@ TEST_F(ID3v2SaveTest, LargeTagsWithRoomAreWrittenInPlace) {
 
 // Frames that need more than 4096 bytes: the file is rebuilt with a tag of the needed
 // size and 4096 bytes of padding, and the next save finds room in place.
+// Bytes after the old frames that are not padding (the walk stopped at a byte that
+// begins no frame) become padding: a reader that sizes the frames otherwise than the
+// walk did may find frames in them.
+TEST_F(ID3v2SaveTest, BytesAfterTheFramesThatAreNoPaddingBecomePadding) {
+  const std::string audio = AudioBytes(100);
+  const std::string junk = "junk" + Frame24("TPE1", Latin1("Hidden")) + "more junk";
+  WriteFileBytes(path_, Tag(4, Frame24("TIT2", Latin1("Old")) + junk, 500) + audio);
+  ASSERT_TRUE(WithTitle("AB").Save(path_));
+  EXPECT_EQ(ReadFileBytes(path_),
+            Written(Frame24("TIT2", Latin1("AB")) + kEditorFrame24, 10 + 14 + junk.size() + 500, 4) + audio);
+}
+
 TEST_F(ID3v2SaveTest, FramesLargerThan4096BytesRebuildWithPadding) {
   WriteFileBytes(path_, AudioBytes(1000));
   TID3v2 tag;
