@@ -19,13 +19,9 @@ bool TakenByASlot(uint8_t majorVersion, uint64_t idKey) {
 
 void OfferToSlots(TagInfo& tag, SlotSources& sources, uint64_t idKey, const std::string& value, int64_t index) {
   const std::string captured = Captured(value);
-  if (static_cast<unsigned char>(captured[0]) > kLastEncoding) return;
   const auto& keys = SlotIdKeys(tag.MajorVersion);
   for (int slot = 0; slot < kFrameSlotCount; ++slot) {
-    if (keys[slot] != idKey) continue;
-    // A comment or link with a description is technical data ("iTunNORM", gapless
-    // playback), not the user's comment or link.
-    if ((slot == kComment || slot == kLink) && !HasEmptyDescription(captured, slot == kComment)) continue;
+    if (keys[slot] != idKey || !SlotTakes(static_cast<FrameSlot>(slot), captured)) continue;
     tag.Frames[slot] = value;
     sources[slot] = index;
   }
@@ -93,6 +89,13 @@ std::string Captured(std::string_view value) {
   return captured;
 }
 
+bool SlotTakes(FrameSlot slot, std::string_view captured) {
+  if (static_cast<unsigned char>(captured[0]) > kLastEncoding) return false;
+  // A comment or link with a description is technical data ("iTunNORM", gapless
+  // playback), not the user's comment or link.
+  return (slot != kComment && slot != kLink) || HasEmptyDescription(captured, slot == kComment);
+}
+
 SlotSources NoSources() {
   SlotSources sources;
   sources.fill(kNoFrame);
@@ -150,8 +153,8 @@ FieldReading ReadField(Field field, const TagInfo& tag, const SlotSources& sourc
   return reading;
 }
 
-bool HoldsField(const Id3v2FieldRow& row, std::string_view id23, bool emptyDescription) {
-  if (id23 == row.id23) return emptyDescription || !(row.rule == TextRule::Comment || row.rule == TextRule::Link);
+bool HoldsField(const Id3v2FieldRow& row, std::string_view id23, bool takenBySlot) {
+  if (id23 == row.id23) return takenBySlot || !(row.rule == TextRule::Comment || row.rule == TextRule::Link);
   return std::find(row.companions.begin(), row.companions.end(), id23) != row.companions.end();
 }
 

@@ -110,6 +110,11 @@ inline constexpr size_t kFrameValueSize = 500;
 // shorter (as many as the reading needs: it reads them as it reads a fill up to 500).
 std::string Captured(std::string_view value);
 
+// Whether a slot takes a value of its ID, `captured` as Captured gives it: one whose
+// encoding byte is at most 3, for the comment and the link slots one whose description
+// is empty.
+bool SlotTakes(FrameSlot slot, std::string_view captured);
+
 // For each slot, the number of the frame (counted from 0 in walk order) that gave its
 // value in TagInfo::Frames; kNoFrame for an empty slot.
 inline constexpr int64_t kNoFrame = -1;
@@ -153,8 +158,8 @@ struct FieldReading {
 FieldReading ReadField(Field field, const TagInfo& tag, const SlotSources& sources);
 
 // Whether a frame of a tag (its ID in version 2.3 form; for a "COMM" or "WXXX" frame,
-// whether its description is empty) holds the field: the field's own frames (of a
-// comment or link those without a description) and its companions.
-bool HoldsField(const Id3v2FieldRow& row, std::string_view id23, bool emptyDescription);
+// whether the comment or link slot takes it) holds the field: the field's own frames
+// (of a comment or a link those that its slot takes) and its companions.
+bool HoldsField(const Id3v2FieldRow& row, std::string_view id23, bool takenBySlot);
 
 }  // namespace sonivert::id3v2

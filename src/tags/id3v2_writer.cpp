@@ -99,7 +99,7 @@ struct OldFrame {
   std::string id23;        // its ID in version 2.3 form; empty for a 2.2 ID without one
   int64_t position;        // of its header
   int64_t dataPosition;
-  bool emptyDescription;   // a "COMM" or "WXXX" frame whose description is empty
+  bool takenBySlot;        // a "COMM" or "WXXX" frame that the comment or link slot takes
 };
 
 // A frame written anew, and the old frame in whose place it goes (kNoFrame: after the
@@ -125,7 +125,7 @@ class OldTag {
       if (!CaptureFrame(*bytes_, tag_, sources_, frame, dataPosition, index, value)) return false;
       const std::string_view id23 = IdInForm23(frame.id, tag_.MajorVersion);
       frames_.push_back({frame, std::string(id23), dataPosition - FrameHeaderSize(tag_.MajorVersion),
-                         dataPosition, HasEmptyDescriptionOfItsKind(frame.id, value)});
+                         dataPosition, TakenAsCommentOrLink(frame, value)});
       return true;
     });
     if (walkedTo_ < bytes_->TagEnd()) {
@@ -179,7 +179,7 @@ class OldTag {
   };
 
   bool Holds(const Id3v2FieldRow& row, size_t frame) const {
-    return HoldsField(row, frames_[frame].id23, frames_[frame].emptyDescription);
+    return HoldsField(row, frames_[frame].id23, frames_[frame].takenBySlot);
   }
 
   // A field whose text is what the file showed keeps every frame that holds it as it
@@ -256,11 +256,15 @@ class OldTag {
     return made;
   }
 
-  bool HasEmptyDescriptionOfItsKind(const std::string& id, const std::string& value) const {
-    const uint64_t key = FrameIdKey(id);
+  // Whether the comment or the link slot takes the frame, whose value CaptureFrame
+  // read (a frame whose data is unusable as it stands it does not read).
+  bool TakenAsCommentOrLink(const FrameHeader& frame, const std::string& value) const {
+    const uint64_t key = FrameIdKey(frame.id);
     const auto& slotKeys = SlotIdKeys(tag_.MajorVersion);
-    const bool comment = key == slotKeys[kComment];
-    return (comment || key == slotKeys[kLink]) && !value.empty() && HasEmptyDescription(Captured(value), comment);
+    const FrameSlot slot = key == slotKeys[kComment] ? kComment : kLink;
+    if (key != slotKeys[slot]) return false;
+    const DataLayout layout = LayoutOf(tag_.MajorVersion, tag_.Flags, frame.formatFlags);
+    return layout.usable && frame.dataSize >= layout.prefix && SlotTakes(slot, Captured(value));
   }
 
   // Whether the new tag can hold the frame: it lies whole in the old tag, and a version

@@ -482,6 +482,10 @@ TEST_F(ID3v2KeptFramesTest, ChangedFieldsAreWrittenAnew) {
        Frame23("COMM", Latin1("eng") + Bytes({0}) + "New") + described},
       {"two artist frames, one changed value", Tag(3, Frame23("TPE1", Latin1("A")) + Frame23("TPE1", Latin1("B")), 200),
        [](TID3v2& tag) { tag.SetArtist("C"); }, Frame23("TPE1", Latin1("C"))},
+      // An empty link frame is the link as reading takes it: a new link replaces both.
+      {"a link beside an empty link frame",
+       Tag(3, Frame23("WXXX", Bytes({0, 0}) + "http://a/") + Frame23("PRIV", "p") + Frame23("WXXX", ""), 200),
+       [](TID3v2& tag) { tag.SetLink("http://b/"); }, Frame23("WXXX", Bytes({0, 0}) + "http://b/") + Frame23("PRIV", "p")},
       {"a stand-in that gave no value", Tag(3, Frame23("TIT2", Latin1("T")) + Frame23("TIT2", Latin1("")) +
                                                 Frame23("TIT1", Latin1("")), 200),
        NewTitle, kTitleNew + Frame23("TIT1", Latin1(""))},
