@@ -460,8 +460,8 @@ MadeFile PlainSizes(const TempDir& dir) {
 
 // The frames of the oddly ordered tags: a picture first, a user text between two text
 // frames, a comment with a description and one without around private data (in 2.2,
-// which has no private frame, a file identifier), and in 2.3 and 2.4 the editor's mark
-// from an earlier save before the genre.
+// which has no private frame, a file identifier), in 2.3 and 2.4 the editor's mark from
+// an earlier save before the genre, and a second title last.
 const std::string kMark = Latin1("Zelvora editor 00001");
 const std::string kUserText = Latin1(std::string("MOOD\0calm", 9));
 const std::string kDescribedComment = Latin1(std::string("engiTunNORM\0 0000044E 00000061", 30));
@@ -477,11 +477,12 @@ MadeFile OddlyOrdered(const TempDir& dir, int version) {
     body = Frame22("PIC", Latin1("PNG\x03" "Cover" + std::string(1, '\0')) + kCoverPng) + Frame22("TT2", Latin1("Title")) +
            Frame22("TXX", kUserText) + Frame22("TP1", Latin1("Artist")) + Frame22("COM", kDescribedComment) +
            Frame22("UFI", std::string("http://musicbrainz.org\0", 23) + "0f1e2d3c") + Frame22("COM", kComment) +
-           Frame22("TCO", Latin1("Rock"));
+           Frame22("TCO", Latin1("Rock")) + Frame22("TT2", Latin1("Title, once more"));
   } else {
     body = frame("APIC", kPicture) + frame("TIT2", Latin1("Title")) + frame("TXXX", kUserText) +
            frame("TPE1", Latin1("Artist")) + frame("COMM", kDescribedComment) + frame("PRIV", kPrivate) +
-           frame("COMM", kComment) + frame("TEDT", kMark) + frame("TCON", Latin1("Rock"));
+           frame("COMM", kComment) + frame("TEDT", kMark) + frame("TCON", Latin1("Rock")) +
+           frame("TIT2", Latin1("Title, once more"));
   }
   const std::string path = MakeMp3(dir, "lame.mp3");
   const std::string tagged = dir.File("tagged.mp3");
@@ -627,7 +628,8 @@ ReaderView ViewAfterSave(const BeforeSave& before, const FieldChange& change, in
 
   ReaderView view;
   for (const auto& [name, value] : before.view) {
-    const std::string key = name.substr(name.find(' ') + 1);
+    // A reader's second entry of a key is "key#2".
+    const std::string key = name.substr(name.find(' ') + 1, name.find('#') - name.find(' ') - 1);
     if (key == "version") {
       view[name] = "2." + std::to_string(version);
     } else if (leftAlone(name) ||
