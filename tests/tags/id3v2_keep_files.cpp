@@ -417,6 +417,9 @@ std::string Utf8(std::string_view text) { return "\x03" + std::string(text); }
 const std::string kPicture = Latin1(std::string("image/png\0\x03", 11) + "Cover" + '\0') + kCoverPng +
                              Bytes({0xFF, 0x00, 0xFF, 0xE0, 0xFF, 0xFF, 0xFF});
 
+// Frames unsynchronised, compressed, with the data-length indicator and with a format
+// bit that the standard does not define (0x20); the year in "TYER" and "TDAT" beside
+// "TDRC", as some players wrote version 2.4 tags.
 MadeFile FrameFlags(const TempDir& dir) {
   return ByteBuilt(dir,
                    {{"TIT2", Latin1("Title")},
@@ -424,6 +427,9 @@ MadeFile FrameFlags(const TempDir& dir) {
                     {"TIT3", Latin1("Subtitle"), kCompressed | kDataLength},
                     {"TCON", Latin1("Rock")},
                     {"APIC", kPicture, kUnsynchronisedFrame | kDataLength},
+                    {"TYER", Latin1("2021")},
+                    {"TDAT", Latin1("0601")},
+                    {"TXXX", Latin1(std::string("odd\0flag", 8)), 0x20},
                     {"TDRC", Latin1("2021-01-06T10:30:15")}},
                    Form::AsFlagged);
 }

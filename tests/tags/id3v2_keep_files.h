@@ -75,7 +75,7 @@ void PrintTo(const TaggedFile& file, std::ostream* out);
 
 // Files tagged in version 2.4 and 2.3 by each tagger, and byte-built 2.4 tags with the
 // data-length indicator, unsynchronised frames, an unsynchronised tag, plain frame
-// sizes and compressed frames.
+// sizes, compressed frames, an undefined format bit, and a year in "TYER" beside "TDRC".
 std::span<const TaggedFile> TaggedFiles();
 // Byte-built tags of versions 2.2, 2.3 and 2.4 with frames in unusual orders: a picture
 // first, a user text between text frames, two comments around private data, and (2.3,
