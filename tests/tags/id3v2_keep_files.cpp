@@ -397,7 +397,10 @@ std::string Tag24(const std::vector<Frame24Content>& frames, Form form) {
     if (form == Form::UnsynchronisedTag || (format & kUnsynchronisedFrame)) data = Unsynchronised(data);
     body += form == Form::PlainSizes ? Frame23(frame.id, data, 0, format) : Frame24(frame.id, data, 0, format);
   }
-  return Tag(4, body, 256, form == Form::UnsynchronisedTag ? kUnsynchronisedTag : 0);
+  // The tag with plain sizes has no padding: every save rebuilds the file. The others
+  // have room for the saves in place.
+  const size_t padding = form == Form::PlainSizes ? 0 : 256;
+  return Tag(4, body, padding, form == Form::UnsynchronisedTag ? kUnsynchronisedTag : 0);
 }
 
 MadeFile ByteBuilt(const TempDir& dir, const std::vector<Frame24Content>& frames, Form form) {
