@@ -365,7 +365,8 @@ std::string ZlibStored(std::string_view data) {
     b = (b + a) % 65521;
   }
   const auto size = static_cast<int>(data.size());
-  return Bytes({0x78, 0x01, 0x01, size & 0xFF, size >> 8 & 0xFF, ~size & 0xFF, ~size >> 8 & 0xFF}) +
+  const int inverted = 0xFFFF - size;
+  return Bytes({0x78, 0x01, 0x01, size & 0xFF, size >> 8, inverted & 0xFF, inverted >> 8}) +
          std::string(data) + BigEndian32(b << 16 | a);
 }
 
@@ -395,6 +396,7 @@ std::string Tag24(const std::vector<Frame24Content>& frames, Form form) {
     std::string data = (format & kDataLength ? Syncsafe(static_cast<uint32_t>(frame.content.size())) : "") +
                        (format & kCompressed ? ZlibStored(frame.content) : frame.content);
     if (form == Form::UnsynchronisedTag || (format & kUnsynchronisedFrame)) data = Unsynchronised(data);
+    // A version 2.3 frame header is a 2.4 one with a plain size.
     body += form == Form::PlainSizes ? Frame23(frame.id, data, 0, format) : Frame24(frame.id, data, 0, format);
   }
   // The tag with plain sizes has no padding: every save rebuilds the file. The others
