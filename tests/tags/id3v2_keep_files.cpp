@@ -374,6 +374,7 @@ std::string ZlibStored(std::string_view data) {
 constexpr uint8_t kCompressed = 0x08;
 constexpr uint8_t kUnsynchronisedFrame = 0x02;
 constexpr uint8_t kDataLength = 0x01;
+constexpr uint8_t kUndefinedFormatBit = 0x20;
 constexpr uint8_t kUnsynchronisedTag = 0x80;
 
 // A frame of a byte-built version 2.4 tag: its content and format flags.
@@ -423,7 +424,7 @@ const std::string kPicture = Latin1(std::string("image/png\0\x03", 11) + "Cover"
                              Bytes({0xFF, 0x00, 0xFF, 0xE0, 0xFF, 0xFF, 0xFF});
 
 // Frames unsynchronised, compressed, with the data-length indicator and with a format
-// bit that the standard does not define (0x20); the year in "TYER" and "TDAT" beside
+// bit that the standard does not define; the year in "TYER" and "TDAT" beside
 // "TDRC", as some players wrote version 2.4 tags.
 MadeFile FrameFlags(const TempDir& dir) {
   return ByteBuilt(dir,
@@ -434,7 +435,7 @@ MadeFile FrameFlags(const TempDir& dir) {
                     {"APIC", kPicture, kUnsynchronisedFrame | kDataLength},
                     {"TYER", Latin1("2021")},
                     {"TDAT", Latin1("0601")},
-                    {"TXXX", Latin1(std::string("odd\0flag", 8)), 0x20},
+                    {"TXXX", Latin1(std::string("odd\0flag", 8)), kUndefinedFormatBit},
                     {"TDRC", Latin1("2021-01-06T10:30:15")}},
                    Form::AsFlagged);
 }
@@ -712,10 +713,10 @@ ListedTag ListTag(std::string_view file) {
   }
   for (ListedFrame& frame : *frames) {
     if (tag.version == 2) IntoForm23(frame);
-    if (tag.version == 4 && ((frame.format & kUnsynchronisedFrame) || (tag.flags & kUnsynchronisedTag))) {
+    if (tag.version == 4 && (tag.flags & kUnsynchronisedTag)) {
       frame.data = Resynchronised(frame.data);
+      frame.format &= ~kUnsynchronisedFrame;
     }
-    if (tag.version == 4) frame.format &= ~kUnsynchronisedFrame;
     tag.frames.push_back(std::move(frame));
   }
   return tag;

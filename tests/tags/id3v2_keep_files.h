@@ -21,10 +21,11 @@ namespace sonivert::test {
 
 // A frame of a tag, listed from the bytes by the rules of the ID3v2 standards: a version
 // 2.2 frame under its version 2.3 ID (a "PIC" as "APIC", its image format a MIME type);
-// a version 2.4 frame with its data's unsynchronisation undone and the flag 0x02 left
-// out, so that a frame kept as it stands and the same frame written undone compare
-// equal. The data keeps a group byte and a data-length indicator; compressed data stays
-// compressed.
+// a frame of a version 2.4 tag whose header says unsynchronised with its data's
+// unsynchronisation undone and the flag 0x02 left out, so that it compares equal to the
+// same frame written undone into a tag that is not; any other frame as it stands (a
+// frame that says unsynchronised itself included). A data-length indicator stays in the
+// data; compressed data stays compressed.
 struct ListedFrame {
   std::string id;
   int status = 0;
