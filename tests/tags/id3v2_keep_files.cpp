@@ -662,6 +662,7 @@ void ExpectOnlyFieldChanged(const BeforeSave& before, const std::string& path, c
   const ListedTag after = ListTag(bytes);
   const int version = before.tag.version == 4 ? 4 : 3;
   EXPECT_EQ(after.version, version);
+  EXPECT_EQ(after.revision, 0);
   EXPECT_EQ(after.flags, 0);
   const std::vector<ListedFrame> frames = FramesAfterSave(before.tag, change, version);
   EXPECT_EQ(after.frames, frames);
@@ -697,6 +698,7 @@ ListedTag ListTag(std::string_view file) {
   ListedTag tag;
   if (file.size() < 10 || !file.starts_with("ID3")) return tag;
   tag.version = static_cast<unsigned char>(file[3]);
+  tag.revision = static_cast<unsigned char>(file[4]);
   tag.flags = static_cast<unsigned char>(file[5]);
   const size_t size = 10 + SyncsafeAt(file, 6);
   if (size > file.size()) {

@@ -37,6 +37,7 @@ void PrintTo(const ListedFrame& frame, std::ostream* out);
 
 struct ListedTag {
   int version = 0;  // 0: no tag
+  int revision = 0;
   int flags = 0;
   size_t size = 0;  // in the file, header included
   std::vector<ListedFrame> frames;
@@ -116,7 +117,7 @@ std::span<const FieldChange> TitleCommentAlbum();
 using SaveOneField = std::function<void(const std::string& path, const FieldChange& change)>;
 
 // For each change, into a fresh copy of the file: `save`, then the checks. The tag keeps
-// version 2.4 or 2.3 (2.2 becomes 2.3), without header flags; every frame but those of
+// version 2.4 or 2.3 (2.2 becomes 2.3), revision 0, no header flags; every frame but those of
 // the changed field is kept in its place with its ID, flags and data; the changed
 // field's new frame takes the place of the first old frame of its ID, and the editor's
 // mark ("TEDT") that of an old mark, or goes last; the audio after the tag keeps its
