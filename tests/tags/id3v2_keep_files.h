@@ -117,12 +117,12 @@ std::span<const FieldChange> TitleCommentAlbum();
 using SaveOneField = std::function<void(const std::string& path, const FieldChange& change)>;
 
 // For each change, into a fresh copy of the file: `save`, then the checks. The tag keeps
-// version 2.4 or 2.3 (2.2 becomes 2.3), revision 0, no header flags; every frame but those of
-// the changed field is kept in its place with its ID, flags and data; the changed
-// field's new frame takes the place of the first old frame of its ID, and the editor's
-// mark ("TEDT") that of an old mark, or goes last; the audio after the tag keeps its
-// bytes; and every reader reads everything as before but the changed field, which it
-// reads as typed.
+// version 2.4 or 2.3 (2.2 becomes 2.3), with revision 0 and no header flags; every frame
+// but those of the changed field keeps its place, its ID, flags and data; the changed
+// field's new frame takes the place of the first old frame of its ID, or goes after the
+// old frames, and the editor's mark ("TEDT") that of an old mark, or goes last; the
+// audio after the tag keeps its bytes; and every reader reads everything as before but
+// the changed field, which it reads as typed.
 void CheckEachChange(const TaggedFile& file, std::span<const FieldChange> changes, const SaveOneField& save);
 
 }  // namespace sonivert::test
