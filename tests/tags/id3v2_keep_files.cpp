@@ -692,8 +692,6 @@ void PrintTo(const ListedFrame& frame, std::ostream* out) {
 
 void PrintTo(const TaggedFile& file, std::ostream* out) { *out << file.name; }
 
-void PrintTo(const FieldChange& change, std::ostream* out) { *out << change.what; }
-
 ListedTag ListTag(std::string_view file) {
   ListedTag tag;
   if (file.size() < 10 || !file.starts_with("ID3")) return tag;

@@ -52,11 +52,11 @@ ListedTag ListTag(std::string_view file);
 // album, genre and dates; TagLib: its properties and the frames it does not support;
 // ffprobe: the format's tags and the streams, a cover among them; id3lib's id3v2 -l,
 // which reads version 2.3 tags only: each frame of such a tag). The editor's mark is
-// left out: ListTag checks it.
+// left out: the check of the frames covers it.
 using ReaderView = std::map<std::string, std::string>;
 ReaderView ReadWithIndependentReaders(const std::string& path);
 
-// A file to save into: made in a folder, with the tag of `version`.
+// A file made to save into.
 struct MadeFile {
   std::string path;
   // For a byte-built tag of an odd form (plain frame sizes, unsynchronisation): the same
@@ -80,8 +80,8 @@ void PrintTo(const TaggedFile& file, std::ostream* out);
 // sizes, compressed frames, an undefined format bit, and a year in "TYER" beside "TDRC".
 std::span<const TaggedFile> TaggedFiles();
 // Byte-built tags of versions 2.2, 2.3 and 2.4 with frames in unusual orders: a picture
-// first, a user text between text frames, two comments around private data, and (2.3,
-// 2.4) the editor's mark among them.
+// first, a user text between text frames, two comments around private data, (2.3, 2.4)
+// the editor's mark among them, and a second title last.
 std::span<const TaggedFile> OddlyOrderedFiles();
 
 // An entry that a reader shows after a save; `version` 0 for a tag of any version.
@@ -106,10 +106,9 @@ struct FieldChange {
   std::vector<std::string> readerKeys;
   std::vector<ReaderEntry> shown;
 };
-void PrintTo(const FieldChange& change, std::ostream* out);
 
-// Genre, year and title; and the comment and album (which the oddly ordered tags have
-// not) for the order of frames.
+// Genre, year and title; and for the order of frames title (twice in the oddly ordered
+// tags), comment (beside a comment with a description) and album (which they have not).
 std::span<const FieldChange> GenreYearTitle();
 std::span<const FieldChange> TitleCommentAlbum();
 
