@@ -577,6 +577,10 @@ bool Holds(const FieldChange& change, const ListedFrame& frame) {
   return frame.id != "COMM" || HasEmptyDescription(frame);
 }
 
+// The frames that a save of `change` leaves in a tag of `version`: the old ones in their
+// order, the field's new frame in the place of the first old one of its ID, the editor's
+// mark in the place of the first old mark; what has no place goes after them, the mark
+// last.
 std::vector<ListedFrame> FramesAfterSave(const ListedTag& before, const FieldChange& change, int version) {
   const ListedFrame written{version == 4 ? change.id24 : change.id23, 0, 0, change.data};
   const ListedFrame mark{"TEDT", 0, 0, kMark};
