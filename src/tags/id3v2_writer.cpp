@@ -128,11 +128,7 @@ class OldTag {
                          dataPosition, TakenAsCommentOrLink(frame, value)});
       return true;
     });
-    if (walkedTo_ < bytes_->TagEnd()) {
-      char next;
-      bytes_->Read(walkedTo_, &next, 1);
-      paddedAfterFrames_ = next == '\0';
-    }
+    paddedAfterFrames_ = IsPadding(walkedTo_, tag_.MajorVersion == 4 ? bytes_->TagEnd() : walkedTo_ + 1);
   }
 
   // A version 2.4 tag stays 2.4; every other tag becomes 2.3.
@@ -142,7 +138,10 @@ class OldTag {
   // the last frame the walk found when padding follows it; at the tag's end when other
   // bytes follow it (a reader that sizes frames otherwise may find frames in them), when
   // the old tag's frames were not read, or when they lie elsewhere after its header (an
-  // extended header, an unsynchronised tag, a footer: any header flag).
+  // extended header, an unsynchronised tag, a footer: any header flag). Padding is a
+  // zero byte after the frames, where readers stop; in a version 2.4 tag every byte to
+  // the tag's end, since a walk that takes syncsafe sizes for plain ones (see
+  // WalkFrames) jumps over the first zero bytes into what lies after them.
   int64_t FramesEnd() const {
     if (!bytes_ || tag_.Flags != 0 || !paddedAfterFrames_) return TotalTagSize(tag_);
     return walkedTo_;
@@ -256,6 +255,18 @@ class OldTag {
     return made;
   }
 
+  // Whether the bytes of the tag from `from` to `to` (or to the tag's end) are all zero.
+  bool IsPadding(int64_t from, int64_t to) {
+    std::string piece;
+    for (int64_t at = from, end = std::min(to, bytes_->TagEnd()); at < end;) {
+      piece.resize(static_cast<size_t>(std::min<int64_t>(end - at, 64 * 1024)));
+      bytes_->Read(at, piece.data(), piece.size());
+      if (piece.find_first_not_of('\0') != std::string::npos) return false;
+      at += static_cast<int64_t>(piece.size());
+    }
+    return true;
+  }
+
   // Whether the comment or the link slot takes the frame, whose value CaptureFrame
   // read (a frame whose data is unusable as it stands it does not read).
   bool TakenAsCommentOrLink(const FrameHeader& frame, const std::string& value) const {
@@ -330,7 +341,7 @@ class OldTag {
   SlotSources sources_ = NoSources();
   std::vector<OldFrame> frames_;
   int64_t walkedTo_ = 0;
-  bool paddedAfterFrames_ = true;  // a zero byte, or the tag's end, after the last frame
+  bool paddedAfterFrames_ = true;  // padding, or the tag's end, after the last frame
 };
 
 int64_t FramesSize(const std::vector<Piece>& pieces) {

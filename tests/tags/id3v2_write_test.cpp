@@ -187,16 +187,37 @@ TEST_F(ID3v2SaveTest, LargeTagsWithRoomAreWrittenInPlace) {
 
 // Frames that need more than 4096 bytes: the file is rebuilt with a tag of the needed
 // size and 4096 bytes of padding, and the next save finds room in place.
-// Bytes after the old frames that are not padding (the walk stopped at a byte that
-// begins no frame) become padding: a reader that sizes the frames otherwise than the
-// walk did may find frames in them.
+// Bytes after the old frames that are not padding become padding: a reader that sizes
+// the frames otherwise than the walk did may find frames in them. Padding is a zero byte
+// where the frames end, and in a version 2.4 tag, whose sizes a reader may take for
+// plain numbers and so jump past that byte, all the rest of the tag.
 TEST_F(ID3v2SaveTest, BytesAfterTheFramesThatAreNoPaddingBecomePadding) {
   const std::string audio = AudioBytes(100);
   const std::string junk = "junk" + Frame24("TPE1", Latin1("Hidden")) + "more junk";
-  WriteFileBytes(path_, Tag(4, Frame24("TIT2", Latin1("Old")) + junk, 500) + audio);
-  ASSERT_TRUE(WithTitle("AB").Save(path_));
-  EXPECT_EQ(ReadFileBytes(path_),
-            Written(Frame24("TIT2", Latin1("AB")) + kEditorFrame24, 10 + 14 + junk.size() + 500, 4) + audio);
+  const std::string afterZero = Bytes({0}) + junk;
+  const struct {
+    const char* what;
+    uint8_t version;
+    std::string after;  // the old frames
+    bool junkStays;     // where the new frames and their zero byte do not cover it
+  } cases[] = {
+      {"2.4, the walk stopped at junk", 4, junk, false},
+      {"2.4, junk after a zero byte", 4, afterZero, false},
+      {"2.3, the walk stopped at junk", 3, junk, false},
+      {"2.3, junk after a zero byte", 3, afterZero, true},
+  };
+  for (const auto& c : cases) {
+    const bool v4 = c.version == 4;
+    const std::string old = Tag(c.version, (v4 ? Frame24("TIT2", Latin1("Old")) : Frame23("TIT2", Latin1("Old"))) + c.after, 500);
+    WriteFileBytes(path_, old + audio);
+    ASSERT_TRUE(WithTitle("AB").Save(path_)) << c.what;
+    const std::string frames =
+        (v4 ? Frame24("TIT2", Latin1("AB")) + kEditorFrame24 : Frame23("TIT2", Latin1("AB")) + kEditorFrame) +
+        Bytes({0});
+    std::string expected = c.junkStays ? old : old.substr(0, 10) + std::string(old.size() - 10, '\0');
+    expected.replace(10, frames.size(), frames);
+    EXPECT_EQ(ReadFileBytes(path_), expected + audio) << c.what;
+  }
 }
 
 TEST_F(ID3v2SaveTest, FramesLargerThan4096BytesRebuildWithPadding) {
