@@ -181,8 +181,8 @@ class OldTag {
     return HoldsField(row, frames_[frame].id23, frames_[frame].takenBySlot);
   }
 
-  // A field whose text is what the file showed keeps every frame that holds it as it
-  // stands, the stand-in it was read from included, and nothing is written for it; a
+  // A field whose text is what the file showed (both trimmed, as the setters trim: a
+  // genre "(17) Rock" reads " Rock") keeps every frame that holds it as it stands, the stand-in it was read from included, and nothing is written for it; a
   // changed field is written anew, and drops the frames that hold it and the stand-in
   // it was read from, unless an unchanged field holds that one. Frames that the new tag
   // cannot hold, and the editor's old marks, go too.
@@ -196,7 +196,7 @@ class OldTag {
       const size_t f = FieldIndex(row.field);
       const FieldReading& reading = plan.readings[f] = ReadField(row.field, tag_, sources_);
       unchanged[f] = row.rule == TextRule::Track ? reading.track == fields.Track()
-                                                  : reading.text.Trimmed() == fields.Text(row.field);
+                                                  : reading.text.Trimmed() == fields.Text(row.field).Trimmed();
     }
     const auto write = [&](const Id3v2FieldRow& row) {
       plan.written[FieldIndex(row.field)] = true;

@@ -476,6 +476,8 @@ TEST_F(ID3v2KeptFramesTest, UnchangedFieldsKeepTheirFrames) {
       // Read as " Rock", set back as "Rock": the same after the setters' trim.
       {"a genre read with a blank", Tag(3, Frame23("TCON", Latin1("(17) Rock")), 200),
        [](TID3v2& tag) { tag.SetGenre(tag.Genre()); }, Frame23("TCON", Latin1("(17) Rock"))},
+      {"a genre read with a blank, not set", Tag(3, Frame23("TCON", Latin1("(17) Rock")), 200), NewTitle,
+       Frame23("TCON", Latin1("(17) Rock")) + kTitleNew},
       {"a track 0 read from its frame", Tag(3, Frame23("TRCK", Latin1("A1")), 200), NewTitle,
        Frame23("TRCK", Latin1("A1")) + kTitleNew},
       {"an own frame that reads empty", Tag(3, emptyTitle + Frame23("TPE1", Latin1("A")), 200),
