@@ -60,16 +60,18 @@ std::string CommentValue(const platform::UnicodeText& comment) {
   return DescribedValue{text.encoding, "eng", description, std::move(text.bytes)}.Compose();
 }
 
-// The value of the frame that a field is written anew into; none when it is empty.
+// The value of the frame that a field is written anew into, of its text trimmed as the
+// setters trim (a genre as read may begin with blanks); none when it is empty.
 std::string FieldValue(const Id3v2FieldRow& row, const TID3v2& fields) {
+  const platform::UnicodeText text = fields.Text(row.field).Trimmed();
   switch (row.rule) {
     case TextRule::Plain:
-    case TextRule::Genre: return TextValue(fields.Text(row.field));
-    case TextRule::Comment: return CommentValue(fields.Text(Field::Comment));
+    case TextRule::Genre: return TextValue(text);
+    case TextRule::Comment: return CommentValue(text);
     // A link is ISO-8859-1 by the standard, and written in ASCII.
     case TextRule::Link:
-      if (fields.Text(Field::Link).empty()) return {};
-      return DescribedValue{kLatin1, "", "", PercentEncodedLink(fields.Text(Field::Link))}.Compose();
+      if (text.empty()) return {};
+      return DescribedValue{kLatin1, "", "", PercentEncodedLink(text)}.Compose();
     case TextRule::Track:
       if (fields.Track() == 0) return {};
       return TextValue(platform::UnicodeText::FromAscii(std::to_string(fields.Track())));

@@ -20,11 +20,14 @@ namespace {
 // written into a version 2.4 tag's date reads back as the date's first four characters.
 // Every field that the change left reads back as it was read, but the original artist
 // of a version 2.2 tag, which has none: its stand-in for the artist becomes the
-// original artist's frame. A link written anew (a changed one, or one whose frame the
-// save could not keep) reads back in its ASCII form: links compare in that form.
+// original artist's frame. Texts compare trimmed, as the setters trim them (a genre
+// read as " Rock" is saved as "Rock" where the save writes it anew); a link written
+// anew (a changed one, or one whose frame the save could not keep) reads back in its
+// ASCII form: links compare in that form.
 bool FieldsReadBack(const TID3v2& loaded, const TID3v2& changed, const TID3v2& reloaded) {
   const auto text = [](const TID3v2& tag, Field field) {
-    return field == Field::Link ? id3v2::PercentEncodedLink(tag.Text(field)) : tag.Text(field).Utf8();
+    const platform::UnicodeText trimmed = tag.Text(field).Trimmed();
+    return field == Field::Link ? id3v2::PercentEncodedLink(trimmed) : trimmed.Utf8();
   };
   for (Field field : kAllFields) {
     if (field == Field::Track) continue;
