@@ -57,6 +57,15 @@ std::optional<size_t> WholePageLength(std::span<const uint8_t> bytes) {
   return length;
 }
 
+bool ChecksumMatches(std::span<const uint8_t> page) {
+  static constexpr uint8_t kZeros[4] = {};
+  uint32_t checksum = OggCrcUpdate(0, page.data(), kPageChecksumOffset);
+  checksum = OggCrcUpdate(checksum, kZeros, sizeof kZeros);
+  const size_t after = kPageChecksumOffset + sizeof kZeros;
+  checksum = OggCrcUpdate(checksum, page.data() + after, page.size() - after);
+  return checksum == GetLittleEndian32(page.data() + kPageChecksumOffset);
+}
+
 void RenumberPage(std::span<uint8_t> page, int64_t delta) {
   uint8_t* sequence = page.data() + kPageSequenceOffset;
   uint8_t* checksum = page.data() + kPageChecksumOffset;

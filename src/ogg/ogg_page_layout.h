@@ -41,6 +41,9 @@ uint32_t PageChecksum(const OggPageHeader& header, std::span<const uint8_t> data
 // that page whole; nothing otherwise.
 std::optional<size_t> WholePageLength(std::span<const uint8_t> bytes);
 
+// Whether the checksum of a whole page matches its bytes.
+bool ChecksumMatches(std::span<const uint8_t> page);
+
 // Moves the sequence number of a whole page by `delta` and sets its checksum for its
 // new bytes. A page whose checksum did not match its bytes keeps the mismatch, so that
 // it stays recognisably damaged.

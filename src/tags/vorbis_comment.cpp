@@ -84,6 +84,18 @@ CommentReading ReadVorbisComment(platform::ByteSource& source, std::string_view 
   return CommentReading::Whole;
 }
 
+void FieldsFromComments(const VorbisTag& tag, VorbisCommentFields& fields) {
+  const auto& values = tag.Values;
+  for (const VorbisFieldRow& row : kVorbisFields) {
+    const std::string& own = values[CommentNameIndex(row.name)];
+    const std::string& value = own.empty() && !row.fallback.empty() ? values[CommentNameIndex(row.fallback)] : own;
+    if (row.text)
+      fields.*row.text = value;
+    else
+      fields.Track = ParseTrackNumber(value);
+  }
+}
+
 CommentPacketContent ChooseCommentContent(const VorbisCommentFields& fields, const VorbisTag& read,
                                           const std::vector<CommentString>& old) {
   const auto& values = read.Values;
