@@ -68,7 +68,7 @@ OldHeaderPages HeaderPageWalk::Finish(int64_t commentEnd) {
   // read. That problem lies where the comment packet ends, so it comes before any the
   // walk noted after seeing that end.
   std::optional<Problem> problem = problem_;
-  if (commentLength_ && commentEnd >= *commentLength_) problem = kCommentOverrun;
+  if (commentLength_ && commentEnd + packets_.AfterEntries > *commentLength_) problem = kCommentOverrun;
   if (problem == kLastNotAtPageEnd)
     RefuseRewrite(reader_.Name(), "its " + std::string(packets_.Last) + std::string(kProblemTexts[*problem]));
   if (problem) RefuseRewrite(reader_.Name(), std::string(kProblemTexts[*problem]));

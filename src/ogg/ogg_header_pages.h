@@ -21,14 +21,17 @@ namespace sonivert::ogg {
 // The header pages after the first are numbered from 1.
 inline constexpr uint32_t kSecondPageSequence = 1;
 
-// The header packets after the first that a stream has, the comment packet first, and
-// what the last of them is called where a save refuses it.
+// The header packets after the first that a stream has, the comment packet first; the
+// bytes that its comment packet holds at least after the last entry; and what the last
+// header packet is called where a save refuses it.
 struct HeaderPackets {
   int Count;
+  int64_t AfterEntries;
   std::string_view Last;
 };
-// A Vorbis stream: the comment and the setup packet (Vorbis I, section 4.2.1).
-inline constexpr HeaderPackets kVorbisHeaderPackets{2, "setup header"};
+// A Vorbis stream: the comment packet, which ends with the framing bit, and the setup
+// packet (Vorbis I, section 5.2.1).
+inline constexpr HeaderPackets kVorbisHeaderPackets{2, 1, "setup header"};
 
 // The header pages after the first, up to the one on which the last header packet ends.
 struct OldHeaderPages {

@@ -22,8 +22,8 @@ using namespace opus;
 using ogg::OggPageHeader;
 
 // An Opus stream has one header packet after the first: the comment header, which
-// ends its page (RFC 7845, section 3).
-constexpr ogg::HeaderPackets kOpusHeaderPackets{1, "comment header"};
+// ends its page and may end with its last entry (RFC 7845, sections 3 and 5.2).
+constexpr ogg::HeaderPackets kOpusHeaderPackets{1, 0, "comment header"};
 
 // A save reads the whole comment header, checking its pages as it goes, and the entries
 // it keeps once more, so it reads in larger blocks than a load.
