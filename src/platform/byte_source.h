@@ -33,7 +33,8 @@ class SpanSource final : public ByteSource {
 
   size_t ReadUpTo(void* buffer, size_t count) override {
     const size_t part = std::min(count, bytes_.size() - position_);
-    std::memcpy(buffer, bytes_.data() + position_, part);
+    // The bytes of an empty span may be no bytes at all, which memcpy must not be given.
+    if (part > 0) std::memcpy(buffer, bytes_.data() + position_, part);
     position_ += part;
     return part;
   }
