@@ -111,8 +111,8 @@ bool TOpus::Save(const std::string& fileName) const {
 }
 
 double TOpus::Duration() const {
-  const int64_t samples = SampleCount - PreSkip;
-  return samples > 0 ? static_cast<double>(samples) / kPlaybackRate : 0;
+  // A damaged last page may give any granule position, the most negative one too.
+  return SampleCount > PreSkip ? static_cast<double>(SampleCount - PreSkip) / kPlaybackRate : 0;
 }
 
 uint32_t TOpus::BitRate() const { return platform::AverageBitRate(AudioSize, Duration()); }

@@ -86,6 +86,7 @@ TEST(OpusTest, TheStreamFacts) {
       {1, 3840, 8000, 3840 + 24000, 0.5},
       {6, 312, 96000, 312 + 48000 * 60, 60.0},
       {2, 312, 48000, 100, 0.0},  // a last granule position before the pre-skip
+      {2, 312, 48000, INT64_MIN, 0.0},  // a damaged one
   };
   TempDir dir;
   const std::string file = dir.File("facts.opus");
