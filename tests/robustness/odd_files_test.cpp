@@ -1,9 +1,10 @@
 // Huge and odd files given to every format class: sparse files of more than 4 GiB, an
-// ID3v2 tag that claims 256 MB, Ogg comment headers that claim 2^31 entries, names that
-// are no regular file, and files that vanish, become read-only or sit in a folder that
-// cannot take "name~" between load and save. Every call gives a result (the Ogg reader
-// raises its open error, as it does for a missing file), nothing hangs, and a save that
-// fails leaves the file as it was and no "name~" behind.
+// ID3v2 tag that claims 256 MB, Ogg comment headers that claim 2^31 entries, FLAC blocks
+// that claim 16 MB and files of millions of tiny blocks, names that are no regular file,
+// and files that vanish, become read-only or sit in a folder that cannot take "name~"
+// between load and save. Every call gives a result (the readers of Vorbis comments raise
+// their open error, as they do for a missing file), nothing hangs, and a save that fails
+// leaves the file as it was and no "name~" behind.
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -17,9 +18,13 @@
 #include <functional>
 #include <ostream>
 
+#include "flac/flac.h"
+#include "flac/flac_fixtures.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_fixtures.h"
 #include "ogg/ogg_vorbis.h"
+#include "opus/opus.h"
+#include "opus/opus_fixtures.h"
 #include "platform/file.h"
 #include "robustness/robustness_support.h"
 #include "support/test_support.h"
@@ -79,15 +84,18 @@ std::string Snapshot(const std::string& name) {
 bool AnythingNamed(const std::string& name) { return fs::exists(fs::symlink_status(name)); }
 
 // What each format class gives for one file: a load, then a save with a changed title
-// (the MPEG analysis only loads; its tags are saved by the two tag classes).
+// (the MPEG analysis only loads; its tags are saved by the two tag classes). The Opus and
+// FLAC results, which come last, are false where a case leaves them out.
 struct ClassResults {
   Result id3v1Load, id3v1Save, id3v2Load, id3v2Save, mpegLoad, oggLoad, oggSave;
+  Result opusLoad = Result::kFalse, opusSave = Result::kFalse, flacLoad = Result::kFalse, flacSave = Result::kFalse;
   bool operator==(const ClassResults&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const ClassResults& r) {
   return out << "TID3v1 " << r.id3v1Load << "/" << r.id3v1Save << ", TID3v2 " << r.id3v2Load << "/" << r.id3v2Save
-             << ", TMPEGaudio " << r.mpegLoad << ", TOggVorbis " << r.oggLoad << "/" << r.oggSave;
+             << ", TMPEGaudio " << r.mpegLoad << ", TOggVorbis " << r.oggLoad << "/" << r.oggSave << ", TOpus "
+             << r.opusLoad << "/" << r.opusSave << ", TFlac " << r.flacLoad << "/" << r.flacSave;
 }
 
 // Runs every class on the file that `make` makes afresh before each class, and checks
@@ -112,6 +120,8 @@ ClassResults LoadAndSaveEach(const std::string& name, const std::function<void()
   results.mpegLoad = ResultOf([&] { return mpeg.Load(name); });
   EXPECT_FALSE(mpeg.Valid() && mpeg.FileLength() <= 0);
   loadAndSave(TOggVorbis(), [](TOggVorbis& ogg) { ogg.Title = "New"; }, results.oggLoad, results.oggSave);
+  loadAndSave(TOpus(), [](TOpus& opus) { opus.Title = "New"; }, results.opusLoad, results.opusSave);
+  loadAndSave(TFlac(), [](TFlac& flac) { flac.Title = "New"; }, results.flacLoad, results.flacSave);
   return results;
 }
 
@@ -150,7 +160,7 @@ TEST(OddFilesTest, NamesThatAreNoRegularFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(LoadAndSaveEach(c.name, c.make), (ClassResults{F, F, F, F, F, R, R}));
+    EXPECT_EQ(LoadAndSaveEach(c.name, c.make), (ClassResults{F, F, F, F, F, R, R, R, R, R, R}));
   }
   EXPECT_EQ(ReadFileBytes(folder + "/inside"), "x");
   EXPECT_TRUE(fs::is_fifo(fifo));
@@ -183,6 +193,20 @@ TEST(OddFilesTest, SparseFilesOfMoreThan4GiB) {
   const std::string ogg = dir.File("huge.ogg");
   const std::string stream = OggFile(test::CommentPacket("Enc", {"TITLE=T"}));
   EXPECT_EQ(LoadAndSaveEach(ogg, [&] { WriteSparse(ogg, stream, size); }), (ClassResults{T, T, F, F, F, F, F}));
+
+  // A FLAC file keeps 64-bit sizes: its comments are read and written in place into the
+  // padding at its start. (A save of the Opus file would copy its 4 GiB.)
+  const std::string flac = dir.File("huge.flac");
+  const std::string flacHead = test::FlacFile({{test::kStreamInfoBlock, test::StreamInfoContent()},
+                                           {test::kCommentBlock, test::FlacCommentContent("Enc", {"TITLE=T"})},
+                                           {test::kPaddingBlock, std::string(500, '\0')}});
+  EXPECT_EQ(LoadAndSaveEach(flac, [&] { WriteSparse(flac, flacHead, size); }),
+            (ClassResults{T, T, F, F, F, F, F, F, F, T, T}));
+  TFlac fields;
+  ASSERT_TRUE(fields.Load(flac));
+  EXPECT_EQ(fields.FileSize, static_cast<int64_t>(size));
+  EXPECT_EQ(fields.Title, "New");
+  EXPECT_EQ(fs::file_size(flac), size);
 }
 
 TEST(OddFilesTest, ID3v2SizeThatClaims256MB) {
@@ -243,6 +267,37 @@ TEST(OddFilesTest, OggCommentCountThatClaims2To31Entries) {
   }
 }
 
+// Blocks whose lengths claim up to 16 MB more than the file holds: STREAMINFO makes no
+// FLAC file then, a later block one that loads and that a save refuses. A file of a
+// million empty padding blocks is read and rebuilt in one pass.
+TEST(OddFilesTest, FlacBlocksThatClaimMoreThanTheFileHolds) {
+  TempDir dir;
+  const std::string name = dir.File("claim.flac");
+  const std::string info = test::FlacBlockBytes(test::kStreamInfoBlock, false, test::StreamInfoContent());
+  const std::string comments = test::FlacBlockBytes(test::kCommentBlock, false, test::FlacCommentContent("E", {"TITLE=T"}));
+  const std::string claim = test::Bytes({0x80 | test::kPictureBlock, 0xFF, 0xFF, 0xFF}) + std::string(1000, 'p');
+  EXPECT_EQ(LoadAndSaveEach(name, [&] { WriteFileBytes(name, "fLaC" + info + comments + claim); }),
+            (ClassResults{T, T, T, T, T, F, F, F, F, T, F}));
+  EXPECT_EQ(LoadAndSaveEach(name, [&] { WriteFileBytes(name, "fLaC" + test::Bytes({0x80, 0xFF, 0xFF, 0xFF}) + claim); }),
+            (ClassResults{T, T, T, T, T, F, F, F, F, F, F}));
+
+  std::string tiny = "fLaC" + info + comments;
+  for (int i = 0; i < 1000000; ++i) tiny += test::FlacBlockBytes(test::kPaddingBlock, false, "");
+  tiny += test::FlacBlockBytes(test::kApplicationBlock, true, "last") + std::string(3000, '\xF8');
+  WriteFileBytes(name, tiny);
+  TFlac flac;
+  ASSERT_TRUE(flac.Load(name));
+  EXPECT_EQ(flac.Title, "T");
+  EXPECT_EQ(flac.AudioSize, 3000);
+  flac.Title = "A title longer than the old one";
+  ASSERT_TRUE(flac.Save(name)) << flac.LastFailure().detail;
+  const auto blocks = test::WalkFlacBlocks(ReadFileBytes(name));
+  ASSERT_TRUE(blocks);
+  EXPECT_EQ(blocks->size(), 4u);  // the padding blocks dropped, one new one last
+  ASSERT_TRUE(flac.Load(name));
+  EXPECT_EQ(flac.Title, "A title longer than the old one");
+}
+
 // Each saving class, on a file that it loaded and that is then removed or replaced by
 // a folder: a result, and neither a new file under the name nor a "name~".
 TEST(OddFilesTest, FileThatVanishesBetweenLoadAndSave) {
@@ -251,36 +306,47 @@ TEST(OddFilesTest, FileThatVanishesBetweenLoadAndSave) {
   const std::string ogg = dir.File("song.ogg");
   const std::string mp3Bytes = ID3v2Tag("Old", 100) + test::CbrFrames(30) + ID3v1Block("Old");
   const std::string oggBytes = OggFile(test::CommentPacket("Enc", {"TITLE=T"}));
+  const std::string opus = dir.File("song.opus"), flac = dir.File("song.flac");
+  const std::string opusBytes = test::OpusFile({});
+  const std::string flacBytes = test::FlacInPlace();
   const std::function<void()> ends[] = {
       [&] {
-        fs::remove(mp3);
-        fs::remove(ogg);
+        for (const std::string& name : {mp3, ogg, opus, flac}) fs::remove(name);
       },
       [&] {
-        fs::remove(mp3);
-        fs::remove(ogg);
-        fs::create_directory(mp3);
-        fs::create_directory(ogg);
+        for (const std::string& name : {mp3, ogg, opus, flac}) {
+          fs::remove(name);
+          fs::create_directory(name);
+        }
       },
   };
   for (const auto& end : ends) {
     WriteFileBytes(mp3, mp3Bytes);
     WriteFileBytes(ogg, oggBytes);
+    WriteFileBytes(opus, opusBytes);
+    WriteFileBytes(flac, flacBytes);
     TMPEGaudio mpeg;
     ASSERT_TRUE(mpeg.Load(mp3));
     TOggVorbis vorbis;
     ASSERT_TRUE(vorbis.Load(ogg));
+    TOpus opusFields;
+    ASSERT_TRUE(opusFields.Load(opus));
+    TFlac flacFields;
+    ASSERT_TRUE(flacFields.Load(flac));
     end();
-    const std::string mp3Before = Snapshot(mp3), oggBefore = Snapshot(ogg);
+    std::vector<std::string> before;
+    for (const std::string& name : {mp3, ogg, opus, flac}) before.push_back(Snapshot(name));
     EXPECT_EQ(ResultOf([&] { return mpeg.ID3v1().Save(mp3); }), F);
     EXPECT_EQ(ResultOf([&] { return mpeg.ID3v2().Save(mp3); }), F);
     EXPECT_EQ(ResultOf([&] { return vorbis.Save(ogg); }), R);
-    EXPECT_EQ(Snapshot(mp3), mp3Before);
-    EXPECT_EQ(Snapshot(ogg), oggBefore);
-    EXPECT_FALSE(AnythingNamed(mp3 + "~"));
-    EXPECT_FALSE(AnythingNamed(ogg + "~"));
-    fs::remove_all(mp3);
-    fs::remove_all(ogg);
+    EXPECT_EQ(ResultOf([&] { return opusFields.Save(opus); }), R);
+    EXPECT_EQ(ResultOf([&] { return flacFields.Save(flac); }), R);
+    size_t i = 0;
+    for (const std::string& name : {mp3, ogg, opus, flac}) {
+      EXPECT_EQ(Snapshot(name), before[i++]) << name;
+      EXPECT_FALSE(AnythingNamed(name + "~")) << name;
+      fs::remove_all(name);
+    }
   }
 }
 
