@@ -131,7 +131,7 @@ void Rebuild(const std::string& fileName, platform::File& source, platform::Buff
   RebuiltOutput output(source, replacement.Output());
   // Any leading tag and the marker.
   output.Copy(0, record.StreamInfoBlock.offset);
-  WalkBlocks(reader, record.StreamInfoBlock.offset, [&](const Block& block) {
+  const BlockProblem problem = WalkBlocks(reader, record.StreamInfoBlock.offset, [&](const Block& block) {
     if (record.Comments && block.offset == record.Comments->offset) {
       AppendComments(output.Gathered(), comments, false);
     } else if (block.header.type != kPadding) {
@@ -146,6 +146,8 @@ void Rebuild(const std::string& fileName, platform::File& source, platform::Buff
       AppendComments(output.Gathered(), comments, false);
     output.Gather();
   });
+  if (problem != BlockProblem::None)
+    throw platform::FileError("The blocks of \"" + fileName + "\" changed while they were being saved");
   AppendHeader(output.Gathered(), {kPadding, true, kRebuiltPadding});
   output.Gathered().append(kRebuiltPadding, '\0');
   output.Copy(record.AudioOffset, -1);

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "flac/flac.h"
 #include "ogg/ogg_fixtures.h"
 #include "opus/opus.h"
 #include "opus/opus_fixtures.h"
@@ -265,6 +266,29 @@ TEST(OpusTest, APageToRenumberWithAWrongChecksumIsRefused) {
   const std::string saved = ReadFileBytes(file);
   const auto now = test::WalkPages(saved);
   EXPECT_EQ(saved.substr(now[2].offset), bytes.substr(pages[2].offset));
+}
+
+// Ogg files of other projects that hold other streams (Vorbis, Ogg FLAC, Theora) are
+// no Ogg Opus files, nor FLAC files, and a save leaves them as they are.
+TEST(OpusTest, OggFilesOfOtherStreamsAreNeither) {
+  TempDir dir;
+  for (const char* name : {"mutagen/empty.ogg", "mutagen/multipagecomment.ogg", "taglib/empty_flac.oga",
+                           "taglib/segfault.oga", "taglib/multiplex.ogg", "taglib/test.ogg"}) {
+    SCOPED_TRACE(name);
+    const std::string file = test::CopyRealWorldFile(dir, name);
+    const std::string before = ReadFileBytes(file);
+    TOpus opus;
+    EXPECT_FALSE(opus.Load(file));
+    EXPECT_EQ(opus.LastFailure().reason, FailureReason::NotRecognised);
+    opus.Title = "New";
+    EXPECT_FALSE(opus.Save(file));
+    TFlac flac;
+    EXPECT_FALSE(flac.Load(file));
+    EXPECT_EQ(flac.LastFailure().reason, FailureReason::NotRecognised);
+    flac.Title = "New";
+    EXPECT_FALSE(flac.Save(file));
+    EXPECT_EQ(ReadFileBytes(file), before);
+  }
 }
 
 }  // namespace
