@@ -12,13 +12,13 @@ namespace sonivert::ogg {
 namespace {
 
 
-// Why a save refuses the header pages, by HeaderPageWalk's problem; the last names the
-// last header packet.
+// Why a save refuses the header pages, by HeaderPageWalk's problem; the last one follows
+// the name of the last header packet.
 constexpr std::array<std::string_view, 4> kProblemTexts = {
     "one of its header pages is damaged",
     "a page of another stream lies among its header pages",
     "its comment entries do not end inside its comment header",
-    " does not end at a page boundary",
+    "does not end at a page boundary",
 };
 
 }  // namespace
@@ -70,7 +70,7 @@ OldHeaderPages HeaderPageWalk::Finish(int64_t commentEnd) {
   std::optional<Problem> problem = problem_;
   if (commentLength_ && commentEnd + packets_.AfterEntries > *commentLength_) problem = kCommentOverrun;
   if (problem == kLastNotAtPageEnd)
-    RefuseRewrite(reader_.Name(), "its " + std::string(packets_.Last) + std::string(kProblemTexts[*problem]));
+    RefuseRewrite(reader_.Name(), "its " + std::string(packets_.Last) + " " + std::string(kProblemTexts[*problem]));
   if (problem) RefuseRewrite(reader_.Name(), std::string(kProblemTexts[*problem]));
 
   OldHeaderPages old{count_, next_, std::string(static_cast<size_t>(*commentLength_ - commentEnd), '\0'),
