@@ -16,9 +16,10 @@ headless_packages=(
 # sox makes the tones of high sample rates that the Ogg reading is checked on;
 # xdotool drives the editor started as a program on the virtual display;
 # desktop-file-utils checks its desktop entry; locales holds the sources of the locales
-# that scripts/install-locales.sh makes.
+# that scripts/install-locales.sh makes; flac and opus-tools make and check the FLAC and
+# Ogg Opus files.
 test_packages=(
-  lame vorbis-tools ffmpeg mpg123 sox python3 python3-mutagen libimage-exiftool-perl
+  lame vorbis-tools flac opus-tools ffmpeg mpg123 sox python3 python3-mutagen libimage-exiftool-perl
   "${headless_packages[@]}"
   xdotool desktop-file-utils locales
   clang libclang-rt-14-dev llvm

@@ -11,6 +11,8 @@
 #include <map>
 
 #include "editor/edited_file.h"
+#include "flac/flac.h"
+#include "flac/flac_fixtures.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_fixtures.h"
 #include "ogg/ogg_vorbis.h"
@@ -95,6 +97,22 @@ TEST(ReadCostTest, CommentHeaderOfTinyEntriesIsReadInBlocks) {
   TOggVorbis reread;
   ASSERT_TRUE(reread.Load(name));
   EXPECT_EQ(reread.Title, "New");
+}
+
+// A FLAC comment block of a title and a million empty entries is read in blocks, and a
+// picture block of 2 MB in front of it is stepped over unread.
+TEST(ReadCostTest, FlacCommentBlockIsReadInBlocksAndPicturesAreSteppedOver) {
+  TempDir dir;
+  const std::string name = dir.File("tiny-entries.flac");
+  std::string comments = LittleEndian32(3) + "Enc" + LittleEndian32(1000001) + LittleEndian32(7) + "TITLE=T";
+  for (int i = 0; i < 1000000; ++i) comments += LittleEndian32(0);
+  WriteFileBytes(name, test::FlacFile({{test::kStreamInfoBlock, test::StreamInfoContent()},
+                                       {test::kPictureBlock, std::string(2000000, 'p')},
+                                       {test::kCommentBlock, comments}}));
+  const auto blocks = static_cast<int64_t>(comments.size()) / kBlock + 1;
+  TFlac flac;
+  EXPECT_LE(OperationsOf([&] { ASSERT_TRUE(flac.Load(name)); }), blocks + 8);
+  EXPECT_EQ(flac.Title, "T");
 }
 
 // The rest of an entry beyond its first 250 bytes is skipped, page by page: of a

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string_view>
 
@@ -202,6 +203,24 @@ std::vector<std::pair<std::string, std::string>> ReadVorbisComments(const std::s
 
 std::string DecodedAudioMd5(const std::string& path) {
   return Output("ffmpeg -nostdin -v error -i " + ShellQuote(path) + " -map 0:a -f md5 -");
+}
+
+std::vector<std::string> MutagenComments(const std::string& path) {
+  // One line per string, in hexadecimal, so that values may hold line breaks.
+  const std::string script =
+      "import sys\n"
+      "import mutagen\n"
+      "tags = mutagen.File(sys.argv[1]).tags\n"
+      "print(tags.vendor.encode('utf-8').hex())\n"
+      "for name, value in tags:\n"
+      "    print((name + '=' + value).encode('utf-8').hex())\n";
+  const CommandResult result = RunCommand(std::string(kPython) + " -c " + ShellQuote(script) + " " + ShellQuote(path));
+  EXPECT_EQ(result.exitCode, 0) << "mutagen could not read " << path;
+  std::vector<std::string> strings;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) strings.push_back(FromHex(line));
+  if (!strings.empty()) std::sort(strings.begin() + 1, strings.end());
+  return strings;
 }
 
 }  // namespace sonivert::test

@@ -60,6 +60,9 @@ std::vector<std::pair<std::string, std::string>> ReadVorbisComments(const std::s
 // The value of the first comment of that name in such a listing, or "(none)".
 std::string CommentValue(const std::vector<std::pair<std::string, std::string>>& comments,
                          const std::string& name);
+// The Vorbis comments of an Ogg Vorbis, Ogg Opus or FLAC file as mutagen reads them:
+// the vendor string, then every entry as "name=value" (UTF-8), sorted.
+std::vector<std::string> MutagenComments(const std::string& path);
 // The MD5 of the decoded audio, as ffmpeg computes it.
 std::string DecodedAudioMd5(const std::string& path);
 
