@@ -11,11 +11,13 @@
 #include <map>
 
 #include "editor/edited_file.h"
+#include "editor/format_objects.h"
 #include "flac/flac.h"
 #include "flac/flac_fixtures.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_fixtures.h"
 #include "ogg/ogg_vorbis.h"
+#include "opus/opus_fixtures.h"
 #include "platform/buffered_reader.h"
 #include "platform/fault_injection.h"
 #include "support/test_support.h"
@@ -181,9 +183,10 @@ std::map<platform::FileOperation, int> OperationsOn(const std::string& name, Act
   return counted;
 }
 
-// One load for editing of an MP3 and an Ogg file: one opening, one look for the journal,
-// and each block of the file read once (the MP3 file's start and end; the Ogg file, read
-// as MPEG audio first, is one block). One save of the ID3v2
+// One load for editing of an MP3, an Ogg Vorbis, an Ogg Opus and a FLAC file: one
+// opening, one look for the journal, and each block of the file read once (the MP3
+// file's start and end; each other file, read by the readers before its own first, is
+// one block). One save of the ID3v2
 // tag in place: the old tag read once, in one read, and written through a second opening;
 // one of the Ogg comments: one opening of the file to read and copy, then the new file.
 TEST(ReadCostTest, ALoadOrASaveOpensItsFileAndLooksForItsJournalOnce) {
@@ -196,14 +199,24 @@ TEST(ReadCostTest, ALoadOrASaveOpensItsFileAndLooksForItsJournalOnce) {
   test::VorbisFileLayout layout;
   layout.commentPacket = test::CommentPacket("Enc", {"TITLE=T"});
   WriteFileBytes(ogg, test::VorbisFile(layout));
-  TMPEGaudio mpeg;
-  TOggVorbis vorbis;
-  editor::Formats formats(mpeg, vorbis);
+  const std::string opus = dir.File("c.opus");
+  test::OpusFileLayout opusLayout;
+  opusLayout.audioPages = 1;  // one block
+  WriteFileBytes(opus, test::OpusFile(opusLayout));
+  const std::string flac = dir.File("d.flac");
+  WriteFileBytes(flac, test::FlacFile({{test::kStreamInfoBlock, test::StreamInfoContent()},
+                                       {test::kCommentBlock, test::FlacCommentContent("Enc", {"TITLE=T"})}}));
+  editor::FormatObjects objects;
+  editor::Formats& formats = objects.formats;
+  TMPEGaudio& mpeg = objects.mpeg;
+  TOggVorbis& vorbis = objects.ogg;
 
   const std::map<Operation, int> mp3Load = {{Operation::Open, 1}, {Operation::Lookup, 1}, {Operation::Read, 2}};
   EXPECT_EQ(OperationsOn(mp3, [&] { ASSERT_EQ(formats.Load(mp3)->Kind(), editor::FileKind::Mp3); }), mp3Load);
-  const std::map<Operation, int> oggLoad = {{Operation::Open, 1}, {Operation::Lookup, 1}, {Operation::Read, 1}};
-  EXPECT_EQ(OperationsOn(ogg, [&] { ASSERT_EQ(formats.Load(ogg)->Kind(), editor::FileKind::Ogg); }), oggLoad);
+  const std::map<Operation, int> oneBlockLoad = {{Operation::Open, 1}, {Operation::Lookup, 1}, {Operation::Read, 1}};
+  EXPECT_EQ(OperationsOn(ogg, [&] { ASSERT_EQ(formats.Load(ogg)->Kind(), editor::FileKind::Ogg); }), oneBlockLoad);
+  EXPECT_EQ(OperationsOn(opus, [&] { ASSERT_EQ(formats.Load(opus)->Kind(), editor::FileKind::Opus); }), oneBlockLoad);
+  EXPECT_EQ(OperationsOn(flac, [&] { ASSERT_EQ(formats.Load(flac)->Kind(), editor::FileKind::Flac); }), oneBlockLoad);
 
   mpeg.ID3v2().SetTitle("New");
   const std::map<Operation, int> mp3Save = {

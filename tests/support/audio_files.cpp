@@ -116,6 +116,28 @@ std::string MakeOgg(const TempDir& dir, const std::string& name,
   return ogg;
 }
 
+std::string MakeFlac(const TempDir& dir, const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& comments, const std::string& options) {
+  const std::string wav = dir.File(name + ".wav");
+  const std::string flac = dir.File(name);
+  WriteToneWav(wav, 1.0, 44100, 2);
+  std::string command = "flac --silent --force " + options + " -o " + ShellQuote(flac);
+  for (const auto& [field, value] : comments) command += " -T " + ShellQuote(field + "=" + value);
+  Run(command + " " + ShellQuote(wav));
+  return flac;
+}
+
+std::string MakeOpus(const TempDir& dir, const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& comments) {
+  const std::string wav = dir.File(name + ".wav");
+  const std::string opus = dir.File(name);
+  WriteToneWav(wav, 1.0, 48000, 2);
+  std::string command = "opusenc --quiet";
+  for (const auto& [field, value] : comments) command += " --comment " + ShellQuote(field + "=" + value);
+  Run(command + " " + ShellQuote(wav) + " " + ShellQuote(opus));
+  return opus;
+}
+
 std::optional<Id3v2Read> ReadId3v2WithMutagen(const std::string& path) {
   // The version on the first line, then a line for each frame: its ID and its text in
   // hexadecimal.

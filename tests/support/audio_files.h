@@ -44,6 +44,17 @@ void AppendId3v1(const std::string& path, const Id3v1Fields& fields);
 std::string MakeOgg(const TempDir& dir, const std::string& name,
                     const std::vector<std::pair<std::string, std::string>>& comments);
 
+// A FLAC file of a one-second stereo tone at 44100 Hz, 16 bits per sample, made by
+// flac with the given comments (pairs of name and UTF-8 value) and `options` (say a
+// --picture, or --no-padding).
+std::string MakeFlac(const TempDir& dir, const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& comments,
+                     const std::string& options = "");
+// An Ogg Opus file of a one-second stereo tone at 48000 Hz, made by opusenc with the
+// given comments (pairs of name and UTF-8 value).
+std::string MakeOpus(const TempDir& dir, const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& comments);
+
 // What independent tools read from written files.
 struct Id3v2Read {
   int majorVersion = 0;

@@ -106,7 +106,7 @@ TEST_F(ReadOnlyFilesTest, AnInterruptedSaveOfAReadOnlyFileIsNotUndone) {
   window.ctitle->setChecked(true);
   editor.RunGroup();
   EXPECT_EQ(editor.dialogs.Boxes().back().text,
-            "операция с тегами окончена\nзаписано: 1\nпропущено (не MP3 и не Ogg Vorbis): 0\n"
+            "операция с тегами окончена\nзаписано: 1\nпропущено (не MP3, Ogg Vorbis, Opus или FLAC): 0\n"
             "не записано: 1\n" +
                 ui::FileNameToScreen(file) + ": " + QString::fromUtf8(kReadOnly));
   EXPECT_EQ(ReadId3v2WithMutagen(other)->frames.at("TIT2"), "Group");
