@@ -34,6 +34,18 @@ editor::FieldTexts CommentFields(const std::vector<std::string>& assignments, st
   return texts;
 }
 
+// The format's name in the error of an unknown field.
+const char* FormatName(editor::FileKind kind) {
+  switch (kind) {
+    case editor::FileKind::Opus: return "Opus";
+    case editor::FileKind::Flac: return "FLAC";
+    case editor::FileKind::Mp3:
+    case editor::FileKind::Ogg:
+    case editor::FileKind::None: break;
+  }
+  return "Ogg";
+}
+
 }  // namespace
 
 JsonObject ProbeOgg(const std::string& fileName, bool& valid) {
@@ -77,7 +89,7 @@ JsonObject SaveComments(editor::FileKind kind, const std::string& fileName, cons
   };
   try {
     if (!loaded()) return result.Add("saved", false);
-    const editor::FieldTexts fields = CommentFields(assignments, KindName(kind));
+    const editor::FieldTexts fields = CommentFields(assignments, FormatName(kind));
     editor::EditedTag& comments = objects.formats.Comments(kind);
     comments.SetFields(fields);
     return result.Add("saved", comments.Save(fileName).result == editor::WriteResult::Written);
