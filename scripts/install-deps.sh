@@ -24,9 +24,10 @@ test_packages=(
   xdotool desktop-file-utils locales
   clang libclang-rt-14-dev llvm
 )
-# kid3-cli is a rival of the group write in the benchmark of in-place saves.
+# kid3-cli is a rival of the group write in the benchmark of in-place saves, and so is
+# flac's metaflac; flac and opus-tools make FLAC and Ogg Opus files of the corpora.
 bench_packages=(
-  lame vorbis-tools python3 python3-mutagen
+  lame vorbis-tools flac opus-tools python3 python3-mutagen
   libtag1-dev valgrind hyperfine kid3-cli
 )
 

@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   sonivert::editor::FieldTexts ticked;
-  ticked[*field] = argv[2];
+  ticked[*field] = sonivert::platform::UnicodeText::FromUtf8(argv[2]);
 
   sonivert::editor::FormatObjects objects;
   sonivert::editor::Formats& formats = objects.formats;
