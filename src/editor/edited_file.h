@@ -2,9 +2,8 @@
 
 // One interface of a file loaded for editing, whatever its format: its kind, its tags
 // (for an MP3 file the ID3v2 and the ID3v1 tag, for an Ogg Vorbis, Ogg Opus or FLAC file
-// its Vorbis comments), each with
-// the fields it has, their texts, a way to set them and to save the tag, and the facts
-// of the audio stream. An adapter per format stands behind it, over the format objects
+// its Vorbis comments), each with the fields it has, their texts, a way to set them and
+// to save the tag, and the facts of the audio stream. An adapter per format stands behind it, over the format objects
 // that every load goes through (Formats), which the window keeps for its whole run.
 
 #include <cstdint>

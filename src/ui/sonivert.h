@@ -82,9 +82,10 @@ class TSonivert : public QMainWindow {
   void Button6Click();
   // Files and folders named from outside the editor (full names, or names relative to
   // the current folder): their files go into the list as "add to list" puts them, a
-  // folder's MP3, Ogg, Opus and FLAC files at its place; names that are not files and folders that
-  // cannot be read are told in one box. When the list was empty before, its first
-  // entry is loaded. The command line and a drop from a file manager come here.
+  // folder's MP3, Ogg, Opus and FLAC files at its place; names that are not files and
+  // folders that cannot be read are told in one box. When the list was empty before,
+  // its first entry is loaded. The command line and a drop from a file manager come
+  // here.
   void AddPaths(const std::vector<std::string>& names);
   void Button7Click();
   void pliDblClick();
