@@ -17,7 +17,7 @@ namespace sonivert::test {
 
 namespace fault_injection = platform::fault_injection;
 
-ChildEnd RunCrashingAt(int64_t k, const std::function<bool()>& action) {
+ChildEnd RunCrashingAt(int64_t k, const std::function<bool()>& action, bool splitWrites) {
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child < 0) {
@@ -25,7 +25,7 @@ ChildEnd RunCrashingAt(int64_t k, const std::function<bool()>& action) {
     return ChildEnd::Failed;
   }
   if (child == 0) {
-    fault_injection::SplitWrites(true);
+    fault_injection::SplitWrites(splitWrites);
     fault_injection::CrashAtOperation(k);
     _exit(action() ? 0 : 1);
   }

@@ -18,9 +18,11 @@ enum class ChildEnd {
   Failed,     // the action returned false before it came
 };
 
-// Runs `action` in a child process, with every write of the file layer split in two,
-// that ends as a crash would before its k-th file operation.
-ChildEnd RunCrashingAt(int64_t k, const std::function<bool()>& action);
+// Runs `action` in a child process, with every write of the file layer split in two
+// unless `splitWrites` is false, that ends as a crash would before its k-th file
+// operation. A write of one page of the file, which the system takes whole or not at
+// all, is not split.
+ChildEnd RunCrashingAt(int64_t k, const std::function<bool()>& action, bool splitWrites = true);
 
 // A file as an interrupted save left it, and its journal.
 struct InterruptedSave {
