@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Makes the benchmark corpus: N different audio files, a realistic mix of MP3 and
-Ogg Vorbis, encoded by Debian's lame and oggenc from short generated tones and tagged
-with python3-mutagen.
+"""Makes the benchmark corpus: N different audio files, a realistic mix of MP3, Ogg
+Vorbis, Ogg Opus and FLAC, encoded by Debian's lame, oggenc, opusenc and flac from short
+generated tones and tagged with python3-mutagen.
 
     bench/make_corpus.py [--count N] [--out DIR]
 
@@ -10,13 +10,14 @@ the same size and recipe is left alone. The list of files is DIR/files.txt.
 
 Mix (by file number): MP3 CBR and VBR with an ID3v2.3 tag, an ID3v2.4 tag (every
 fourth of those with a cover picture of about 30 KB), an ID3v1 tag only, or ID3v2.3
-and ID3v1 together; Ogg Vorbis with a dozen comments. Every file differs from every
-other one in its tags.
+and ID3v1 together; Ogg Vorbis, Ogg Opus and FLAC with a dozen comments (every fourth
+FLAC file with a PICTURE block of about 30 KB). Every file differs from every other one
+in its tags.
 
-Beside the corpus, DIR/size-pair/ holds an MP3 file (ID3v2.3 and ID3v1) and an Ogg
-Vorbis file of about 50 KB each, and the same two of about 50 MB, with the same tags as
-their small twins; DIR/size-pair.txt lists them. They show whether the bytes that a
-reader reads grow with the audio.
+Beside the corpus, DIR/size-pair/ holds an MP3 file (ID3v2.3 and ID3v1), an Ogg Vorbis,
+an Ogg Opus and a FLAC file of about 50 KB each, and the same four of about 50 MB, with
+the same tags as their small twins; DIR/size-pair.txt lists them. They show whether the
+bytes that a reader reads grow with the audio.
 """
 
 import argparse
@@ -33,11 +34,15 @@ import wave
 
 from mutagen.id3 import (APIC, COMM, ID3, TALB, TCON, TDRC, TIT2, TPE1, TPE2, TRCK, TXXX,
                          TYER, USLT)
+from mutagen.flac import FLAC, Picture
+from mutagen.oggopus import OggOpus
 from mutagen.oggvorbis import OggVorbis
 
-RECIPE = "8"  # bump when the mix changes, so old corpora are made again
+RECIPE = "9"  # bump when the mix changes, so old corpora are made again
 BASE_STREAMS = 24
-KINDS = ["mp3_v23", "mp3_v24", "mp3_v1", "mp3_v23_v1", "ogg"]
+KINDS = ["mp3_v23", "mp3_v24", "mp3_v1", "mp3_v23_v1", "ogg", "opus", "flac"]
+# The kind of the stream that base stream i holds, by i modulo 8.
+BASE_KINDS = ["mp3", "ogg", "mp3", "opus", "mp3", "ogg", "mp3", "flac"]
 # Padding that mutagen leaves after the frames of an ID3v2 tag and after the entries
 # of a Vorbis comment packet: room for a changed title, so that a save can write the
 # tag in place. TagLib gives up ID3v2 padding beyond 1 KiB or 1% of the file (which
@@ -62,19 +67,24 @@ def write_tone(path, seconds, rate, channels, frequency):
 
 
 def make_base(work, index):
-    """One encoded stream: MP3 (CBR or VBR) for even numbers, Ogg Vorbis for odd."""
+    """One encoded stream of the kind BASE_KINDS gives: MP3 (CBR or VBR), Ogg Vorbis, Ogg
+    Opus or FLAC."""
     rng = random.Random(index)
     rate = [44100, 48000, 32000, 22050][index % 4]
     channels = 1 if index % 5 == 0 else 2
     wav = os.path.join(work, f"base{index}.wav")
     write_tone(wav, rng.uniform(2.0, 4.0), rate, channels, rng.uniform(180, 900))
-    if index % 2 == 0:
-        out = os.path.join(work, f"base{index}.mp3")
+    kind = BASE_KINDS[index % len(BASE_KINDS)]
+    out = os.path.join(work, f"base{index}.{kind}")
+    if kind == "mp3":
         mode = ["-b", "128"] if index % 4 == 0 else ["-V", str(2 + index % 5)]
         subprocess.run(["lame", "--quiet", *mode, wav, out], check=True)
-    else:
-        out = os.path.join(work, f"base{index}.ogg")
+    elif kind == "ogg":
         subprocess.run(["oggenc", "--quiet", "-q", str(2 + index % 5), "-o", out, wav], check=True)
+    elif kind == "opus":
+        subprocess.run(["opusenc", "--quiet", "--bitrate", str(48 + 16 * (index % 4)), wav, out], check=True)
+    else:
+        subprocess.run(["flac", "--silent", "-o", out, wav], check=True)
     os.remove(wav)
     return out
 
@@ -119,8 +129,9 @@ def tag_mp3(path, kind, number, rng):
             out.write(bytes(block))
 
 
-def tag_ogg(path, number, rng):
-    audio = OggVorbis(path)
+def tag_comments(path, number, rng):
+    """A dozen Vorbis comments of an Ogg Vorbis, Ogg Opus or FLAC file."""
+    audio = {".ogg": OggVorbis, ".opus": OggOpus, ".flac": FLAC}[os.path.splitext(path)[1]](path)
     audio["TITLE"] = f"Title {number}"
     audio["ARTIST"] = f"Artist {number % 97}"
     audio["ALBUM"] = f"Album {number % 211}"
@@ -133,13 +144,21 @@ def tag_ogg(path, number, rng):
     audio["DISCNUMBER"] = "1"
     audio["REPLAYGAIN_TRACK_GAIN"] = f"{rng.uniform(-9, 3):.2f} dB"
     audio["REPLAYGAIN_TRACK_PEAK"] = f"{rng.uniform(0.5, 1):.6f}"
+    if isinstance(audio, FLAC) and number % 4 == 0:
+        picture = Picture()
+        picture.type, picture.mime, picture.desc = 3, "image/jpeg", "Cover"
+        picture.data = cover_picture(rng)
+        audio.add_picture(picture)
     audio.save(padding=lambda info: PADDING)
 
 
 # Bit rate of the streams of the size pair, and the kbit/s that oggenc -q 10 gives for
-# full-scale noise, which sets how many seconds make the wanted size.
+# full-scale noise, which sets how many seconds make the wanted size; FLAC cannot make
+# noise smaller than its 1411 kbit/s.
 PAIR_MP3_KBITS = 320
 PAIR_OGG_KBITS = 500
+PAIR_OPUS_KBITS = 256
+PAIR_FLAC_KBITS = 1411
 PAIR_SIZES = {"50KB": 50 * 1000, "50MB": 50 * 1000 * 1000}
 
 
@@ -160,7 +179,8 @@ def encode_noise(command, seconds, seed):
 
 
 def make_size_pair(folder):
-    """An MP3 and an Ogg Vorbis file of about 50 KB and of about 50 MB, tagged alike."""
+    """An MP3, an Ogg Vorbis, an Ogg Opus and a FLAC file of about 50 KB and of about 50
+    MB, tagged alike."""
     files = []
     for label, size in PAIR_SIZES.items():
         mp3 = os.path.join(folder, f"{label}.mp3")
@@ -172,8 +192,18 @@ def make_size_pair(folder):
         encode_noise(["oggenc", "--quiet", "-r", "-R", "44100", "-B", "16", "-C", "2", "-q", "10",
                       "-o", ogg, "-"],
                      size * 8 / (PAIR_OGG_KBITS * 1000), seed=size + 1)
-        tag_ogg(ogg, 0, random.Random(0))
-        files += [mp3, ogg]
+        tag_comments(ogg, 0, random.Random(0))
+        opus = os.path.join(folder, f"{label}.opus")
+        encode_noise(["opusenc", "--quiet", "--raw", "--raw-rate", "44100", "--raw-chan", "2",
+                      "--bitrate", str(PAIR_OPUS_KBITS), "--hard-cbr", "-", opus],
+                     size * 8 / (PAIR_OPUS_KBITS * 1000), seed=size + 2)
+        tag_comments(opus, 0, random.Random(0))
+        flac = os.path.join(folder, f"{label}.flac")
+        encode_noise(["flac", "--silent", "--force-raw-format", "--endian=little", "--sign=signed",
+                      "--channels=2", "--bps=16", "--sample-rate=44100", "-o", flac, "-"],
+                     size * 8 / (PAIR_FLAC_KBITS * 1000), seed=size + 3)
+        tag_comments(flac, 0, random.Random(0))
+        files += [mp3, ogg, opus, flac]
     return files
 
 
@@ -211,20 +241,18 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         with concurrent.futures.ProcessPoolExecutor(max_workers=os.cpu_count()) as pool:
             bases = list(pool.map(make_base, [work] * BASE_STREAMS, range(BASE_STREAMS)))
-        mp3_bases = [b for b in bases if b.endswith(".mp3")]
-        ogg_bases = [b for b in bases if b.endswith(".ogg")]
+        bases_of = {kind: [b for b in bases if b.endswith("." + kind)] for kind in set(BASE_KINDS)}
         files = []
         for number in range(args.count):
             rng = random.Random(number)
             kind = KINDS[number % len(KINDS)]
-            if kind == "ogg":
-                path = os.path.join(out, f"{number:05d}.ogg")
-                shutil.copyfile(ogg_bases[number % len(ogg_bases)], path)
-                tag_ogg(path, number, rng)
-            else:
-                path = os.path.join(out, f"{number:05d}.mp3")
-                shutil.copyfile(mp3_bases[number % len(mp3_bases)], path)
+            extension = "mp3" if kind.startswith("mp3") else kind
+            path = os.path.join(out, f"{number:05d}.{extension}")
+            shutil.copyfile(bases_of[extension][number % len(bases_of[extension])], path)
+            if extension == "mp3":
                 tag_mp3(path, kind, number, rng)
+            else:
+                tag_comments(path, number, rng)
             files.append(path)
 
     pair_dir = os.path.join(out, "size-pair")

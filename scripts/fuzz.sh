@@ -14,7 +14,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-60}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_id3v1 fuzz_id3v2 fuzz_mpeg_frame fuzz_mpeg_audio fuzz_ogg fuzz_undo_journal)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_id3v1 fuzz_id3v2 fuzz_mpeg_frame fuzz_mpeg_audio fuzz_ogg fuzz_opus fuzz_flac fuzz_undo_journal)
 jobs=${SONIVERT_FUZZ_JOBS:-$(nproc)}
 
 ./scripts/install-deps.sh test

@@ -16,18 +16,20 @@ headless_packages=(
 # sox makes the tones of high sample rates that the Ogg reading is checked on;
 # xdotool drives the editor started as a program on the virtual display;
 # desktop-file-utils checks its desktop entry; locales holds the sources of the locales
-# that scripts/install-locales.sh makes; eyed3, python3-taglib (TagLib) and id3v2 (id3lib)
-# tag MP3 files and read back what a save kept, beside mutagen and ffprobe.
+# that scripts/install-locales.sh makes; flac and opus-tools make and check the FLAC and
+# Ogg Opus files; eyed3, python3-taglib (TagLib) and id3v2 (id3lib) tag MP3 files and
+# read back what a save kept, beside mutagen and ffprobe.
 test_packages=(
-  lame vorbis-tools ffmpeg mpg123 sox python3 python3-mutagen libimage-exiftool-perl
+  lame vorbis-tools flac opus-tools ffmpeg mpg123 sox python3 python3-mutagen libimage-exiftool-perl
   eyed3 python3-taglib id3v2
   "${headless_packages[@]}"
   xdotool desktop-file-utils locales
   clang libclang-rt-14-dev llvm
 )
-# kid3-cli is a rival of the group write in the benchmark of in-place saves.
+# kid3-cli is a rival of the group write in the benchmark of in-place saves, and so is
+# flac's metaflac; flac and opus-tools make FLAC and Ogg Opus files of the corpora.
 bench_packages=(
-  lame vorbis-tools python3 python3-mutagen
+  lame vorbis-tools flac opus-tools python3 python3-mutagen
   libtag1-dev valgrind hyperfine kid3-cli
 )
 

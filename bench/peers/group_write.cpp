@@ -5,18 +5,16 @@
 //   group_write FIELD VALUE LIST
 //
 // FIELD is the ID3v2 name of the field ("Year", "Title", ...). Prints {"files": ...,
-// "written": ..., "failed": ...}; a file of neither kind counts as failed.
+// "written": ..., "failed": ...}; a file of no kind the editor takes counts as failed.
 
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "bench_common.h"
-#include "editor/edited_file.h"
+#include "editor/format_objects.h"
 #include "editor/tag_fields.h"
 #include "editor/write_fields.h"
-#include "mpeg/mpeg_audio.h"
-#include "ogg/ogg_vorbis.h"
 
 int main(int argc, char** argv) {
   const std::optional<sonivert::Field> field = argc == 4 ? sonivert::editor::FieldNamed(argv[1]) : std::nullopt;
@@ -30,11 +28,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   sonivert::editor::FieldTexts ticked;
-  ticked[*field] = argv[2];
+  ticked[*field] = sonivert::platform::UnicodeText::FromUtf8(argv[2]);
 
-  sonivert::TMPEGaudio mpeg;
-  sonivert::TOggVorbis ogg;
-  sonivert::editor::Formats formats(mpeg, ogg);
+  sonivert::editor::FormatObjects objects;
+  sonivert::editor::Formats& formats = objects.formats;
   long written = 0, failed = 0;
   for (size_t i = 0; i < list.count; ++i) {
     const auto outcome = sonivert::editor::WriteFields(list.names[i], ticked, formats);

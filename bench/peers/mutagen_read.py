@@ -14,7 +14,9 @@ import os
 import sys
 
 import mutagen
+from mutagen.flac import FLAC
 from mutagen.mp3 import MP3
+from mutagen.oggopus import OggOpus
 from mutagen.oggvorbis import OggVorbis
 
 ID3_FIELDS = ("TIT2", "TPE1", "TALB", "TDRC", "TCON", "TRCK", "COMM::eng")
@@ -45,7 +47,8 @@ def main():
     with open(args[0]) as f:
         names = f.read().splitlines()
 
-    tally = {"files": len(names), "mp3": 0, "ogg": 0, "none": 0, "titled": 0, "text_bytes": 0}
+    tally = {"files": len(names), "mp3": 0, "ogg": 0, "opus": 0, "flac": 0, "none": 0, "titled": 0,
+             "text_bytes": 0}
     facts = 0.0
     if count_bytes and names:
         # mutagen imports the module of each format on its first use; those reads of
@@ -61,6 +64,10 @@ def main():
             fields, kind = ID3_FIELDS, "mp3"
         elif isinstance(audio, OggVorbis):
             fields, kind = VORBIS_FIELDS, "ogg"
+        elif isinstance(audio, OggOpus):
+            fields, kind = VORBIS_FIELDS, "opus"
+        elif isinstance(audio, FLAC):
+            fields, kind = VORBIS_FIELDS, "flac"
         else:
             tally["none"] += 1
             continue
@@ -69,7 +76,8 @@ def main():
         tally["text_bytes"] += sum(len(text) for text in texts)
         tally["titled"] += bool(texts and (fields[0] in tags))
         info = audio.info
-        facts += info.bitrate + info.sample_rate + info.channels + info.length
+        # mutagen gives an Opus stream neither a bit rate nor a sample rate.
+        facts += getattr(info, "bitrate", 0) + getattr(info, "sample_rate", 0) + info.channels + info.length
         tally[kind] += 1
     after = bytes_read()
 

@@ -175,7 +175,7 @@ def reading(args, files):
     for name, command, env in tools:
         found = measure(command, env).found
         if name != "floor":
-            kinds = {key: found[key] for key in ("mp3", "ogg", "none", "titled")}
+            kinds = {key: found.get(key, 0) for key in ("mp3", "ogg", "opus", "flac", "none", "titled")}
             print(f"  {name:8} took {kinds}")
             agreed.add(tuple(kinds.values()))
     if len(agreed) > 1:
@@ -330,14 +330,14 @@ def main():
 
     with open(os.path.join(args.corpus, "files.txt")) as f:
         files = f.read().split()
-    kinds = {ext: sum(name.endswith(ext) for name in files) for ext in (".mp3", ".ogg")}
+    kinds = {ext: sum(name.endswith(ext) for name in files) for ext in (".mp3", ".ogg", ".opus", ".flac")}
     size = sum(os.path.getsize(name) for name in files)
 
     print(f"Peer benchmark, {datetime.datetime.now():%Y-%m-%d %H:%M}")
     for line in machine_lines(args.corpus):
         print(line)
-    print(f"Corpus:   {len(files)} files ({kinds['.mp3']} MP3, {kinds['.ogg']} Ogg Vorbis), "
-          f"{size / 1e6:.1f} MB, {args.corpus}")
+    print(f"Corpus:   {len(files)} files ({kinds['.mp3']} MP3, {kinds['.ogg']} Ogg Vorbis, {kinds['.opus']} Ogg "
+          f"Opus, {kinds['.flac']} FLAC), {size / 1e6:.1f} MB, {args.corpus}")
     print(f"Load:     {os.getloadavg()[0]:.2f} (1-minute load average before the runs)")
     print("Cache:    warm; every file was read once before the rounds, and each tool ran once untimed")
     print(f"Rounds:   {args.rounds} of reading, {args.write_rounds} of saving; each time is the median of the "

@@ -1,11 +1,12 @@
 // The format library's reader in the peer benchmark: loads every listed file as the
 // editor loads it (its core's load for editing: one opening, the MPEG analysis, then the
-// Ogg Vorbis reader when the file is not valid MPEG audio) and takes every tag field and
-// stream fact that the editor shows.
+// readers of Ogg Vorbis, Ogg Opus and FLAC files in turn while the file is none of the
+// kinds before) and takes every tag field and stream fact that the editor shows.
 //
 //   sonivert_read [--io] LIST
 //
-// Prints one JSON line: how many files were taken for MP3, for Ogg and for neither,
+// Prints one JSON line: how many files were taken for MP3, Ogg Vorbis, Ogg Opus, FLAC
+// and for none,
 // how many had a title, the bytes of text taken (so that no read can be left out),
 // and with --io the bytes that the loads read from the files.
 
@@ -17,18 +18,13 @@
 #include <string>
 
 #include "bench_common.h"
-#include "editor/edited_file.h"
-#include "mpeg/mpeg_audio.h"
-#include "ogg/ogg_vorbis.h"
+#include "editor/format_objects.h"
 #include "platform/file.h"
 
 namespace {
 
-using sonivert::TMPEGaudio;
-using sonivert::TOggVorbis;
-
 struct Tally {
-  long mp3 = 0, ogg = 0, none = 0, titled = 0;
+  long mp3 = 0, ogg = 0, opus = 0, flac = 0, none = 0, titled = 0;
   unsigned long long textBytes = 0;
   double facts = 0;
 
@@ -62,9 +58,8 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  TMPEGaudio mpeg;
-  TOggVorbis ogg;
-  sonivert::editor::Formats formats(mpeg, ogg);
+  sonivert::editor::FormatObjects objects;
+  sonivert::editor::Formats& formats = objects.formats;
   Tally tally;
   const BenchReadCount before = BenchBytesRead();
   for (size_t i = 0; i < list.count; ++i) {
@@ -77,14 +72,17 @@ int main(int argc, char** argv) {
     switch (file ? file->Kind() : sonivert::editor::FileKind::None) {
       case sonivert::editor::FileKind::Mp3: ++tally.mp3; break;
       case sonivert::editor::FileKind::Ogg: ++tally.ogg; break;
+      case sonivert::editor::FileKind::Opus: ++tally.opus; break;
+      case sonivert::editor::FileKind::Flac: ++tally.flac; break;
       case sonivert::editor::FileKind::None: ++tally.none; continue;
     }
     Take(*file, tally);
   }
   const BenchReadCount after = BenchBytesRead();
 
-  std::printf("{\"files\": %zu, \"mp3\": %ld, \"ogg\": %ld, \"none\": %ld, \"titled\": %ld, \"text_bytes\": %llu",
-              list.count, tally.mp3, tally.ogg, tally.none, tally.titled, tally.textBytes);
+  std::printf("{\"files\": %zu, \"mp3\": %ld, \"ogg\": %ld, \"opus\": %ld, \"flac\": %ld, \"none\": %ld, "
+              "\"titled\": %ld, \"text_bytes\": %llu",
+              list.count, tally.mp3, tally.ogg, tally.opus, tally.flac, tally.none, tally.titled, tally.textBytes);
   if (countBytes) std::printf(", \"rchar\": %lld", BenchBytesBetween(before, after));
   std::printf(", \"facts\": %.17g}\n", tally.facts);
   return 0;

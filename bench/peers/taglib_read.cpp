@@ -9,7 +9,9 @@
 
 #include <taglib/audioproperties.h>
 #include <taglib/fileref.h>
+#include <taglib/flacfile.h>
 #include <taglib/mpegfile.h>
+#include <taglib/opusfile.h>
 #include <taglib/tag.h>
 #include <taglib/vorbisfile.h>
 
@@ -31,7 +33,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  long mp3 = 0, ogg = 0, none = 0, titled = 0;
+  long mp3 = 0, ogg = 0, opus = 0, flac = 0, none = 0, titled = 0;
   unsigned long long textBytes = 0;
   double facts = 0;
   const BenchReadCount before = BenchBytesRead();
@@ -52,14 +54,19 @@ int main(int argc, char** argv) {
       ++mp3;
     } else if (dynamic_cast<TagLib::Ogg::Vorbis::File*>(file.file()) != nullptr) {
       ++ogg;
+    } else if (dynamic_cast<TagLib::Ogg::Opus::File*>(file.file()) != nullptr) {
+      ++opus;
+    } else if (dynamic_cast<TagLib::FLAC::File*>(file.file()) != nullptr) {
+      ++flac;
     } else {
       ++none;
     }
   }
   const BenchReadCount after = BenchBytesRead();
 
-  std::printf("{\"files\": %zu, \"mp3\": %ld, \"ogg\": %ld, \"none\": %ld, \"titled\": %ld, \"text_bytes\": %llu",
-              list.count, mp3, ogg, none, titled, textBytes);
+  std::printf("{\"files\": %zu, \"mp3\": %ld, \"ogg\": %ld, \"opus\": %ld, \"flac\": %ld, \"none\": %ld, "
+              "\"titled\": %ld, \"text_bytes\": %llu",
+              list.count, mp3, ogg, opus, flac, none, titled, textBytes);
   if (countBytes) std::printf(", \"rchar\": %lld", BenchBytesBetween(before, after));
   std::printf(", \"facts\": %.17g}\n", facts);
   return 0;

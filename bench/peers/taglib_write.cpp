@@ -2,16 +2,18 @@
 // TagLib, opening each file first.
 //
 //   taglib_write id3v2|ogg LIST
-//   taglib_write id3v2-year LIST YEAR
+//   taglib_write id3v2-year|flac-year LIST YEAR
 //
 // id3v2 saves the ID3v2 title of every MP3 file as a version 2.3 tag, touching no
 // other tag (as the format library's writer does), id3v2-year the year YEAR instead;
-// ogg saves the Vorbis title of every Ogg Vorbis file. Prints {"files": ...,
-// "saved": ..., "failed": ...}.
+// ogg saves the Vorbis title of every Ogg Vorbis file; flac-year the year (DATE) of the
+// Vorbis comments of every FLAC file. Prints {"files": ..., "saved": ..., "failed": ...}.
 
+#include <taglib/flacfile.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/mpegfile.h>
 #include <taglib/vorbisfile.h>
+#include <taglib/xiphcomment.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +34,13 @@ bool SaveMp3(const char* name, const std::function<void(TagLib::ID3v2::Tag&)>& s
                    TagLib::File::DoNotDuplicate);
 }
 
+bool SaveFlacYear(const char* name, unsigned year) {
+  TagLib::FLAC::File file(name, false);
+  if (!file.isValid()) return false;
+  file.xiphComment(true)->setYear(year);
+  return file.save();
+}
+
 bool SaveOggTitle(const char* name, const std::string& title) {
   TagLib::Ogg::Vorbis::File file(name, false);
   if (!file.isValid()) return false;
@@ -43,12 +52,13 @@ bool SaveOggTitle(const char* name, const std::string& title) {
 
 int main(int argc, char** argv) {
   const bool year = argc == 4 && std::strcmp(argv[1], "id3v2-year") == 0;
+  const bool flacYear = argc == 4 && std::strcmp(argv[1], "flac-year") == 0;
   const bool mp3 = year || (argc == 3 && std::strcmp(argv[1], "id3v2") == 0);
-  if (!mp3 && !(argc == 3 && std::strcmp(argv[1], "ogg") == 0)) {
-    std::fputs("usage: taglib_write id3v2|ogg LIST\n       taglib_write id3v2-year LIST YEAR\n", stderr);
+  if (!mp3 && !flacYear && !(argc == 3 && std::strcmp(argv[1], "ogg") == 0)) {
+    std::fputs("usage: taglib_write id3v2|ogg LIST\n       taglib_write id3v2-year|flac-year LIST YEAR\n", stderr);
     return 2;
   }
-  const unsigned yearValue = year ? static_cast<unsigned>(std::atoi(argv[3])) : 0;
+  const unsigned yearValue = year || flacYear ? static_cast<unsigned>(std::atoi(argv[3])) : 0;
   BenchFileList list;
   if (!BenchReadFileList(argv[2], &list)) {
     std::perror(argv[2]);
@@ -59,7 +69,9 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < list.count; ++i) {
     const std::string title = "Benchmark title " + std::to_string(i);
     bool done;
-    if (year) {
+    if (flacYear) {
+      done = SaveFlacYear(list.names[i], yearValue);
+    } else if (year) {
       done = SaveMp3(list.names[i], [&](TagLib::ID3v2::Tag& tag) { tag.setYear(yearValue); });
     } else if (mp3) {
       done = SaveMp3(list.names[i], [&](TagLib::ID3v2::Tag& tag) { tag.setTitle(title); });

@@ -3,8 +3,10 @@
 #include <array>
 
 #include "editor/track_rule.h"
+#include "flac/flac.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_vorbis.h"
+#include "opus/opus.h"
 #include "platform/buffered_reader.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
@@ -120,9 +122,12 @@ class Id3v1Adapter final : public Adapter {
   TID3v1& tag_;
 };
 
+// The comments of a format class of Vorbis comments (TOggVorbis, TOpus, TFlac), whose
+// files are of kind `kind`.
+template <typename Format>
 class VorbisCommentsAdapter final : public Adapter {
  public:
-  explicit VorbisCommentsAdapter(TOggVorbis& ogg) : ogg_(ogg) {}
+  VorbisCommentsAdapter(Format& format, FileKind kind) : format_(format), kind_(kind) {}
 
   TagKind Kind() const override { return TagKind::VorbisComments; }
   bool Exists() const override { return true; }
@@ -130,23 +135,24 @@ class VorbisCommentsAdapter final : public Adapter {
   UnicodeText Text(Field field) const override {
     const VorbisFieldRow* row = FindVorbisRow(field);
     if (!row) return {};
-    return row->text ? (ogg_.*row->text).Text() : NumberText(ogg_.Track);
+    return row->text ? (format_.*row->text).Text() : NumberText(format_.Track);
   }
   WriteOutcome Save(const std::string& fileName) override {
-    return OutcomeOfSave(ogg_.Save(fileName), FileKind::Ogg, ogg_);
+    return OutcomeOfSave(format_.Save(fileName), kind_, format_);
   }
 
  private:
   void Set(Field field, const UnicodeText& text) override {
     // The whole text: the writer strips it.
     if (const VorbisFieldRow* row = FindVorbisRow(field); row->text)
-      (ogg_.*row->text).SetText(text);
+      (format_.*row->text).SetText(text);
     else if (const auto track = TrackNumber<uint16_t>(text))
-      ogg_.Track = *track;
+      format_.Track = *track;
   }
 
   static inline const std::array<Field, kVorbisFields.size()> kFields = FieldsOf<kVorbisFields.size()>(kVorbisFields);
-  TOggVorbis& ogg_;
+  Format& format_;
+  FileKind kind_;
 };
 
 class Mp3File final : public EditedFile {
@@ -170,24 +176,55 @@ class Mp3File final : public EditedFile {
   std::array<EditedTag*, 2> tags_;
 };
 
-class OggFile final : public EditedFile {
- public:
-  OggFile(const TOggVorbis& ogg, EditedTag& comments) : ogg_(ogg), tags_{&comments} {}
+// The facts of the files of Vorbis comments, by the rows of the box that each fills.
+// Ogg Vorbis has no version, and no layer: the layer's row shows the nominal bit rate.
+std::vector<StreamFact> FactsOf(const TOggVorbis& ogg) {
+  return {{1, int64_t{ogg.BitRateNominal}},
+          {2, ogg.ChannelMode()},
+          {3, int64_t{ogg.FileSize}},
+          {4, int64_t{ogg.SampleRate}},
+          {5, int64_t{ogg.BitRate()}},
+          {6, PlayTime{ogg.Duration(), PlayTime::Style::Ogg}}};
+}
 
-  FileKind Kind() const override { return FileKind::Ogg; }
+// Ogg Opus: no layer, channels where Ogg Vorbis shows its channel mode, and the sample
+// rate that the identification header states for the input, which the play time does
+// not depend on (an Opus stream always plays at 48 kHz).
+std::vector<StreamFact> FactsOf(const TOpus& opus) {
+  return {{2, int64_t{opus.ChannelCount}},
+          {3, opus.FileSize},
+          {4, int64_t{opus.InputSampleRate}},
+          {5, int64_t{opus.BitRate()}},
+          {6, PlayTime{opus.Duration(), PlayTime::Style::Ogg}}};
+}
+
+// FLAC: the bits per sample in the layer's row, channels where Ogg Vorbis shows its
+// channel mode; "unknown" for the play time of a stream whose encoder did not know its
+// length (STREAMINFO gives 0 samples).
+std::vector<StreamFact> FactsOf(const TFlac& flac) {
+  const std::optional<double> duration = flac.Duration();
+  return {{1, int64_t{flac.BitsPerSample}},
+          {2, int64_t{flac.ChannelCount}},
+          {3, flac.FileSize},
+          {4, int64_t{flac.SampleRate}},
+          {5, int64_t{flac.BitRate()}},
+          {6, duration ? FactValue(PlayTime{*duration, PlayTime::Style::Ogg}) : FactValue(std::string("unknown"))}};
+}
+
+// A file whose one tag is its Vorbis comments.
+template <typename Format>
+class CommentsFile final : public EditedFile {
+ public:
+  CommentsFile(FileKind kind, const Format& format, EditedTag& comments)
+      : kind_(kind), format_(format), tags_{&comments} {}
+
+  FileKind Kind() const override { return kind_; }
   std::span<EditedTag* const> Tags() override { return tags_; }
-  // Ogg Vorbis has no version, and no layer: the layer's row shows the nominal bit rate.
-  std::vector<StreamFact> Facts() const override {
-    return {{1, int64_t{ogg_.BitRateNominal}},
-            {2, ogg_.ChannelMode()},
-            {3, int64_t{ogg_.FileSize}},
-            {4, int64_t{ogg_.SampleRate}},
-            {5, int64_t{ogg_.BitRate()}},
-            {6, PlayTime{ogg_.Duration(), PlayTime::Style::Ogg}}};
-  }
+  std::vector<StreamFact> Facts() const override { return FactsOf(format_); }
 
  private:
-  const TOggVorbis& ogg_;
+  FileKind kind_;
+  const Format& format_;
   std::array<EditedTag*, 1> tags_;
 };
 
@@ -203,12 +240,20 @@ class NoFile final : public EditedFile {
 struct Formats::Adapters {
   Id3v2Adapter id3v2;
   Id3v1Adapter id3v1;
-  VorbisCommentsAdapter comments;
+  VorbisCommentsAdapter<TOggVorbis> ogg;
+  VorbisCommentsAdapter<TOpus> opus;
+  VorbisCommentsAdapter<TFlac> flac;
 };
 
-Formats::Formats(TMPEGaudio& mpeg, TOggVorbis& ogg)
-    : mpeg_(mpeg), ogg_(ogg), adapters_(new Adapters{Id3v2Adapter(mpeg.ID3v2()), Id3v1Adapter(mpeg.ID3v1()),
-                                                     VorbisCommentsAdapter(ogg)}) {}
+Formats::Formats(TMPEGaudio& mpeg, TOggVorbis& ogg, TOpus& opus, TFlac& flac)
+    : mpeg_(mpeg),
+      ogg_(ogg),
+      opus_(opus),
+      flac_(flac),
+      adapters_(new Adapters{Id3v2Adapter(mpeg.ID3v2()), Id3v1Adapter(mpeg.ID3v1()),
+                             VorbisCommentsAdapter<TOggVorbis>(ogg, FileKind::Ogg),
+                             VorbisCommentsAdapter<TOpus>(opus, FileKind::Opus),
+                             VorbisCommentsAdapter<TFlac>(flac, FileKind::Flac)}) {}
 
 Formats::~Formats() = default;
 
@@ -219,22 +264,27 @@ std::unique_ptr<EditedFile> Formats::Load(const std::string& fileName) {
   } catch (const platform::FileOpenError&) {
     mpeg_.Reset();
     ogg_.Reset();
+    opus_.Reset();
+    flac_.Reset();
     throw;
   }
   platform::BufferedReader reader(*file);
-  // Neither result of Load is used: Valid says what the file is.
-  const FileKind kind = DecideKind(
-      [&] {
-        mpeg_.Load(reader);
-        return mpeg_.Valid();
-      },
-      [&] {
-        ogg_.Load(reader);
-        return ogg_.Valid();
-      });
+  // No result of Load is used: Valid says what the file is.
+  const FileKind kind = DecideKind([&](FileKind candidate) {
+    switch (candidate) {
+      case FileKind::Mp3: mpeg_.Load(reader); return mpeg_.Valid();
+      case FileKind::Ogg: ogg_.Load(reader); return ogg_.Valid();
+      case FileKind::Opus: opus_.Load(reader); return opus_.Valid();
+      case FileKind::Flac: flac_.Load(reader); return flac_.Valid();
+      case FileKind::None: break;
+    }
+    return false;
+  });
   switch (kind) {
     case FileKind::Mp3: return std::make_unique<Mp3File>(mpeg_, adapters_->id3v2, adapters_->id3v1);
-    case FileKind::Ogg: return std::make_unique<OggFile>(ogg_, adapters_->comments);
+    case FileKind::Ogg: return std::make_unique<CommentsFile<TOggVorbis>>(kind, ogg_, adapters_->ogg);
+    case FileKind::Opus: return std::make_unique<CommentsFile<TOpus>>(kind, opus_, adapters_->opus);
+    case FileKind::Flac: return std::make_unique<CommentsFile<TFlac>>(kind, flac_, adapters_->flac);
     case FileKind::None: break;
   }
   return std::make_unique<NoFile>();
@@ -242,6 +292,16 @@ std::unique_ptr<EditedFile> Formats::Load(const std::string& fileName) {
 
 EditedTag& Formats::Id3v2() { return adapters_->id3v2; }
 EditedTag& Formats::Id3v1() { return adapters_->id3v1; }
-EditedTag& Formats::OggComments() { return adapters_->comments; }
+
+EditedTag& Formats::Comments(FileKind kind) {
+  switch (kind) {
+    case FileKind::Opus: return adapters_->opus;
+    case FileKind::Flac: return adapters_->flac;
+    case FileKind::Mp3:
+    case FileKind::Ogg:
+    case FileKind::None: break;
+  }
+  return adapters_->ogg;
+}
 
 }  // namespace sonivert::editor

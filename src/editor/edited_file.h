@@ -1,9 +1,9 @@
 #pragma once
 
 // One interface of a file loaded for editing, whatever its format: its kind, its tags
-// (for an MP3 file the ID3v2 and the ID3v1 tag, for an Ogg file its comments), each with
-// the fields it has, their texts, a way to set them and to save the tag, and the facts
-// of the audio stream. An adapter per format stands behind it, over the format objects
+// (for an MP3 file the ID3v2 and the ID3v1 tag, for an Ogg Vorbis, Ogg Opus or FLAC file
+// its Vorbis comments), each with the fields it has, their texts, a way to set them and
+// to save the tag, and the facts of the audio stream. An adapter per format stands behind it, over the format objects
 // that every load goes through (Formats), which the window keeps for its whole run.
 
 #include <cstdint>
@@ -19,8 +19,10 @@
 #include "editor/write_fields.h"
 
 namespace sonivert {
+class TFlac;
 class TMPEGaudio;
 class TOggVorbis;
+class TOpus;
 }  // namespace sonivert
 
 namespace sonivert::editor {
@@ -50,7 +52,8 @@ class EditedTag {
   virtual WriteOutcome Save(const std::string& fileName) = 0;
 };
 
-// A play time, shown in the style of its format.
+// A play time, shown in the style of its format: that of MPEG audio, or that of the Ogg
+// mode, which Ogg Opus and FLAC files share.
 struct PlayTime {
   enum class Style { Mpeg, Ogg };
   double seconds;
@@ -81,20 +84,19 @@ class EditedFile {
 };
 
 // The format objects that every load for editing goes through, one of each format; a
-// load replaces what they held. The MPEG analyser and the Ogg reader are the caller's
-// and must outlive this object.
+// load replaces what they held. They are the caller's and must outlive this object.
 class Formats {
  public:
-  Formats(TMPEGaudio& mpeg, TOggVorbis& ogg);
+  Formats(TMPEGaudio& mpeg, TOggVorbis& ogg, TOpus& opus, TFlac& flac);
   ~Formats();
   Formats(const Formats&) = delete;
   Formats& operator=(const Formats&) = delete;
 
   // Loads `fileName` the editor's way, opening it once: an interrupted save of it is
-  // undone first; MPEG audio is tried first, and only a file that is not valid MPEG audio
-  // is read as Ogg Vorbis. A file of neither kind gives an edited file of kind None. A
-  // file that cannot be opened raises platform::FileOpenError, with both format objects
-  // reset.
+  // undone first; then the format objects read it in the order of the kind rule
+  // (DecideKind), each only when the ones before found the file not of their kind. A
+  // file of no kind gives an edited file of kind None. A file that cannot be opened
+  // raises platform::FileOpenError, with every format object reset.
   std::unique_ptr<EditedFile> Load(const std::string& fileName);
 
   // The tags of the format objects, whatever they hold now: the single-file commands
@@ -102,12 +104,17 @@ class Formats {
   // objects read last in the fields that they do not set.
   EditedTag& Id3v2();
   EditedTag& Id3v1();
-  EditedTag& OggComments();
+  // The comments of the reader of that kind's files: those of Ogg Opus or FLAC files,
+  // and those of Ogg Vorbis files for every other kind ("saveOGGtag" outside the Ogg
+  // mode writes into Ogg Vorbis files only).
+  EditedTag& Comments(FileKind kind);
 
  private:
   struct Adapters;
   TMPEGaudio& mpeg_;
   TOggVorbis& ogg_;
+  TOpus& opus_;
+  TFlac& flac_;
   std::unique_ptr<Adapters> adapters_;
 };
 

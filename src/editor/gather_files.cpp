@@ -47,7 +47,7 @@ std::string AbsoluteName(const std::string& name) {
 
 bool HasAudioExtension(const std::string& fileName) {
   const std::string extension = platform::UpperCaseAscii(platform::ExtractFileExt(fileName));
-  return extension == ".MP3" || extension == ".OGG";
+  return extension == ".MP3" || extension == ".OGG" || extension == ".OPUS" || extension == ".FLAC";
 }
 
 GatheredFiles GatherFiles(const std::vector<std::string>& names) {

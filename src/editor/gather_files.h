@@ -1,8 +1,8 @@
 #pragma once
 
 // The files that names given from outside the editor stand for (its command line, a
-// drop from a file manager): a file for itself, a folder for the MP3 and Ogg files in
-// it and in its subfolders.
+// drop from a file manager): a file for itself, a folder for the MP3, Ogg, Opus and FLAC
+// files in it and in its subfolders.
 
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@ namespace sonivert::editor {
 // as it is.
 std::string AbsoluteName(const std::string& name);
 
-// Whether a file name ends in ".mp3" or ".ogg", in any letter case.
+// Whether a file name ends in ".mp3", ".ogg", ".opus" or ".flac", in any letter case.
 bool HasAudioExtension(const std::string& fileName);
 
 struct GatheredFiles {

@@ -39,7 +39,7 @@ struct GroupWrite {
 
 // Writes `fields` into each file of `paths` by the group write's step (WriteFields). A
 // track text beyond a signed 32-bit integer raises platform::ConvertError at the first
-// MP3 or Ogg file, before it is written.
+// file of a kind the editor takes, before it is written.
 GroupWrite WriteGroup(const std::vector<std::string>& paths, const FieldTexts& fields, Formats& formats,
                       Progress& progress);
 

@@ -7,9 +7,24 @@ std::string KindName(FileKind kind) {
   switch (kind) {
     case FileKind::Mp3: return "MPEG audio";
     case FileKind::Ogg: return "Ogg Vorbis";
+    case FileKind::Opus: return "Ogg Opus";
+    case FileKind::Flac: return "FLAC";
     case FileKind::None: break;
   }
-  return "MP3 или Ogg Vorbis";
+  return "MP3, Ogg Vorbis, Opus или FLAC";
+}
+
+// What a save refuses to rewrite: the comment header of an Ogg stream, the metadata
+// blocks of a FLAC file, or a tag.
+std::string UnrewritableText(FileKind kind) {
+  switch (kind) {
+    case FileKind::Ogg:
+    case FileKind::Opus: return "заголовок комментариев повреждён и не может быть перезаписан";
+    case FileKind::Flac: return "блоки метаданных повреждены или не вмещают комментарии и не могут быть перезаписаны";
+    case FileKind::Mp3:
+    case FileKind::None: break;
+  }
+  return "тег повреждён и не может быть перезаписан";
 }
 
 }  // namespace
@@ -25,9 +40,7 @@ std::string ReasonText(const platform::Failure& failure, FileKind kind) {
     case FailureReason::NotWritable: return "файл защищён от записи или заблокирован";
     case FailureReason::FolderNotWritable: return "в папку файла нельзя записать";
     case FailureReason::TooLarge: return "файл или тег слишком велик";
-    case FailureReason::Unrewritable:
-      return kind == FileKind::Ogg ? "заголовок комментариев повреждён и не может быть перезаписан"
-                                   : "тег повреждён и не может быть перезаписан";
+    case FailureReason::Unrewritable: return UnrewritableText(kind);
     case FailureReason::NameTaken: return "имя уже занято";
     case FailureReason::NoSpace: return "на диске нет места";
     case FailureReason::OutOfMemory: return "недостаточно памяти";

@@ -39,6 +39,14 @@ std::string WithoutLastCharacters(std::string_view name, size_t count) {
   return std::string(name.substr(0, kept));
 }
 
+// The list line of a file that keeps its name.
+std::string KeptNameLine(const std::string& path, FileKind kind) {
+  const std::string fileName = platform::ExtractFileName(path);
+  if (kind == FileKind::Opus || kind == FileKind::Flac)
+    return fileName.substr(0, fileName.size() - platform::ExtractFileExt(fileName).size());
+  return WithoutLastCharacters(fileName, kHiddenNameLength);
+}
+
 }  // namespace
 
 MaskCheck CheckMask(std::string_view mask) {
@@ -67,11 +75,9 @@ UnicodeText NameFromMask(std::string_view mask, const std::function<UnicodeText(
   return UnicodeText::FromUtf8(built.empty() ? built : built.substr(1));
 }
 
-NewName PlanNewName(const std::string& path, const UnicodeText& name) {
+NewName PlanNewName(const std::string& path, const UnicodeText& name, FileKind kind) {
   const std::string& fileName = name.Utf8();
-  if (fileName.empty() || fileName == "_")
-    return {path, WithoutLastCharacters(platform::ExtractFileName(path), kHiddenNameLength),
-            std::nullopt};
+  if (fileName.empty() || fileName == "_") return {path, KeptNameLine(path, kind), std::nullopt};
   if (!ApplicableName(fileName)) return {path, fileName, RenameOutcome{RenameResult::NameRefused, {}}};
   const std::string extension = platform::ExtractFileExt(path);
   if (fileName.size() + extension.size() > kLongestFileName)
@@ -87,9 +93,9 @@ NewName PlanRename(const std::string& path, std::string_view mask, Formats& form
     return {path, {}, RenameOutcome{RenameResult::NotRenamed, error.AsFailure()}};
   }
   // A file of neither kind builds no name, not even the "_" of each letter.
-  if (file->Kind() == FileKind::None) return PlanNewName(path, {});
+  if (file->Kind() == FileKind::None) return PlanNewName(path, {}, FileKind::None);
   const EditedTag& tag = file->MainTag();
-  return PlanNewName(path, NameFromMask(mask, [&](Field field) { return tag.Text(field); }));
+  return PlanNewName(path, NameFromMask(mask, [&](Field field) { return tag.Text(field); }), file->Kind());
 }
 
 RenameOutcome RenameFile(const std::string& from, const std::string& to) {

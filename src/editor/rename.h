@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/file_kind.h"
 #include "editor/tag_fields.h"
 #include "platform/failure.h"
 
@@ -62,17 +63,19 @@ struct NewName {
   std::optional<RenameOutcome> decided;
 };
 
-// The new name of the file `path` from the name `name` that the mask built: the same
-// folder and extension, the name in UTF-8, the encoding file managers show names in. An
-// empty name and "_" (the mask found nothing to name the file by) keep the file's name,
-// and the line is the file name without its last four characters. A name with a
-// character below U+0020, "\", "/" or ":" is refused (NameRefused), and so is one that
+// The new name of the file `path`, of kind `kind`, from the name `name` that the mask
+// built: the same folder and extension, the name in UTF-8, the encoding file managers
+// show names in. An empty name and "_" (the mask found nothing to name the file by) keep
+// the file's name, and the line is the file name without its last four characters (the
+// ".mp3" or ".ogg" of those files); that of an Ogg Opus or FLAC file, whose extensions
+// are longer, is the file name without its extension and the dot before it. A name with
+// a character below U+0020, "\", "/" or ":" is refused (NameRefused), and so is one that
 // would make a file name of more than 255 bytes (NameTooLong).
-NewName PlanNewName(const std::string& path, const UnicodeText& name);
+NewName PlanNewName(const std::string& path, const UnicodeText& name, FileKind kind);
 
 // The first pass for one file: loads it the editor's way and plans its new name from
-// the ID3v2 tag of an MP3 file or the comments of an Ogg file; a file of neither kind
-// keeps its name. A file that cannot be opened is not renamed, with the open's reason.
+// the ID3v2 tag of an MP3 file or the comments of an Ogg Vorbis, Ogg Opus or FLAC file;
+// a file of no kind keeps its name. A file that cannot be opened is not renamed, with the open's reason.
 NewName PlanRename(const std::string& path, std::string_view mask, Formats& formats);
 
 // Renames `from` to `to` within the file system; never replaces a file. An interrupted

@@ -38,6 +38,18 @@ BoxText Compose(std::vector<std::string> lines, const std::vector<NotDone>& notD
   return box;
 }
 
+// The format's name in the status line of a save of its comments.
+std::string CommentsFormatName(FileKind kind) {
+  switch (kind) {
+    case FileKind::Opus: return "Opus";
+    case FileKind::Flac: return "FLAC";
+    case FileKind::Mp3:
+    case FileKind::Ogg:
+    case FileKind::None: break;
+  }
+  return "Ogg";
+}
+
 std::vector<std::string> Heading(const char* heading, std::optional<Stopped> stopped) {
   std::vector<std::string> lines = {heading};
   if (stopped)
@@ -78,7 +90,7 @@ BoxText WriteReport(const WriteTally& tally, std::optional<Stopped> stopped,
                     const ScreenName& name) {
   std::vector<std::string> lines = Heading("операция с тегами окончена", stopped);
   lines.push_back(Count("записано", tally.written));
-  lines.push_back(Count("пропущено (не MP3 и не Ogg Vorbis)", tally.skipped));
+  lines.push_back(Count("пропущено (не MP3, Ogg Vorbis, Opus или FLAC)", tally.skipped));
   lines.push_back(Count("не записано", static_cast<int>(tally.notWritten.size())));
   return Compose(std::move(lines), tally.notWritten, name);
 }
@@ -99,7 +111,7 @@ std::string RefusedSaveText(const std::string& screenName, const std::string& re
 }
 
 std::string NotRecognisedText(const std::string& screenName) {
-  return "Файл не распознан как MP3 или Ogg Vorbis:\n" + screenName;
+  return "Файл не распознан как MP3, Ogg Vorbis, Opus или FLAC:\n" + screenName;
 }
 
 std::string Id3v1MisfitText(const std::vector<Misfit>& misfits) {
@@ -117,11 +129,11 @@ std::string NotRecoveredReadOnlyText(const std::string& screenName) {
          screenName;
 }
 
-std::string SavedText(TagKind kind, const std::string& screenName) {
+std::string SavedText(TagKind kind, FileKind file, const std::string& screenName) {
   switch (kind) {
     case TagKind::Id3v2: return "ID3v2 записан: " + screenName;
     case TagKind::Id3v1: return "ID3v1 записан: " + screenName;
-    case TagKind::VorbisComments: return "Теги Ogg записаны: " + screenName;
+    case TagKind::VorbisComments: return "Теги " + CommentsFormatName(file) + " записаны: " + screenName;
   }
   return {};
 }

@@ -42,7 +42,7 @@ struct Stopped {
 // What the group write did, entry by entry.
 struct WriteTally {
   int written = 0;
-  int skipped = 0;  // neither valid MPEG audio nor valid Ogg Vorbis
+  int skipped = 0;  // of no kind the editor takes
   std::vector<NotDone> notWritten;
 
   void Add(const std::string& path, const WriteOutcome& outcome);
@@ -67,7 +67,7 @@ BoxText RenameReport(const RenameTally& tally, std::optional<Stopped> stopped,
 
 // "Теги не записаны:", the file's name and, where it is known, why.
 std::string RefusedSaveText(const std::string& screenName, const std::string& reason);
-// "Файл не распознан как MP3 или Ogg Vorbis:" and the file's name.
+// "Файл не распознан как MP3, Ogg Vorbis, Opus или FLAC:" and the file's name.
 std::string NotRecognisedText(const std::string& screenName);
 // "ID3v1 не может хранить эти символы:" and a line per field, its name and the
 // characters.
@@ -77,9 +77,11 @@ std::string Id3v1MisfitText(const std::vector<Misfit>& misfits);
 // not undone because the file is read-only.
 std::string NotRecoveredReadOnlyText(const std::string& screenName);
 
-// The status line after a save of a tag of that kind into the file named (without its
-// folder): "ID3v2 записан: NAME", "ID3v1 записан: NAME", "Теги Ogg записаны: NAME".
-std::string SavedText(TagKind kind, const std::string& screenName);
+// The status line after a save of a tag of that kind into a file of kind `file`, named
+// (without its folder): "ID3v2 записан: NAME", "ID3v1 записан: NAME", and for the
+// comments the format's name, "Теги Ogg записаны: NAME", "Теги Opus записаны: NAME",
+// "Теги FLAC записаны: NAME".
+std::string SavedText(TagKind kind, FileKind file, const std::string& screenName);
 // The status line's count of the file list's entries.
 std::string ListedFilesText(int count);
 // The question before the editor leaves a file whose fields were edited since it was

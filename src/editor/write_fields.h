@@ -15,7 +15,7 @@ class Formats;
 
 enum class WriteResult {
   Written,
-  Skipped,     // neither valid MPEG audio nor valid Ogg Vorbis
+  Skipped,     // of no kind the editor takes (FileKind None)
   NotWritten,  // the save failed, or the file could not be opened
 };
 
@@ -30,7 +30,7 @@ struct WriteOutcome {
 
 // The group write's step for one file: loads it the editor's way and sets `fields` on
 // the tag of the window's left column (an MP3 file's ID3v2 tag, whose ID3v1 tag is never
-// written, or an Ogg file's comments) and saves it there. Each file is loaded right
+// written, or the comments of an Ogg Vorbis, Ogg Opus or FLAC file) and saves it there. Each file is loaded right
 // before it is written, so the fields without a text carry the file's own values into
 // the write. A file that cannot be opened is not written, with the open's reason; a
 // track text beyond a signed 32-bit integer raises platform::ConvertError before the

@@ -76,13 +76,14 @@ bool MayBeginPage(std::span<const uint8_t> bytes) {
 
 // Copies the pages from the position of `source` to its end after the `held` bytes of
 // PageBuffer(), moving the sequence number of each page of the stream `serial` by
-// `delta` up to the stream's last page. Pages of other streams, the pages after the
-// stream's last and anything from the first bytes that are no whole page on are copied
-// as they stand, and so is everything when `delta` is 0. A page cut by the end of one
-// read is whole after the next: what the buffer keeps between reads (the cut page and
-// the bytes after the last page boundary of the file) leaves room for a largest page.
+// `delta` up to the stream's last page, a damaged one as `damaged` says. Pages of other
+// streams, the pages after the stream's last and anything from the first bytes that
+// are no whole page on are copied as they stand, and so is everything when `delta` is
+// 0. A page cut by the end of one read is whole after the next: what the buffer keeps
+// between reads (the cut page and the bytes after the last page boundary of the file)
+// leaves room for a largest page.
 void CopyPagesRenumbered(platform::File& source, platform::File& output, size_t held, const uint8_t (&serial)[4],
-                         int64_t delta) {
+                         int64_t delta, DamagedPages damaged) {
   const std::span<uint8_t> buffer = PageBuffer();
   size_t at = held;  // the bytes up to here are done with
   bool renumbering = delta != 0;
@@ -98,6 +99,8 @@ void CopyPagesRenumbered(platform::File& source, platform::File& output, size_t 
       }
       const auto page = rest.first(*length);
       if (std::memcmp(page.data() + offsetof(OggPageHeader, SerialNumber), serial, 4) == 0) {
+        if (damaged == DamagedPages::Refused && !ChecksumMatches(page))
+          RefuseRewrite(source.Name(), "a page that it would renumber has a wrong checksum");
         RenumberPage(page, delta);
         renumbering = (page[offsetof(OggPageHeader, HeaderType)] & kLastPageOfStream) == 0;
       }
@@ -179,17 +182,22 @@ void RewriteWithComments(const std::string& fileName, platform::File& source, vo
     std::copy_n(reinterpret_cast<const uint8_t*>(&page), headerLength, buffer.data() + held);
     held += headerLength + dataLength;
     // Every later page as it stands.
-    CopyPagesRenumbered(source, output, held, info.FirstPage.SerialNumber, 0);
+    CopyPagesRenumbered(source, output, held, info.FirstPage.SerialNumber, 0, DamagedPages::Kept);
   });
 }
 
 void RewriteWithHeaderPages(const std::string& fileName, platform::File& source, vorbis::CommentPacketBytes& packet,
-                            const FileInfo& info, const OldHeaderPages& old) {
+                            int64_t secondPageOffset, const uint8_t (&serial)[4], const OldHeaderPages& old,
+                            DamagedPages damaged) {
   // The data of the new header pages: the new comment packet with the old one's bytes
-  // after its last entry, then the setup packet.
-  const std::string after = old.CommentTail + old.SetupPacket;
-  const uint64_t lengths[] = {packet.Length() + old.CommentTail.size(), old.SetupPacket.size()};
-  const std::vector<LaidOutPage> pages = LayOutPages(lengths, info.FirstPage.SerialNumber, kSecondPageSequence);
+  // after its last entry, then the later header packets.
+  std::string after = old.CommentTail;
+  std::vector<uint64_t> lengths = {packet.Length() + old.CommentTail.size()};
+  for (const std::string& later : old.LaterPackets) {
+    after += later;
+    lengths.push_back(later.size());
+  }
+  const std::vector<LaidOutPage> pages = LayOutPages(lengths, serial, kSecondPageSequence);
   const int64_t delta = static_cast<int64_t>(pages.size()) - old.Count;
 
   Rewrite(fileName, source, [&](platform::File& output) {
@@ -197,7 +205,7 @@ void RewriteWithHeaderPages(const std::string& fileName, platform::File& source,
     // through one buffer, each laid out after the bytes not yet written and written up
     // to the last page boundary of the file among them.
     const std::span<uint8_t> buffer = PageBuffer();
-    size_t held = CopyThroughBuffer(source, output, buffer, 0, info.SecondPageOffset);
+    size_t held = CopyThroughBuffer(source, output, buffer, 0, secondPageOffset);
     uint64_t fromPacket = packet.Length();
     size_t fromAfter = 0;
     for (LaidOutPage page : pages) {
@@ -216,7 +224,7 @@ void RewriteWithHeaderPages(const std::string& fileName, platform::File& source,
       held -= WriteWholeFilePages(output, buffer, held, held);
     }
     source.Seek(old.End);
-    CopyPagesRenumbered(source, output, held, info.FirstPage.SerialNumber, delta);
+    CopyPagesRenumbered(source, output, held, serial, delta, damaged);
   });
 }
 

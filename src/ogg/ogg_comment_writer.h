@@ -1,10 +1,11 @@
 #pragma once
 
-// Writing the comments of an Ogg Vorbis file. Where it is sound, a new comment packet
-// (tags/vorbis_comment.h) takes the place of the old one on the second page,
-// whose segment table and checksum are rebuilt, and every other byte of the file is
-// copied as it stands. Otherwise the header packets are laid out on new pages after
-// the first, and the later pages of the stream are renumbered to follow them.
+// Writing the comments of an Ogg stream. In an Ogg Vorbis file, where it is sound, a
+// new comment packet (tags/vorbis_comment.h) takes the place of the old one on the
+// second page, whose segment table and checksum are rebuilt, and every other byte of
+// the file is copied as it stands. Otherwise, and in every Ogg Opus file, the header
+// packets after the first are laid out on new pages, and the later pages of the stream
+// are renumbered to follow them.
 
 #include <cstddef>
 #include <string>
@@ -41,15 +42,23 @@ bool RebuildSegmentTable(FileInfo& info, size_t packetLength);
 void RewriteWithComments(const std::string& fileName, platform::File& source, vorbis::CommentPacketBytes& packet,
                          FileInfo& info);
 
+// What a save that renumbers pages does with one whose checksum does not match its bytes.
+enum class DamagedPages {
+  Kept,     // the page keeps the mismatch, so that it stays recognisably damaged
+  Refused,  // the file is not written (RefuseRewrite): any checksum set would hide the damage
+};
+
 // Writes the file anew through "name~" as RewriteWithComments does, with the header
-// packets after the first laid out on new pages numbered from 1: the new comment packet
-// followed by the old one's bytes after its last entry (normally the framing byte),
-// then the setup packet as it stands. The pages up to the first are copied as
-// they stand; every later page of the stream gets its sequence number moved by the
-// change in the number of header pages and its checksum set anew, and the pages of
-// other streams and anything after the stream's last page are copied as they stand.
-// `old` are the header pages that the file has now (HeaderPageWalk).
+// packets after the first laid out on new pages numbered from 1, from
+// `secondPageOffset` on: the new comment packet followed by the old one's bytes after
+// its last entry (the framing byte of a Vorbis stream), then the later header packets
+// as they stand. The bytes up to the second page are copied as they stand; every later
+// page of the stream `serial` gets its sequence number moved by the change in the
+// number of header pages and its checksum set anew (a damaged one as `damaged` says),
+// and the pages of other streams and anything after the stream's last page are copied
+// as they stand. `old` are the header pages that the file has now (HeaderPageWalk).
 void RewriteWithHeaderPages(const std::string& fileName, platform::File& source, vorbis::CommentPacketBytes& packet,
-                            const FileInfo& info, const OldHeaderPages& old);
+                            int64_t secondPageOffset, const uint8_t (&serial)[4], const OldHeaderPages& old,
+                            DamagedPages damaged);
 
 }  // namespace sonivert::ogg

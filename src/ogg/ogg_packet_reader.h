@@ -41,6 +41,8 @@ class PacketReader final : public platform::ByteSource {
 
   // The file position of the next byte.
   int64_t FilePosition() const { return position_; }
+  // Where the data of the page that the reader stands on ends.
+  int64_t PageEnd() const { return dataEnd_; }
 
  private:
   // Moves to the data of the next page when it continues this one; false otherwise.

@@ -1,6 +1,8 @@
 #include "ogg/ogg_page_layout.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <string_view>
 
 #include "ogg/little_endian.h"
 #include "ogg/ogg_crc.h"
@@ -55,6 +57,31 @@ std::optional<size_t> WholePageLength(std::span<const uint8_t> bytes) {
   for (size_t i = 0; i < segments; ++i) length += bytes[kPageHeaderFixedSize + i];
   if (bytes.size() < length) return std::nullopt;
   return length;
+}
+
+std::optional<int64_t> LastGranuleIn(std::span<const uint8_t> bytes, const uint8_t (&serial)[4]) {
+  const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  // The page starts from the last one backwards.
+  for (size_t end = text.size(); end > 0;) {
+    const size_t at = text.rfind("OggS", end - 1);
+    if (at == std::string_view::npos) break;
+    end = at;
+    const auto page = bytes.subspan(at);
+    if (!WholePageLength(page) || !std::equal(serial, serial + 4, page.begin() + offsetof(OggPageHeader, SerialNumber)))
+      continue;
+    const uint8_t* granule = page.data() + offsetof(OggPageHeader, GranulePosition);
+    if (const auto value = static_cast<int64_t>(platform::GetLittleEndian(granule, 8)); value != -1) return value;
+  }
+  return std::nullopt;
+}
+
+bool ChecksumMatches(std::span<const uint8_t> page) {
+  static constexpr uint8_t kZeros[4] = {};
+  uint32_t checksum = OggCrcUpdate(0, page.data(), kPageChecksumOffset);
+  checksum = OggCrcUpdate(checksum, kZeros, sizeof kZeros);
+  const size_t after = kPageChecksumOffset + sizeof kZeros;
+  checksum = OggCrcUpdate(checksum, page.data() + after, page.size() - after);
+  return checksum == GetLittleEndian32(page.data() + kPageChecksumOffset);
 }
 
 void RenumberPage(std::span<uint8_t> page, int64_t delta) {

@@ -41,6 +41,13 @@ uint32_t PageChecksum(const OggPageHeader& header, std::span<const uint8_t> data
 // that page whole; nothing otherwise.
 std::optional<size_t> WholePageLength(std::span<const uint8_t> bytes);
 
+// The granule position of the last whole page of the stream `serial` in `bytes` that has
+// one (not -1, which a page on which no packet ends carries); nothing when there is none.
+std::optional<int64_t> LastGranuleIn(std::span<const uint8_t> bytes, const uint8_t (&serial)[4]);
+
+// Whether the checksum of a whole page matches its bytes.
+bool ChecksumMatches(std::span<const uint8_t> page);
+
 // Moves the sequence number of a whole page by `delta` and sets its checksum for its
 // new bytes. A page whose checksum did not match its bytes keeps the mismatch, so that
 // it stays recognisably damaged.

@@ -31,20 +31,6 @@ bool FirstPacketGoesOn(const OggPageHeader& page) {
          std::all_of(page.SegmentTable, page.SegmentTable + page.SegmentCount, [](uint8_t value) { return value == kLacingMax; });
 }
 
-// The bytes of an ID3v2 tag at the start of the file, header and any footer included;
-// 0 when there is none or when it claims more than the file holds.
-int32_t LeadingID3v2Size(platform::BufferedReader& reader) {
-  // Read and sized exactly as the ID3v2 tag of an MPEG file.
-  TagInfo tag;
-  try {
-    id3v2::ReadHeader(reader, tag);
-  } catch (const platform::FileError&) {
-    // A header that cannot be read is no tag, and one that the file cuts short is sized
-    // as far as it goes: the stream's own reading, from the start, decides.
-  }
-  return id3v2::HasTagID(tag) ? TotalTagSize(tag) : 0;
-}
-
 // The granule position of the last page that begins within the last 12,060 bytes of
 // the file, a signed 64-bit number as the Ogg format (RFC 3533) has it; 0 when there is
 // none. The search looks at windows of 251 bytes from the end backwards, at steps of 241
@@ -78,7 +64,8 @@ void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
   const int64_t size = reader.Size();
   if (size > kLargestFileSize) platform::Refuse(reader.Name(), "is 2 GiB or more", platform::FailureReason::TooLarge);
   info.FileSize = static_cast<int32_t>(size);
-  info.LeadingTagSize = LeadingID3v2Size(reader);
+  // Below 2 GiB, as the file is.
+  info.LeadingTagSize = static_cast<int32_t>(id3v2::LeadingTagSize(reader));
 
   reader.Seek(info.LeadingTagSize);
   reader.ReadUpTo(&info.FirstPage, sizeof info.FirstPage);

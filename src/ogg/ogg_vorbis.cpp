@@ -36,19 +36,6 @@ uint16_t RoundToUint16(double value) {
   return static_cast<uint16_t>(static_cast<int64_t>(std::nearbyint(value)));
 }
 
-// The file as `open` opens it for reading. A file that cannot be opened is the one
-// failure that leaves Load and Save as an exception, platform::FileOpenError, whose
-// message the editor shows; LastFailure tells it all the same.
-template <typename Open>
-platform::File Opened(Open open, platform::Failure& last) {
-  try {
-    return open();
-  } catch (const platform::FileOpenError& error) {
-    last = error.AsFailure();
-    throw;
-  }
-}
-
 }  // namespace
 
 void TOggVorbis::Reset() {
@@ -64,7 +51,7 @@ void TOggVorbis::Reset() {
 
 bool TOggVorbis::Load(const std::string& fileName) {
   Reset();
-  platform::File file = Opened([&] { return platform::OpenForReading(fileName); }, failure_);
+  platform::File file = platform::OpenedOrRaised([&] { return platform::OpenForReading(fileName); }, failure_);
   platform::BufferedReader reader(file);
   return Load(reader);
 }
@@ -84,16 +71,8 @@ bool TOggVorbis::Load(platform::BufferedReader& reader) {
     const auto nominal = static_cast<int32_t>(GetLittleEndian32(ident.BitRateNominal));
     BitRateNominal = RoundToUint16(nominal / 1000.0);
 
-    const vorbis::VorbisTag& read = info.CommentHeader;
-    for (const VorbisFieldRow& row : kVorbisFields) {
-      const int own = CommentNameIndex(row.name);
-      const int source = read.Values[own].empty() && !row.fallback.empty() ? CommentNameIndex(row.fallback) : own;
-      if (row.text)
-        (this->*row.text).SetRead(read.Texts[source], read.Values[source]);
-      else
-        Track = ParseTrackNumber(read.Values[source]);
-    }
-    VendorString = read.Values[kVendor];
+    vorbis::FieldsFromComments(info.CommentHeader, *this);
+    VendorString = info.CommentHeader.Values[kVendor];
   });
 }
 
@@ -102,12 +81,12 @@ bool TOggVorbis::Save(const std::string& fileName) const {
     return false;
   // One opening serves the header reading, the old comments kept and the copy.
   platform::File source =
-      Opened([&] { return platform::File::Open(fileName, platform::Access::ReadOnly); }, failure_);
+      platform::OpenedOrRaised([&] { return platform::File::Open(fileName, platform::Access::ReadOnly); }, failure_);
   return platform::Attempt(failure_, [&] {
     platform::BufferedReader reader(source, kSaveReadBlock);
     FileInfo info;
     std::vector<vorbis::CommentString> oldComments;
-    HeaderPageWalk headerPages(reader, info);
+    HeaderPageWalk headerPages(reader, info.FirstPage.SerialNumber, kVorbisHeaderPackets);
     ReadStreamHeaders(reader, info, &oldComments, &headerPages);
     if (!CommentHeaderRewritable(info)) RefuseRewrite(fileName, "its comment header is not whole after its first page");
 
@@ -121,7 +100,8 @@ bool TOggVorbis::Save(const std::string& fileName) const {
     if (RebuildSegmentTable(info, packet.Length()))
       RewriteWithComments(fileName, source, packet, info);
     else
-      RewriteWithHeaderPages(fileName, source, packet, info, headerPages.Finish());
+      RewriteWithHeaderPages(fileName, source, packet, info.SecondPageOffset, info.FirstPage.SerialNumber,
+                             headerPages.Finish(info.CommentEndInPacket), DamagedPages::Kept);
   });
 }
 

@@ -35,4 +35,18 @@ bool Attempt(Failure& last, Body&& body) {
   return false;
 }
 
+// The file as `open` opens it, for the format classes of Vorbis comments (Ogg Vorbis,
+// Ogg Opus, FLAC), whose one failure that leaves Load and Save as an exception is a
+// file that cannot be opened: platform::FileOpenError, whose message the editor shows.
+// `last` tells it all the same.
+template <typename Open>
+File OpenedOrRaised(Open open, Failure& last) {
+  try {
+    return open();
+  } catch (const FileOpenError& error) {
+    last = error.AsFailure();
+    throw;
+  }
+}
+
 }  // namespace sonivert::platform

@@ -48,6 +48,15 @@ void AppendHeader(std::string& bytes, const TagInfo& tag) {
   bytes.append(reinterpret_cast<const char*>(tag.SizeBytes), 4);
 }
 
+int64_t LeadingTagSize(BufferedReader& reader) {
+  unsigned char header[kTagHeaderSize];
+  reader.Seek(0);
+  if (reader.ReadUpTo(header, sizeof header) != sizeof header || std::memcmp(header, "ID3", 3) != 0) return 0;
+  int64_t total = int64_t{SyncsafeValue(header + 6)} + kTagHeaderSize;
+  if (header[5] & kFooter) total += kTagHeaderSize;
+  return total > reader.Size() ? 0 : total;
+}
+
 uint32_t SyncsafeValue(const unsigned char bytes[4]) {
   // A sum, not a bitwise or: a byte with bit 7 set overlaps its more significant neighbour.
   return (uint32_t{bytes[0]} << 21) + (uint32_t{bytes[1]} << 14) + (uint32_t{bytes[2]} << 7) + bytes[3];

@@ -36,6 +36,12 @@ void ReadHeader(platform::BufferedReader& reader, TagInfo& tag);
 // The header bytes of `tag` in file order.
 void AppendHeader(std::string& bytes, const TagInfo& tag);
 
+// The bytes of an ID3v2 tag at the start of the file that `reader` reads, header and
+// any footer included, as the tag of an MPEG file is sized; 0 when there is none or
+// when it claims more than the file holds. The streams that taggers put such a tag in
+// front of (Ogg, FLAC) begin after it.
+int64_t LeadingTagSize(platform::BufferedReader& reader);
+
 // The four size bytes as four 7-bit groups, most significant first. Each byte enters
 // the sum whole, as the tag header's size does.
 uint32_t SyncsafeValue(const unsigned char bytes[4]);

@@ -99,6 +99,17 @@ CommentReading ReadVorbisComment(platform::ByteSource& source, std::string_view 
   return CommentReading::Whole;
 }
 
+void FieldsFromComments(const VorbisTag& tag, VorbisCommentFields& fields) {
+  for (const VorbisFieldRow& row : kVorbisFields) {
+    const int own = CommentNameIndex(row.name);
+    const int source = tag.Values[own].empty() && !row.fallback.empty() ? CommentNameIndex(row.fallback) : own;
+    if (row.text)
+      (fields.*row.text).SetRead(tag.Texts[source], tag.Values[source]);
+    else
+      fields.Track = ParseTrackNumber(tag.Values[source]);
+  }
+}
+
 CommentPacketContent ChooseCommentContent(const VorbisCommentFields& fields, const VorbisTag& read,
                                           const std::vector<CommentString>& old) {
   const auto& values = read.Values;

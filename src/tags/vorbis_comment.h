@@ -62,6 +62,11 @@ enum class CommentReading {
 CommentReading ReadVorbisComment(platform::ByteSource& source, std::string_view headerId, VorbisTag& tag,
                                  std::vector<CommentString>* notes = nullptr);
 
+// The fields as the reading `tag` gives them: each row's member holds the whole text and
+// the view of its entry, or those of its fallback entry where its own reads empty, the
+// Track by the TRACKNUMBER rule.
+void FieldsFromComments(const VorbisTag& tag, VorbisCommentFields& fields);
+
 // What a new comment block holds: the old header ID and vendor string, and the entries,
 // each a new text or an old entry kept whole.
 using CommentEntry = std::variant<std::string, CommentString>;

@@ -31,6 +31,10 @@ struct OpenDialogOptions {
   bool Resizable = true;
 };
 
+// The filter that "load" and "add to list" offer after their own: every kind of file the
+// editor takes, "audio files (*.mp3 *.ogg *.opus *.flac)" in Qt's form.
+inline const QString kAudioFilesFilter = QStringLiteral("audio files|*.mp3;*.ogg;*.opus;*.flac");
+
 // The filter list in Qt's form: "mp3, ogg (*.mp3 *.ogg)". The pattern "*.*" means
 // every file, also one without an extension, and becomes "*".
 QStringList QtNameFilters(const QString& filter);

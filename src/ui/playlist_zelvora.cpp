@@ -17,8 +17,8 @@ const QString kFolderKey = QStringLiteral("list/folder");
 TPlaylistZelvora::TPlaylistZelvora(QWidget* parent, const char* name, const QRect& bounds,
                                    int itemHeight, ui::Dialogs& dialogs)
     : ui::ListBox(parent, name, bounds, itemHeight), dialogs_(dialogs) {
-  // Ogg files show under "all file" only.
-  addDialog_.Filter = QStringLiteral("mp3 file|*.mp3|all file|*.*");
+  // Ogg, Opus and FLAC files show under "all file" and "audio files".
+  addDialog_.Filter = QStringLiteral("mp3 file|*.mp3|all file|*.*|") + ui::kAudioFilesFilter;
   addDialog_.FilterIndex = 1;
   addDialog_.InitialDir = ui::RememberedFolder(kFolderKey);
   addDialog_.MultiSelect = true;

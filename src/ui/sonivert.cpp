@@ -15,8 +15,10 @@
 #include "editor/gather_files.h"
 #include "editor/reason_text.h"
 #include "editor/report.h"
+#include "flac/flac.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_vorbis.h"
+#include "opus/opus.h"
 #include "platform/file.h"
 #include "tags/genres.h"
 #include "ui/guard.h"
@@ -117,7 +119,7 @@ TSonivert::TSonivert(ui::Dialogs& dialogs)
   CreateMenu();
   CreateStatusLine();
 
-  op.Filter = QStringLiteral("mp3, ogg|*.mp3;*.ogg|all|*.*");
+  op.Filter = QStringLiteral("mp3, ogg|*.mp3;*.ogg|all|*.*|") + ui::kAudioFilesFilter;
   op.FilterIndex = 1;
   op.InitialDir = ui::RememberedFolder(kLoadFolderKey);
   op.MultiSelect = false;
@@ -458,7 +460,9 @@ void TSonivert::SetCompanionWindows(QWidget* about, QWidget* help) {
 void TSonivert::FormCreate() {
   MPEGAnalyser = std::make_unique<TMPEGaudio>();
   OggReader = std::make_unique<TOggVorbis>();
-  formats_ = std::make_unique<editor::Formats>(*MPEGAnalyser, *OggReader);
+  OpusReader = std::make_unique<TOpus>();
+  FlacReader = std::make_unique<TFlac>();
+  formats_ = std::make_unique<editor::Formats>(*MPEGAnalyser, *OggReader, *OpusReader, *FlacReader);
 }
 
 void TSonivert::FormClose() {
@@ -467,6 +471,8 @@ void TSonivert::FormClose() {
   formats_.reset();
   MPEGAnalyser.reset();
   OggReader.reset();
+  OpusReader.reset();
+  FlacReader.reset();
 }
 
 void TSonivert::closeEvent(QCloseEvent* event) {
@@ -524,7 +530,9 @@ void TSonivert::LoadFile(const std::string& FileName) {
       ShowMP3Tags();
       break;
     case editor::FileKind::Ogg:
-      SetOggMode();
+    case editor::FileKind::Opus:
+    case editor::FileKind::Flac:
+      SetOggMode(loaded_->Kind());
       ShowOggInfo();
       ShowOggTags();
       break;
@@ -565,8 +573,8 @@ void TSonivert::RecordShownTexts(Column column) {
 bool TSonivert::EditedSinceSaved(Column column) const {
   if (column == Column::Left) {
     for (size_t i = 0; i < fieldRows_.size(); ++i) {
-      // Hidden in the Ogg mode, and no part of an Ogg file.
-      if (mode_ == editor::FileKind::Ogg && editor::Mp3Only(fieldRows_[i].field)) continue;
+      // Hidden in the Ogg mode, and no part of a file of Vorbis comments.
+      if (editor::HasVorbisComments(mode_) && editor::Mp3Only(fieldRows_[i].field)) continue;
       if (fieldRows_[i].control->ScreenText() != savedLeft_[i]) return true;
     }
     return false;
@@ -589,12 +597,12 @@ bool TSonivert::LeaveCurrentFile() {
   }
   // The saves of the columns that changed, as their buttons run them; one that fails
   // has said why, and the window stays with the file.
-  if (mode_ == editor::FileKind::Ogg) return SaveOggTag();
+  if (editor::HasVorbisComments(mode_)) return SaveOggTag();
   return (!left || SaveTagV2()) && (!id3v1 || SaveTagV1());
 }
 
-void TSonivert::ShowSaved(editor::TagKind kind) {
-  StatusBar1->showMessage(QString::fromStdString(editor::SavedText(kind, ShownName(CurrentFile))),
+void TSonivert::ShowSaved(editor::TagKind kind, editor::FileKind file) {
+  StatusBar1->showMessage(QString::fromStdString(editor::SavedText(kind, file, ShownName(CurrentFile))),
                           static_cast<int>(kSavedMessageTime.count()));
 }
 
@@ -719,27 +727,72 @@ void TSonivert::ShowMP3OnlyControls(bool Visible) {
   Button9->setFocusPolicy(Visible ? Qt::NoFocus : Qt::StrongFocus);
 }
 
+namespace {
+
+// A caption of the stream-facts box that a mode sets, and its left edge; no text hides
+// the row, its caption and its value.
+struct FactCaption {
+  const char* text;
+  int left;
+};
+
+// What the Ogg mode shows for a kind of file of Vorbis comments: the column heading,
+// the caption of the stream-facts box, and the captions of the box's second row (the
+// layer's in the MP3 mode) and third row (the channel mode's), whose values differ by
+// format (editor/edited_file.cpp). The box's other rows keep their captions.
+struct OggModeCaptions {
+  editor::FileKind kind;
+  const char* heading;
+  const char* box;
+  FactCaption second;
+  FactCaption third;
+};
+
+const FactCaption kChannelModeCaption = {"ChannelMode", 15};
+const OggModeCaptions kOggModes[] = {
+    {editor::FileKind::Ogg, "Теги OGG", "OGGinfo", {"BitRateNominal", 7}, kChannelModeCaption},
+    {editor::FileKind::Opus, "Теги Opus", "Opusinfo", {nullptr, 0}, {"Channels", 37}},
+    {editor::FileKind::Flac, "Теги FLAC", "FLACinfo", {"BitsPerSample", 15}, {"Channels", 37}},
+};
+
+// Sets a row's caption, or hides the row.
+void SetFactCaption(ui::Label* caption, ui::Label* value, const FactCaption& shown) {
+  caption->setVisible(shown.text != nullptr);
+  value->setVisible(shown.text != nullptr);
+  if (!shown.text) return;
+  caption->SetCaption(QString::fromLatin1(shown.text));
+  caption->SetLeft(shown.left);
+}
+
+}  // namespace
+
 void TSonivert::SetMP3Mode() {
   mode_ = editor::FileKind::Mp3;
   ShowMP3OnlyControls(true);
   Label19->SetCaption(QStringLiteral("Теги V2"));
   // One word, unlike the caption "MPEG info" the box has at start.
   GroupBox1->setTitle(QStringLiteral("MPEGinfo"));
-  Label3->SetCaption(QStringLiteral("Layer"));
-  Label3->SetLeft(55);
+  SetFactCaption(Label3, layer, {"Layer", 55});
   Label1->SetCaption(QStringLiteral("Version"));
   Label1->SetLeft(47);
+  // The caption that an Opus or FLAC file's channels replaced.
+  SetFactCaption(Label6, channelmode, kChannelModeCaption);
 }
 
-void TSonivert::SetOggMode() {
-  mode_ = editor::FileKind::Ogg;
+void TSonivert::SetOggMode(editor::FileKind kind) {
+  const OggModeCaptions& captions =
+      *std::find_if(std::begin(kOggModes), std::end(kOggModes), [kind](const OggModeCaptions& mode) {
+        return mode.kind == kind;
+      });
+  mode_ = kind;
   ShowMP3OnlyControls(false);
-  Label19->SetCaption(QStringLiteral("Теги OGG"));
-  GroupBox1->setTitle(QStringLiteral("OGGinfo"));
-  // The layer's row holds the nominal bit rate in this mode (ShowOggInfo). Label1
-  // keeps "Version": it is hidden.
-  Label3->SetCaption(QStringLiteral("BitRateNominal"));
-  Label3->SetLeft(7);
+  Label19->SetCaption(QString::fromUtf8(captions.heading));
+  GroupBox1->setTitle(QString::fromLatin1(captions.box));
+  // The second row holds the nominal bit rate of an Ogg Vorbis file (ShowOggInfo), the
+  // bits per sample of a FLAC file, nothing of an Opus file. Label1 keeps "Version":
+  // it is hidden.
+  SetFactCaption(Label3, layer, captions.second);
+  SetFactCaption(Label6, channelmode, captions.third);
 }
 
 void TSonivert::ShowStreamFacts(const editor::EditedFile& file) {

@@ -32,8 +32,10 @@ class QStatusBar;
 
 namespace sonivert {
 
+class TFlac;
 class TMPEGaudio;
 class TOggVorbis;
+class TOpus;
 
 class TSonivert : public QMainWindow {
  public:
@@ -67,7 +69,9 @@ class TSonivert : public QMainWindow {
   // edits were discarded, or every save they needed worked.
   bool LeaveCurrentFile();
   void SetMP3Mode();
-  void SetOggMode();
+  // The Ogg mode, which serves every kind of file of Vorbis comments: Ogg Vorbis, Ogg
+  // Opus and FLAC, each with the captions and the stream facts of its format.
+  void SetOggMode(editor::FileKind kind);
   void ShowMP3OnlyControls(bool Visible);
   void ShowMPEGInfo();
   void ShowMP3Tags();
@@ -78,9 +82,10 @@ class TSonivert : public QMainWindow {
   void Button6Click();
   // Files and folders named from outside the editor (full names, or names relative to
   // the current folder): their files go into the list as "add to list" puts them, a
-  // folder's MP3 and Ogg files at its place; names that are not files and folders that
-  // cannot be read are told in one box. When the list was empty before, its first
-  // entry is loaded. The command line and a drop from a file manager come here.
+  // folder's MP3, Ogg, Opus and FLAC files at its place; names that are not files and
+  // folders that cannot be read are told in one box. When the list was empty before,
+  // its first entry is loaded. The command line and a drop from a file manager come
+  // here.
   void AddPaths(const std::vector<std::string>& names);
   void Button7Click();
   void pliDblClick();
@@ -111,10 +116,13 @@ class TSonivert : public QMainWindow {
   // How long a group operation runs before its progress window shows.
   void SetProgressDelay(std::chrono::milliseconds delay) { progressDelay_ = delay; }
 
-  // The analyser of MP3 files with its two tag objects, and the Ogg Vorbis reader;
-  // both live from FormCreate to FormClose, and every load goes through them.
+  // The analyser of MP3 files with its two tag objects, and the readers of Ogg Vorbis,
+  // Ogg Opus and FLAC files; all live from FormCreate to FormClose, and every load goes
+  // through them.
   std::unique_ptr<TMPEGaudio> MPEGAnalyser;
   std::unique_ptr<TOggVorbis> OggReader;
+  std::unique_ptr<TOpus> OpusReader;
+  std::unique_ptr<TFlac> FlacReader;
   // The file that the single-file commands act on; empty when none.
   std::string CurrentFile;
 
@@ -288,8 +296,9 @@ class TSonivert : public QMainWindow {
   bool SaveTagV1();
   bool SaveTagV2();
   bool SaveOggTag();
-  // Tells in the status line that a tag of that kind was saved into CurrentFile.
-  void ShowSaved(editor::TagKind kind);
+  // Tells in the status line that a tag of that kind was saved into CurrentFile, a file
+  // of kind `file`.
+  void ShowSaved(editor::TagKind kind, editor::FileKind file);
   // The window's columns, and whether the fields of one show something else than they
   // did when the current file was loaded or saved last: in the MP3 mode the whole left
   // column and the ID3v1 column, in the Ogg mode the comments.
@@ -329,7 +338,8 @@ class TSonivert : public QMainWindow {
   // FormClose; and the file loaded last, for its kind.
   std::unique_ptr<editor::Formats> formats_;
   std::unique_ptr<editor::EditedFile> loaded_;
-  // The mode the last successful load set; none before the first.
+  // The mode the last successful load set, by the kind of the file it loaded (Ogg,
+  // Opus and Flac for the Ogg mode); none before the first.
   editor::FileKind mode_ = editor::FileKind::None;
 
   ui::Dialogs& dialogs_;

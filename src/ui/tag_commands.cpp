@@ -43,7 +43,9 @@ bool TSonivert::SaveTagV2() {
 }
 
 bool TSonivert::SaveOggTag() {
-  editor::EditedTag& comments = formats_->OggComments();
+  // The comments of the format of the Ogg mode's file; outside that mode those of Ogg
+  // Vorbis files, as the button's name says.
+  editor::EditedTag& comments = formats_->Comments(mode_);
   editor::FieldTexts fields = FieldTextsOnScreen();
   fields[Field::Track].reset();
   comments.SetFields(fields);
@@ -64,14 +66,14 @@ bool TSonivert::SaveTag(editor::EditedTag& tag, const editor::FieldTexts& fields
     ReportRefusedSave(CurrentFile, outcome.failure, outcome.kind);
     return false;
   }
-  ShowSaved(tag.Kind());
+  ShowSaved(tag.Kind(), outcome.kind);
   return true;
 }
 
 void TSonivert::SaveShownTags() {
   // The MP3 mode, and the start before any load, show "save tag v2"; the Ogg mode
   // shows "saveOGGtag" in its place.
-  if (mode_ == editor::FileKind::Ogg)
+  if (editor::HasVorbisComments(mode_))
     Button9Click();
   else
     Button3Click();

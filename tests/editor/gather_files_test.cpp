@@ -1,5 +1,5 @@
 // The files that names from outside the editor stand for: a named file itself, a
-// folder's MP3 and Ogg files walked recursively in byte order without following links
+// folder's MP3, Ogg, Opus and FLAC files walked recursively in byte order without following links
 // to folders, and the names that stand for nothing the list can take.
 
 #include <gtest/gtest.h>
@@ -33,10 +33,13 @@ class GatherFilesTest : public ::testing::Test {
 TEST_F(GatherFilesTest, AFolderGivesItsAudioFilesInTheByteOrderOfTheirFullNames) {
   const std::string music = dir.File("music");
   for (const char* name : {"b.mp3", "A.MP3", "c.Ogg", "sub/a.mp3", "sub/deep/z.ogg", "ä.mp3",
-                           "folder.mp3/x.ogg", "a b.mp3"})
+                           "folder.mp3/x.ogg", "a b.mp3", "d.flac", "E.FLAC", "sub/f.Opus", "g.opus"})
     Make(std::string("music/") + name);
   Make("music/notes.txt");
   Make("music/mp3");
+  Make("music/flac");
+  Make("music/h.fla");
+  Make("music/i.oga");
   Make("music/sub/cover.jpg");
   // A link to a file counts; a link to a folder is not followed.
   WriteFileBytes(outside.File("linked.mp3"), "linked");
@@ -49,9 +52,11 @@ TEST_F(GatherFilesTest, AFolderGivesItsAudioFilesInTheByteOrderOfTheirFullNames)
 
   // Bytes: upper case before lower case, a blank before letters, "ä" (0xC3 0xA4) last.
   const std::vector<std::string> expected = {
-      music + "/A.MP3",         music + "/a b.mp3",   music + "/b.mp3",
-      music + "/c.Ogg",         music + "/folder.mp3/x.ogg", music + "/link.mp3",
-      music + "/sub/a.mp3",     music + "/sub/deep/z.ogg", music + "/ä.mp3",
+      music + "/A.MP3",         music + "/E.FLAC",    music + "/a b.mp3",
+      music + "/b.mp3",         music + "/c.Ogg",     music + "/d.flac",
+      music + "/folder.mp3/x.ogg", music + "/g.opus", music + "/link.mp3",
+      music + "/sub/a.mp3",     music + "/sub/deep/z.ogg", music + "/sub/f.Opus",
+      music + "/ä.mp3",
   };
   EXPECT_EQ(gathered.files, expected);
   EXPECT_TRUE(gathered.refused.empty());

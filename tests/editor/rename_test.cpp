@@ -8,9 +8,8 @@
 #include <map>
 
 #include "editor/edited_file.h"
+#include "editor/format_objects.h"
 #include "editor/rename.h"
-#include "mpeg/mpeg_audio.h"
-#include "ogg/ogg_vorbis.h"
 #include "platform/codepage.h"
 #include "platform/crc32.h"
 #include "platform/file.h"
@@ -52,6 +51,7 @@ TEST(NewNameTest, TheNameTakesTheFoldersPlaceAndKeepsTheExtension) {
     std::string path, name, newPath, line;
     bool refused = false;
     editor::RenameResult why = editor::RenameResult::NameRefused;
+    editor::FileKind kind = editor::FileKind::Mp3;
   } cases[] = {
       {"/m/01.mp3", "Intro_Band", "/m/Intro_Band.mp3", "Intro_Band"},
       {"/m/bare", "No_Extension", "/m/No_Extension", "No_Extension"},
@@ -82,9 +82,19 @@ TEST(NewNameTest, TheNameTakesTheFoldersPlaceAndKeepsTheExtension) {
       {"/m/a\U0001F600b.mp3", "_", "/m/a\U0001F600b.mp3", "a\U0001F600b"},
       // A byte that begins no UTF-8 character counts as one.
       {"/m/x\xFF\xE2\x82.mp3", "_", "/m/x\xFF\xE2\x82.mp3", "x\xFF\xE2\x82"},
+      // The line of an Ogg Opus or FLAC file that keeps its name drops the extension
+      // with its dot, whatever its length; that of an MP3 file four characters.
+      {.path = "/m/song.flac", .name = "_", .newPath = "/m/song.flac", .line = "song", .kind = editor::FileKind::Flac},
+      {.path = "/m/song.opus", .name = "", .newPath = "/m/song.opus", .line = "song", .kind = editor::FileKind::Opus},
+      {.path = "/m/песня.FLAC", .name = "_", .newPath = "/m/песня.FLAC", .line = "песня", .kind = editor::FileKind::Flac},
+      {.path = "/m/a.b.ogg", .name = "_", .newPath = "/m/a.b.ogg", .line = "a.b", .kind = editor::FileKind::Opus},
+      {.path = "/m/bare", .name = "_", .newPath = "/m/bare", .line = "bare", .kind = editor::FileKind::Flac},
+      {"/m/song.flac", "_", "/m/song.flac", "song."},
+      {.path = "/m/01.flac", .name = "Intro_Band", .newPath = "/m/Intro_Band.flac", .line = "Intro_Band",
+       .kind = editor::FileKind::Flac},
   };
   for (const auto& c : cases) {
-    const editor::NewName planned = editor::PlanNewName(c.path, U(c.name));
+    const editor::NewName planned = editor::PlanNewName(c.path, U(c.name), c.kind);
     EXPECT_EQ(planned.path, c.newPath) << c.name;
     EXPECT_EQ(planned.line, c.line) << c.path;
     EXPECT_EQ(planned.decided.has_value(), c.refused) << c.name;
@@ -101,16 +111,21 @@ TEST(NewNameTest, EachFileIsNamedFromItsOwnTags) {
   const std::string v1only = MakeMp3(dir, "v1only.mp3");
   AppendId3v1(v1only, {"Title v1", "Artist v1", "", "", "", 0, 255});
   const std::string ogg = MakeOgg(dir, "02.ogg", {{"TITLE", "Song"}, {"DATE", "2001"}});
+  const std::string opus = MakeOpus(dir, "03.opus", {{"ARTIST", "Band"}, {"DATE", "2002"}});
+  const std::string flac = MakeFlac(dir, "04.flac", {{"TITLE", "Track"}, {"PERFORMER", "Player"}});
+  const std::string untagged = MakeFlac(dir, "untagged.flac", {});
   const std::string text = dir.File("notes.txt");
   WriteFileBytes(text, "text");
-  TMPEGaudio mpeg;
-  TOggVorbis oggReader;
-  editor::Formats formats(mpeg, oggReader);
+  editor::FormatObjects objects;
+  editor::Formats& formats = objects.formats;
   const struct {
     std::string path, newPath, line;
   } cases[] = {
       {mp3, dir.File("Intro_Band_1999.mp3"), "Intro_Band_1999"},
       {ogg, dir.File("Song__2001.ogg"), "Song__2001"},
+      {opus, dir.File("_Band_2002.opus"), "_Band_2002"},
+      // The artist by its fallback, as the window shows it.
+      {flac, dir.File("Track_Player_.flac"), "Track_Player_"},
       // The ID3v1 tag names nothing: each letter still adds its "_". A file of
       // neither kind builds no name at all and keeps its own.
       {v1only, dir.File("__.mp3"), "__"},
@@ -120,6 +135,13 @@ TEST(NewNameTest, EachFileIsNamedFromItsOwnTags) {
     const editor::NewName planned = editor::PlanRename(c.path, "TAY", formats);
     EXPECT_EQ(planned.path, c.newPath) << c.path;
     EXPECT_EQ(planned.line, c.line) << c.path;
+  }
+  // The "_" of a mask that finds nothing: the file keeps its name, and its line drops the
+  // extension (that of the MP3 file as its last four characters).
+  for (const auto& c : {std::pair{untagged, std::string("untagged")}, std::pair{mp3, std::string("01")}}) {
+    const editor::NewName planned = editor::PlanRename(c.first, "aa", formats);
+    EXPECT_EQ(planned.path, c.first);
+    EXPECT_EQ(planned.line, c.second);
   }
 
   // A file that cannot be opened is not renamed, with the open's reason.
@@ -190,17 +212,18 @@ TEST(RenameTest, TheSecondPassAppliesWhatTheFirstDecided) {
 
   // A refused name leaves the file alone; it did not get its name.
   const editor::RenameOutcome refused =
-      editor::ApplyNewName(file, editor::PlanNewName(file, U("AC/DC")));
+      editor::ApplyNewName(file, editor::PlanNewName(file, U("AC/DC"), editor::FileKind::Mp3));
   EXPECT_EQ(refused.result, editor::RenameResult::NameRefused);
   EXPECT_TRUE(refused.Failed());
   EXPECT_EQ(ReadFileBytes(file), "audio");
 
-  const editor::RenameOutcome kept = editor::ApplyNewName(file, editor::PlanNewName(file, U("_")));
+  const editor::RenameOutcome kept =
+      editor::ApplyNewName(file, editor::PlanNewName(file, U("_"), editor::FileKind::Mp3));
   EXPECT_EQ(kept.result, editor::RenameResult::Kept);
   EXPECT_FALSE(kept.Failed());
 
   const editor::RenameOutcome renamed =
-      editor::ApplyNewName(file, editor::PlanNewName(file, U("Intro")));
+      editor::ApplyNewName(file, editor::PlanNewName(file, U("Intro"), editor::FileKind::Mp3));
   EXPECT_EQ(renamed.result, editor::RenameResult::Renamed);
   EXPECT_EQ(ReadFileBytes(dir.File("Intro.mp3")), "audio");
 }

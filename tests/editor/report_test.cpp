@@ -28,7 +28,9 @@ TEST(ReasonTextTest, EachReasonReadsAsTheUserIsTold) {
       {FailureReason::None, FileKind::Mp3, ""},
       {FailureReason::NotRecognised, FileKind::Mp3, "файл не распознан как MPEG audio"},
       {FailureReason::NotRecognised, FileKind::Ogg, "файл не распознан как Ogg Vorbis"},
-      {FailureReason::NotRecognised, FileKind::None, "файл не распознан как MP3 или Ogg Vorbis"},
+      {FailureReason::NotRecognised, FileKind::Opus, "файл не распознан как Ogg Opus"},
+      {FailureReason::NotRecognised, FileKind::Flac, "файл не распознан как FLAC"},
+      {FailureReason::NotRecognised, FileKind::None, "файл не распознан как MP3, Ogg Vorbis, Opus или FLAC"},
       {FailureReason::Missing, FileKind::None, "файл не найден"},
       {FailureReason::ReadOnly, FileKind::Mp3, "файл только для чтения"},
       {FailureReason::ReadOnly, FileKind::None, "файл только для чтения"},
@@ -37,6 +39,10 @@ TEST(ReasonTextTest, EachReasonReadsAsTheUserIsTold) {
       {FailureReason::TooLarge, FileKind::Mp3, "файл или тег слишком велик"},
       {FailureReason::Unrewritable, FileKind::Ogg,
        "заголовок комментариев повреждён и не может быть перезаписан"},
+      {FailureReason::Unrewritable, FileKind::Opus,
+       "заголовок комментариев повреждён и не может быть перезаписан"},
+      {FailureReason::Unrewritable, FileKind::Flac,
+       "блоки метаданных повреждены или не вмещают комментарии и не могут быть перезаписаны"},
       {FailureReason::Unrewritable, FileKind::Mp3, "тег повреждён и не может быть перезаписан"},
       {FailureReason::NameTaken, FileKind::None, "имя уже занято"},
       {FailureReason::NoSpace, FileKind::Ogg, "на диске нет места"},
@@ -74,7 +80,7 @@ TEST(GroupReportTest, TheGroupWriteCountsAndNamesTheFilesNotWritten) {
   EXPECT_EQ(box.text,
             "операция с тегами окончена\n"
             "записано: 2\n"
-            "пропущено (не MP3 и не Ogg Vorbis): 1\n"
+            "пропущено (не MP3, Ogg Vorbis, Opus или FLAC): 1\n"
             "не записано: 3\n"
             "</m/locked.mp3>: файл защищён от записи или заблокирован\n"
             "</m/bad.ogg>: заголовок комментариев повреждён и не может быть перезаписан\n"
@@ -89,7 +95,7 @@ TEST(GroupReportTest, TheGroupWriteCountsAndNamesTheFilesNotWritten) {
   clean.Add("/m/1.mp3", {editor::WriteResult::Written, FileKind::Mp3, {}});
   const editor::BoxText cleanBox = editor::WriteReport(clean, std::nullopt, Shown);
   EXPECT_EQ(cleanBox.text,
-            "операция с тегами окончена\nзаписано: 1\nпропущено (не MP3 и не Ogg Vorbis): 0\n"
+            "операция с тегами окончена\nзаписано: 1\nпропущено (не MP3, Ogg Vorbis, Opus или FLAC): 0\n"
             "не записано: 0");
   EXPECT_TRUE(cleanBox.details.empty());
 }
@@ -109,7 +115,7 @@ TEST(GroupReportTest, TheBoxNamesTenFilesAndTheDetailsNameThemAll) {
     all += (i > 0 ? "\n" : "") + line;
   }
   EXPECT_EQ(box.text,
-            "операция с тегами окончена\nзаписано: 0\nпропущено (не MP3 и не Ogg Vorbis): 0\n"
+            "операция с тегами окончена\nзаписано: 0\nпропущено (не MP3, Ogg Vorbis, Opus или FLAC): 0\n"
             "не записано: 13" + listed + "\n… и ещё 3");
   EXPECT_EQ(box.details, all);
 }
@@ -144,7 +150,7 @@ TEST(GroupReportTest, ACancelledOperationSaysWhereItStopped) {
   EXPECT_EQ(editor::WriteReport(written, editor::Stopped{1, 40}, Shown).text,
             "операция с тегами окончена\n"
             "операция отменена: обработано 1 из 40, остальные не тронуты\n"
-            "записано: 1\nпропущено (не MP3 и не Ogg Vorbis): 0\nне записано: 0");
+            "записано: 1\nпропущено (не MP3, Ogg Vorbis, Opus или FLAC): 0\nне записано: 0");
   EXPECT_EQ(editor::RenameReport({}, editor::Stopped{0, 3}, Shown).text,
             "переименование закончено\n"
             "операция отменена: обработано 0 из 3, остальные не тронуты\n"
@@ -156,7 +162,7 @@ TEST(SingleFileBoxTest, ARefusedSaveAFileNotRecognisedAndNamesNotAdded) {
             "Теги не записаны:\n/m/a.mp3\nфайл не найден");
   EXPECT_EQ(editor::RefusedSaveText("/m/a.mp3", ""), "Теги не записаны:\n/m/a.mp3");
   EXPECT_EQ(editor::NotRecognisedText("/m/notes.txt"),
-            "Файл не распознан как MP3 или Ogg Vorbis:\n/m/notes.txt");
+            "Файл не распознан как MP3, Ogg Vorbis, Opus или FLAC:\n/m/notes.txt");
 
   const editor::BoxText notAdded = editor::NotAddedReport(
       {{"/m/gone", "нет такого файла или папки"}, {"/dev/null", "не файл и не папка"}}, Shown);
@@ -175,9 +181,13 @@ TEST(GroupReportTest, TheConfirmationSaysOverHowManyFilesWithWhichFieldsOrMask) 
 }
 
 TEST(SingleFileBoxTest, TheStatusLineAndTheQuestionNameTheFile) {
-  EXPECT_EQ(editor::SavedText(editor::TagKind::Id3v2, "a.mp3"), "ID3v2 записан: a.mp3");
-  EXPECT_EQ(editor::SavedText(editor::TagKind::Id3v1, "a.mp3"), "ID3v1 записан: a.mp3");
-  EXPECT_EQ(editor::SavedText(editor::TagKind::VorbisComments, "b.ogg"), "Теги Ogg записаны: b.ogg");
+  EXPECT_EQ(editor::SavedText(editor::TagKind::Id3v2, FileKind::Mp3, "a.mp3"), "ID3v2 записан: a.mp3");
+  EXPECT_EQ(editor::SavedText(editor::TagKind::Id3v1, FileKind::Mp3, "a.mp3"), "ID3v1 записан: a.mp3");
+  EXPECT_EQ(editor::SavedText(editor::TagKind::VorbisComments, FileKind::Ogg, "b.ogg"), "Теги Ogg записаны: b.ogg");
+  EXPECT_EQ(editor::SavedText(editor::TagKind::VorbisComments, FileKind::Opus, "c.opus"),
+            "Теги Opus записаны: c.opus");
+  EXPECT_EQ(editor::SavedText(editor::TagKind::VorbisComments, FileKind::Flac, "d.flac"),
+            "Теги FLAC записаны: d.flac");
   EXPECT_EQ(editor::ListedFilesText(0), "Файлов в списке: 0");
   EXPECT_EQ(editor::ListedFilesText(20000), "Файлов в списке: 20000");
   EXPECT_EQ(editor::UnsavedEditsQuestion("Кукушка.mp3"), "Изменения в Кукушка.mp3 не сохранены. Сохранить?");

@@ -1,13 +1,13 @@
 // The table of the thirteen tag fields: its rows, and every row reaching its own field
-// of a real MP3 and Ogg file, read back by mutagen and vorbiscomment; the track rule.
+// of a real MP3, Ogg Vorbis, Ogg Opus and FLAC file, read back by mutagen; the track
+// rule.
 
 #include <gtest/gtest.h>
 
 #include "editor/edited_file.h"
+#include "editor/format_objects.h"
 #include "editor/tag_fields.h"
 #include "editor/track_rule.h"
-#include "mpeg/mpeg_audio.h"
-#include "ogg/ogg_vorbis.h"
 #include "tags/id3v2_fields.h"
 #include "tags/vorbis_fields.h"
 #include "platform/text.h"
@@ -85,9 +85,9 @@ class EditedFileTest : public ::testing::Test {
   }
 
   TempDir dir;
-  TMPEGaudio mpeg;
-  TOggVorbis ogg;
-  editor::Formats formats{mpeg, ogg};
+  editor::FormatObjects objects;
+  editor::Formats& formats = objects.formats;
+  TMPEGaudio& mpeg = objects.mpeg;
 };
 
 TEST_F(EditedFileTest, EveryRowReachesItsOwnFieldOfAnMp3File) {
@@ -103,20 +103,30 @@ TEST_F(EditedFileTest, EveryRowReachesItsOwnFieldOfAnMp3File) {
   }
 }
 
-TEST_F(EditedFileTest, EveryRowThatOggFilesHaveReachesItsOwnComment) {
-  const std::string file = MakeOgg(dir, "b.ogg", {});
-  ASSERT_EQ(SaveEveryField(file).result, editor::WriteResult::Written);
-
-  const auto comments = ReadVorbisComments(file);
-  const std::unique_ptr<editor::EditedFile> loaded = formats.Load(file);
-  ASSERT_EQ(loaded->Kind(), editor::FileKind::Ogg);
-  for (const Landing& landing : kLandings) {
-    const bool oggHasIt = *landing.comment != '\0';
-    EXPECT_EQ(loaded->MainTag().Text(landing.field), U(oggHasIt ? landing.value : "")) << landing.frame;
-    if (oggHasIt) {
-      EXPECT_EQ(CommentValue(comments, landing.comment), landing.value) << landing.comment;
-    } else {
-      for (const auto& [name, value] : comments) EXPECT_NE(value, landing.value) << name;
+TEST_F(EditedFileTest, EveryRowThatVorbisCommentsHaveReachesItsOwnComment) {
+  const struct {
+    std::string file;
+    editor::FileKind kind;
+  } cases[] = {
+      {MakeOgg(dir, "b.ogg", {}), editor::FileKind::Ogg},
+      {MakeOpus(dir, "c.opus", {}), editor::FileKind::Opus},
+      {MakeFlac(dir, "d.flac", {}), editor::FileKind::Flac},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(SaveEveryField(c.file).result, editor::WriteResult::Written);
+    const std::vector<std::string> comments = MutagenComments(c.file);
+    const std::unique_ptr<editor::EditedFile> loaded = formats.Load(c.file);
+    ASSERT_EQ(loaded->Kind(), c.kind);
+    for (const Landing& landing : kLandings) {
+      const bool commentsHaveIt = *landing.comment != '\0';
+      EXPECT_EQ(loaded->MainTag().Text(landing.field), U(commentsHaveIt ? landing.value : "")) << landing.frame;
+      const std::string entry = std::string(landing.comment) + "=" + landing.value;
+      if (commentsHaveIt) {
+        EXPECT_EQ(std::count(comments.begin(), comments.end(), entry), 1) << c.file << ": " << entry;
+      } else {
+        for (const std::string& comment : comments)
+          EXPECT_EQ(comment.find(landing.value), std::string::npos) << c.file << ": " << comment;
+      }
     }
   }
 }
@@ -133,12 +143,14 @@ TEST_F(EditedFileTest, TheTrackCountsByTheTrackRuleInTheTagsWidth) {
     texts[Field::Track] = U(c.text);
     mpeg.ID3v2().SetTrack(3);
     mpeg.ID3v1().SetTrack(3);
-    ogg.Track = 3;
-    for (editor::EditedTag* tag : {&formats.Id3v2(), &formats.Id3v1(), &formats.OggComments()})
+    objects.ogg.Track = objects.opus.Track = objects.flac.Track = 3;
+    for (editor::EditedTag* tag : {&formats.Id3v2(), &formats.Id3v1(), &formats.Comments(editor::FileKind::Ogg),
+                                   &formats.Comments(editor::FileKind::Opus), &formats.Comments(editor::FileKind::Flac)})
       tag->SetFields(texts);
     EXPECT_EQ(mpeg.ID3v2().Track(), c.track) << c.text;
     EXPECT_EQ(mpeg.ID3v1().Track(), c.id3v1Track) << c.text;
-    EXPECT_EQ(ogg.Track, c.track) << c.text;
+    for (const uint16_t track : {objects.ogg.Track, objects.opus.Track, objects.flac.Track})
+      EXPECT_EQ(track, c.track) << c.text;
   }
 }
 

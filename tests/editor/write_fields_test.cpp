@@ -1,12 +1,15 @@
 // The group write's step for one file: the fields to write set on the file's own tag
-// and saved, the rest of the file kept, and what came of each file, with why.
+// and saved, the rest of the file kept, and what came of each file, with why; for each
+// kind of file the editor takes.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "editor/edited_file.h"
+#include "editor/format_objects.h"
 #include "editor/write_fields.h"
-#include "ogg/ogg_vorbis.h"
-#include "mpeg/mpeg_audio.h"
 #include "platform/file.h"
 #include "platform/text.h"
 #include "support/audio_files.h"
@@ -14,6 +17,7 @@
 namespace sonivert::test {
 namespace {
 
+using editor::FileKind;
 using editor::WriteResult;
 
 class GroupWriteStepTest : public ::testing::Test {
@@ -22,7 +26,11 @@ class GroupWriteStepTest : public ::testing::Test {
     mp3 = MakeMp3(dir, "a.mp3");
     WriteId3v2(mp3, {{"TIT2", "Old title"}, {"TALB", "Kept album"}, {"TRCK", "3"}});
     AppendId3v1(mp3, {"Title v1", "Artist v1", "", "", "", 9, 17});
-    ogg = MakeOgg(dir, "b.ogg", {{"TITLE", "Old title"}, {"ALBUM", "Kept album"}});
+    const std::vector<std::pair<std::string, std::string>> comments = {{"TITLE", "Old title"},
+                                                                        {"ALBUM", "Kept album"}};
+    ogg = MakeOgg(dir, "b.ogg", comments);
+    opus = MakeOpus(dir, "c.opus", comments);
+    flac = MakeFlac(dir, "d.flac", comments);
     text = dir.File("notes.txt");
     WriteFileBytes(text, std::string(3000, 't'));
     fields[Field::Title] = U("New title");
@@ -30,23 +38,35 @@ class GroupWriteStepTest : public ::testing::Test {
   }
 
   editor::WriteOutcome Write(const std::string& file) {
-    return editor::WriteFields(file, fields, formats);
+    return editor::WriteFields(file, fields, objects.formats);
+  }
+
+  // The files of Vorbis comments, their kinds and the reasons their readers give.
+  struct CommentsFile {
+    std::string file;
+    FileKind kind;
+    const platform::Failure* failure;
+  };
+  std::vector<CommentsFile> CommentsFiles() const {
+    return {{ogg, FileKind::Ogg, &objects.ogg.LastFailure()},
+            {opus, FileKind::Opus, &objects.opus.LastFailure()},
+            {flac, FileKind::Flac, &objects.flac.LastFailure()}};
   }
 
   TempDir dir;
-  std::string mp3, ogg, text;
+  std::string mp3, ogg, opus, flac, text;
   editor::FieldTexts fields;
-  TMPEGaudio mpegAnalyser;
-  TOggVorbis oggReader;
-  editor::Formats formats{mpegAnalyser, oggReader};
+  editor::FormatObjects objects;
 };
 
-TEST_F(GroupWriteStepTest, TheFieldsGoIntoMp3AndOggFilesAndTheRestIsKept) {
+TEST_F(GroupWriteStepTest, TheFieldsGoIntoEveryKindOfFileAndTheRestIsKept) {
   const std::string mp3Bytes = ReadFileBytes(mp3);
   const std::string textBytes = ReadFileBytes(text);
+  std::vector<std::vector<std::string>> before;
+  for (const CommentsFile& c : CommentsFiles()) before.push_back(MutagenComments(c.file));
 
   EXPECT_EQ(Write(mp3).result, WriteResult::Written);
-  EXPECT_EQ(Write(ogg).result, WriteResult::Written);
+  for (const CommentsFile& c : CommentsFiles()) EXPECT_EQ(Write(c.file).result, WriteResult::Written) << c.file;
   EXPECT_EQ(Write(text).result, WriteResult::Skipped);
 
   const std::map<std::string, std::string> frames = {{"TIT2", "New title"},
@@ -57,58 +77,80 @@ TEST_F(GroupWriteStepTest, TheFieldsGoIntoMp3AndOggFilesAndTheRestIsKept) {
   EXPECT_EQ(ReadId3v2WithMutagen(mp3)->frames, frames);
   const std::string bytes = ReadFileBytes(mp3);
   EXPECT_EQ(bytes.substr(bytes.size() - 128), mp3Bytes.substr(mp3Bytes.size() - 128));
-  const auto comments = ReadVorbisComments(ogg);
-  EXPECT_EQ(CommentValue(comments, "TITLE"), "New title");
-  EXPECT_EQ(CommentValue(comments, "ALBUM"), "Kept album");
+  // The title changed; the vendor string and every other entry (opusenc's ENCODER
+  // among them) kept.
+  for (size_t i = 0; i < CommentsFiles().size(); ++i) {
+    std::vector<std::string> expected = before[i];
+    std::replace(expected.begin(), expected.end(), std::string("title=Old title"), std::string("title=New title"));
+    std::replace(expected.begin(), expected.end(), std::string("TITLE=Old title"), std::string("TITLE=New title"));
+    std::sort(expected.begin() + 1, expected.end());
+    EXPECT_EQ(MutagenComments(CommentsFiles()[i].file), expected) << CommentsFiles()[i].file;
+  }
   EXPECT_EQ(ReadFileBytes(text), textBytes);
 }
 
 TEST_F(GroupWriteStepTest, AFileThatCannotBeWrittenIsNotWrittenWithTheFormatsReason) {
-  for (const std::string& file : {mp3, ogg}) {
-    const std::string bytes = ReadFileBytes(file);
-    ImmutablePath lock(file);
+  std::vector<CommentsFile> files = CommentsFiles();
+  files.insert(files.begin(), {mp3, FileKind::Mp3, &objects.mpeg.ID3v2().LastFailure()});
+  for (const CommentsFile& c : files) {
+    const std::string bytes = ReadFileBytes(c.file);
+    ImmutablePath lock(c.file);
     if (!lock.Made()) GTEST_SKIP() << "chattr +i is not allowed here";
-    const editor::WriteOutcome outcome = Write(file);
-    EXPECT_EQ(outcome.result, WriteResult::NotWritten) << file;
-    EXPECT_EQ(outcome.kind, file == mp3 ? editor::FileKind::Mp3 : editor::FileKind::Ogg);
-    const platform::Failure& reason =
-        file == mp3 ? mpegAnalyser.ID3v2().LastFailure() : oggReader.LastFailure();
-    EXPECT_EQ(outcome.failure.reason, reason.reason) << file;
-    EXPECT_EQ(outcome.failure.detail, reason.detail) << file;
-    EXPECT_EQ(ReadFileBytes(file), bytes) << file;
+    const editor::WriteOutcome outcome = Write(c.file);
+    EXPECT_EQ(outcome.result, WriteResult::NotWritten) << c.file;
+    EXPECT_EQ(outcome.kind, c.kind) << c.file;
+    EXPECT_EQ(outcome.failure.reason, c.failure->reason) << c.file;
+    EXPECT_EQ(outcome.failure.reason, platform::FailureReason::NotWritable) << c.file;
+    EXPECT_EQ(outcome.failure.detail, c.failure->detail) << c.file;
+    EXPECT_EQ(ReadFileBytes(c.file), bytes) << c.file;
   }
 }
 
-TEST_F(GroupWriteStepTest, TheOggWriterRefusesAFileThatIsNoOggVorbis) {
-  const std::string bytes = ReadFileBytes(mp3);
-  ASSERT_TRUE(oggReader.Load(ogg));
-  editor::EditedTag& comments = formats.OggComments();
-  comments.SetFields(fields);
-  const editor::WriteOutcome outcome = comments.Save(mp3);
-  EXPECT_EQ(outcome.result, WriteResult::NotWritten);
-  EXPECT_EQ(outcome.kind, editor::FileKind::Ogg);
-  EXPECT_EQ(outcome.failure.reason, platform::FailureReason::NotRecognised);
-  EXPECT_EQ(ReadFileBytes(mp3), bytes);
+// The comments of each reader, as "saveOGGtag" saves them into the current file, go only
+// into a file of their kind.
+TEST_F(GroupWriteStepTest, TheCommentsOfEachKindRefuseAFileOfAnotherKind) {
+  const struct {
+    FileKind kind;
+    std::string loaded, saved;
+  } cases[] = {
+      {FileKind::Ogg, ogg, mp3},
+      {FileKind::Ogg, ogg, flac},
+      {FileKind::Opus, opus, ogg},
+      {FileKind::Flac, flac, opus},
+  };
+  for (const auto& c : cases) {
+    const std::string bytes = ReadFileBytes(c.saved);
+    ASSERT_EQ(objects.formats.Load(c.loaded)->Kind(), c.kind);
+    editor::EditedTag& comments = objects.formats.Comments(c.kind);
+    comments.SetFields(fields);
+    const editor::WriteOutcome outcome = comments.Save(c.saved);
+    EXPECT_EQ(outcome.result, WriteResult::NotWritten) << c.saved;
+    EXPECT_EQ(outcome.kind, c.kind) << c.saved;
+    EXPECT_EQ(outcome.failure.reason, platform::FailureReason::NotRecognised) << c.saved;
+    EXPECT_EQ(ReadFileBytes(c.saved), bytes) << c.saved;
+  }
+  // Every other kind takes the comments of Ogg Vorbis files.
+  EXPECT_EQ(&objects.formats.Comments(FileKind::Mp3), &objects.formats.Comments(FileKind::Ogg));
+  EXPECT_EQ(&objects.formats.Comments(FileKind::None), &objects.formats.Comments(FileKind::Ogg));
 }
 
 TEST_F(GroupWriteStepTest, AVanishedFileIsNotWrittenWithTheOpensReason) {
   const std::string gone = dir.File("gone.mp3");
   const editor::WriteOutcome outcome = Write(gone);
   EXPECT_EQ(outcome.result, WriteResult::NotWritten);
-  EXPECT_EQ(outcome.kind, editor::FileKind::None);
+  EXPECT_EQ(outcome.kind, FileKind::None);
   EXPECT_EQ(outcome.failure.reason, platform::FailureReason::Missing);
   EXPECT_NE(outcome.failure.detail.find(gone), std::string::npos) << outcome.failure.detail;
 }
 
 TEST_F(GroupWriteStepTest, ATrackBeyond32BitsRaisesBeforeAnyWrite) {
-  const std::string mp3Bytes = ReadFileBytes(mp3);
-  const std::string oggBytes = ReadFileBytes(ogg);
   fields[Field::Track] = U("99999999999");
   EXPECT_EQ(Write(text).result, WriteResult::Skipped);
-  EXPECT_THROW(Write(mp3), platform::ConvertError);
-  EXPECT_THROW(Write(ogg), platform::ConvertError);
-  EXPECT_EQ(ReadFileBytes(mp3), mp3Bytes);
-  EXPECT_EQ(ReadFileBytes(ogg), oggBytes);
+  for (const std::string& file : {mp3, ogg, opus, flac}) {
+    const std::string bytes = ReadFileBytes(file);
+    EXPECT_THROW(Write(file), platform::ConvertError) << file;
+    EXPECT_EQ(ReadFileBytes(file), bytes) << file;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // TOggVorbis load, and save of the loaded comments as they are or changed, on any file
 // content, under each code page.
 
+#include "comment_fields.h"
 #include "fuzz_support.h"
 #include "ogg/ogg_vorbis.h"
 #include "ogg_pages.h"
@@ -9,49 +10,9 @@
 using namespace sonivert;
 using namespace sonivert::fuzz;
 
-namespace {
-
-// A field reads back whole, as the writer strips it.
-bool Same(const CommentText& saved, const CommentText& reloaded) { return saved.Text().Trimmed() == reloaded.Text(); }
-
-// An empty Artist or Comment may read back as the PERFORMER or DESCRIPTION entry that
-// the save kept.
-bool SameOrFallback(const CommentText& saved, const CommentText& reloaded) {
-  return saved.Text().Trimmed().empty() || Same(saved, reloaded);
-}
-
-bool SameComments(const TOggVorbis& saved, const TOggVorbis& reloaded) {
-  return Same(saved.Title, reloaded.Title) && SameOrFallback(saved.Artist, reloaded.Artist) &&
-         Same(saved.Album, reloaded.Album) && saved.Track == reloaded.Track && Same(saved.Date, reloaded.Date) &&
-         Same(saved.Genre, reloaded.Genre) && SameOrFallback(saved.Comment, reloaded.Comment);
-}
-
-// What the editor changes before saving, picked by the input's last byte (its rest
-// after division by 4 picks the code page, kCodePages): nothing, comments that need more
-// lacing values, comments too long for one page, or none at all; each reads back whole.
-enum class Change { kNone, kLonger, kOverPages, kCleared };
-
-void ChangeComments(TOggVorbis& ogg, uint8_t choice) {
-  const auto change = static_cast<Change>(choice % 4);
-  CommentText* fields[] = {&ogg.Title, &ogg.Artist, &ogg.Album, &ogg.Date, &ogg.Genre, &ogg.Comment};
-  switch (change) {
-    case Change::kNone:
-      break;
-    case Change::kLonger:
-      for (CommentText* field : fields) *field = std::string(200, 'v');
-      ogg.Track = 65535;
-      break;
-    case Change::kOverPages:
-      for (CommentText* field : fields) *field = std::string(11000, 'v');
-      break;
-    case Change::kCleared:
-      for (CommentText* field : fields) field->clear();
-      ogg.Track = 0;
-      break;
-  }
-}
-
-}  // namespace
+// The changes before the save: comments that need more lacing values, and comments
+// too long for one page.
+constexpr size_t kLonger = 200, kOverPages = 11000;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const FuzzFolder folder;
@@ -66,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ogg.BitRate();
   ogg.Valid();
 
-  ChangeComments(ogg, choice);
+  ChangeComments(ogg, choice, kLonger, kOverPages);
   const bool saved = ogg.Save(name);
   FUZZ_REQUIRE(!Exists(name + "~"));
   const std::string after = ReadAll(name);

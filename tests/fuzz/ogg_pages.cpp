@@ -28,13 +28,13 @@ bool PageChecksumValid(std::string_view data, const OggPageSpan& page) {
   return crc == stored;
 }
 
-std::optional<size_t> HeaderPagesEnd(std::string_view data, size_t start) {
+std::optional<size_t> HeaderPagesEnd(std::string_view data, size_t start, int packets) {
   int packetsEnded = 0;
   for (OggPageSpan page = PageAt(data, start); page.valid; page = PageAt(data, page.end)) {
     const size_t segments = static_cast<unsigned char>(data[page.start + 26]);
     for (size_t i = 0; i < segments; ++i) {
       if (static_cast<unsigned char>(data[page.start + 27 + i]) == 255) continue;
-      if (++packetsEnded == 2) return i + 1 == segments ? std::optional(page.end) : std::nullopt;
+      if (++packetsEnded == packets) return i + 1 == segments ? std::optional(page.end) : std::nullopt;
     }
   }
   return std::nullopt;

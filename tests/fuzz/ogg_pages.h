@@ -20,10 +20,11 @@ OggPageSpan PageAt(std::string_view data, size_t start);
 // checksum field taken as zero, compared with the stored one.
 bool PageChecksumValid(std::string_view data, const OggPageSpan& page);
 
-// The end of the page on which the second packet that begins at `start` ends (the
-// comment and setup packets after the first page); nothing when the pages end before
-// or that packet does not end at the page's end.
-std::optional<size_t> HeaderPagesEnd(std::string_view data, size_t start);
+// The end of the page on which the `packets`-th packet that begins at `start` ends (the
+// comment and setup packets of a Vorbis stream after the first page, the comment packet
+// of an Opus stream); nothing when the pages end before or that packet does not end at
+// the page's end.
+std::optional<size_t> HeaderPagesEnd(std::string_view data, size_t start, int packets = 2);
 
 // True when `after` is `before` with at most the sequence numbers and checksums of its
 // pages changed, every page whose checksum was valid still valid; bytes after the last

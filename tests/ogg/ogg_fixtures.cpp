@@ -253,27 +253,6 @@ void TagWithMutagen(const std::string& file, const NamedValues& comments, size_t
   EXPECT_EQ(RunCommand(command).exitCode, 0) << "mutagen could not tag " << file;
 }
 
-std::vector<std::string> MutagenComments(const std::string& file) {
-  // One line per string, in hexadecimal, so that values may hold line breaks.
-  const std::string script =
-      "import sys\n"
-      "from mutagen.oggvorbis import OggVorbis\n"
-      "tags = OggVorbis(sys.argv[1]).tags\n"
-      "print(tags.vendor.encode('utf-8').hex())\n"
-      "for name, value in tags:\n"
-      "    print((name + '=' + value).encode('utf-8').hex())\n";
-  const CommandResult result = RunCommand(std::string(kPython) + " -c " + ShellQuote(script) + " " + ShellQuote(file));
-  EXPECT_EQ(result.exitCode, 0) << "mutagen could not read " << file;
-  std::vector<std::string> strings;
-  for (const std::string& line : Lines(result.output)) {
-    std::string bytes;
-    for (size_t i = 0; i + 1 < line.size(); i += 2) bytes.push_back(static_cast<char>(std::stoi(line.substr(i, 2), nullptr, 16)));
-    strings.push_back(bytes);
-  }
-  if (!strings.empty()) std::sort(strings.begin() + 1, strings.end());
-  return strings;
-}
-
 std::vector<std::string> WithEntryReplaced(std::vector<std::string> comments, const std::string& name,
                                            const std::string& value) {
   comments.erase(std::remove_if(comments.begin() + 1, comments.end(),

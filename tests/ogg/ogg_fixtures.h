@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "support/audio_files.h"
 #include "support/test_support.h"
 
 namespace sonivert::test {
@@ -102,9 +103,6 @@ using NamedValues = std::vector<std::pair<std::string, std::string>>;
 // METADATA_BLOCK_PICTURE entry; and the vendor string when `vendor` is not empty.
 void TagWithMutagen(const std::string& file, const NamedValues& comments, size_t pictureBytes = 0,
                     const std::string& vendor = "");
-// The comment header as mutagen reads it: the vendor string, then every entry as
-// "name=value" (UTF-8), sorted.
-std::vector<std::string> MutagenComments(const std::string& file);
 // Such a reading with every entry of `name` replaced by one "name=value".
 std::vector<std::string> WithEntryReplaced(std::vector<std::string> comments, const std::string& name,
                                            const std::string& value);

@@ -1,6 +1,8 @@
 // Saves through the undo journal ended as a crash ends them, at every one of their file
 // operations (a write cut in two included), and recoveries ended so too: a fresh load
-// of the file then finds it byte for byte old or new, and no journal beside it. A crash
+// of the file then finds it byte for byte old or new, and no journal beside it. So do
+// the saves of FLAC and Ogg Opus files on each of their paths: in place within the
+// first page of the file, through the undo journal, and rebuilt through "name~". A crash
 // of the process keeps what the system holds in its cache, so the order in which a save
 // hands its bytes to the disk is checked apart.
 
@@ -9,10 +11,14 @@
 #include <functional>
 #include <vector>
 
+#include "flac/flac.h"
 #include "mpeg/mpeg_audio.h"
+#include "opus/opus.h"
+#include "opus/opus_fixtures.h"
 #include "platform/fault_injection.h"
 #include "platform/file.h"
 #include "robustness/interrupted_save.h"
+#include "robustness/robustness_support.h"
 #include "support/test_support.h"
 #include "tags/id3_fixtures.h"
 #include "tags/id3v2.h"
@@ -168,6 +174,82 @@ TEST(CrashTest, BytesReachTheDiskInTheJournalsOrder) {
   EXPECT_EQ(diskOperations(), recovery);
   fault_injection::RecordOperations(false);
   EXPECT_EQ(ReadFileBytes(file), c.original);
+}
+
+// A save of each path of the FLAC and Ogg Opus files, as the editor makes it: the file
+// loaded, the title changed, the comments saved.
+struct PathCase {
+  const char* what;
+  std::string original;
+  bool journaled;
+  std::function<bool(const std::string& file)> save;
+};
+
+template <typename Format>
+std::function<bool(const std::string&)> EditorSave() {
+  return [](const std::string& file) {
+    Format format;
+    if (!format.Load(file)) return false;
+    format.Title = "A new title";
+    return format.Save(file);
+  };
+}
+
+TEST(CrashTest, EveryFlacAndOpusSavePathEndedAtAnyOperationLeavesTheOldOrTheNewFile) {
+  test::OpusFileLayout opus;
+  opus.tags = test::OpusTagsPacket("Enc", {"TITLE=Old", "X=" + std::string(3000, 'x')});
+  const PathCase cases[] = {
+      {"FLAC in place", test::FlacInPlace(), false, EditorSave<TFlac>()},
+      {"FLAC through the journal", test::FlacJournaled(), true, EditorSave<TFlac>()},
+      {"FLAC rebuilt", test::FlacRebuilt(), false, EditorSave<TFlac>()},
+      {"Opus rebuilt", test::OpusFile(opus), false, EditorSave<TOpus>()},
+  };
+  for (const PathCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    const std::string file = dir.File("song");
+    WriteFileBytes(file, c.original);
+    ASSERT_TRUE(c.save(file));
+    const std::string saved = ReadFileBytes(file);
+
+    int old = 0, written = 0, undone = 0;
+    for (int64_t k = 1;; ++k) {
+      WriteFileBytes(file, c.original);
+      const ChildEnd end = test::RunCrashingAt(k, [&] { return c.save(file); });
+      ASSERT_NE(end, ChildEnd::Failed) << "k = " << k;
+      const std::string left = ReadFileBytes(file);
+      if (left != c.original && left != saved) ++undone;
+      TFlac().Load(file);  // a fresh object: the recovery runs
+      const std::string after = ReadFileBytes(file);
+      EXPECT_TRUE(after == c.original || after == saved) << "k = " << k;
+      EXPECT_FALSE(test::FileExists(JournalOf(file))) << "k = " << k;
+      if (end == ChildEnd::Completed) {
+        EXPECT_EQ(after, saved);
+        break;
+      }
+      ++(after == saved ? written : old);
+    }
+    EXPECT_GT(old, 0);
+    EXPECT_EQ(undone > 0, c.journaled);
+  }
+}
+
+TEST(CrashTest, ARecoveryOfAFlacSaveEndedAtAnyOperationIsDoneAgainByTheNextLoad) {
+  TempDir dir;
+  const std::string file = dir.File("song.flac");
+  const std::string original = test::FlacJournaled();
+  const auto save = EditorSave<TFlac>();
+  const test::InterruptedSave interrupted = test::InterruptInTheMiddle(file, original, [&] { return save(file); });
+  ASSERT_NE(interrupted.file, original);
+  for (int64_t k = 1;; ++k) {
+    test::PutBack(file, interrupted);
+    const ChildEnd end = test::RunCrashingAt(k, [&] { return TFlac().Load(file); });
+    ASSERT_NE(end, ChildEnd::Failed) << "k = " << k;
+    TFlac().Load(file);
+    EXPECT_EQ(ReadFileBytes(file), original) << "k = " << k;
+    EXPECT_FALSE(test::FileExists(JournalOf(file))) << "k = " << k;
+    if (end == ChildEnd::Completed) break;
+  }
 }
 
 }  // namespace

@@ -13,9 +13,12 @@
 #include <ostream>
 #include <vector>
 
+#include "flac/flac.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_fixtures.h"
 #include "ogg/ogg_vorbis.h"
+#include "opus/opus.h"
+#include "opus/opus_fixtures.h"
 #include "platform/failure.h"
 #include "platform/file.h"
 #include "platform/undo_journal.h"
@@ -93,6 +96,21 @@ const Call kOggSaveTooLong = CallOf<TOggVorbis>("Ogg save of long comments", [](
   return ogg.Save(file);
 });
 
+const Call kOpusLoad = CallOf<TOpus>("Opus load", [](TOpus& opus, const std::string& file) {
+  return opus.Load(file);
+});
+const Call kOpusSave = CallOf<TOpus>("Opus save", [](TOpus& opus, const std::string& file) {
+  opus.Title = "New";
+  return opus.Save(file);
+});
+const Call kFlacLoad = CallOf<TFlac>("FLAC load", [](TFlac& flac, const std::string& file) {
+  return flac.Load(file);
+});
+const Call kFlacSave = CallOf<TFlac>("FLAC save", [](TFlac& flac, const std::string& file) {
+  flac.Title = "New title";
+  return flac.Save(file);
+});
+
 constexpr Result F = Result::kFalse, T = Result::kTrue, R = Result::kRaised;
 
 struct Expectation {
@@ -108,6 +126,7 @@ const std::string kMp3InPlace =
 const std::string kMp3Journaled = test::Mp3SavedThroughTheJournal(test::CbrFrames(30) + test::ID3v1Block("Old"));
 const std::string kMp3Rebuilt = test::CbrFrames(30);
 const std::string kOgg = test::VorbisFile({});
+const std::string kOpus = test::OpusFile({});
 
 class FailureReasonTest : public ::testing::Test {
  protected:
@@ -132,8 +151,8 @@ TEST_F(FailureReasonTest, MissingFile) {
   const std::string missing = dir_.File("gone.mp3");
   for (const Call* call : {&kID3v1Load, &kID3v1Save, &kID3v1Remove, &kID3v2Load, &kID3v2Save, &kMpegLoad})
     EXPECT_EQ(call->run(missing), (Outcome{F, FailureReason::Missing})) << call->name;
-  // The Ogg class raises its open error, and records it first.
-  for (const Call* call : {&kOggLoad, &kOggSave})
+  // The classes of Vorbis comments raise their open error, and record it first.
+  for (const Call* call : {&kOggLoad, &kOggSave, &kOpusLoad, &kOpusSave, &kFlacLoad, &kFlacSave})
     EXPECT_EQ(call->run(missing), (Outcome{R, FailureReason::Missing})) << call->name;
 }
 
@@ -148,6 +167,23 @@ TEST_F(FailureReasonTest, FilesThatAreNotWhatTheClassReads) {
       {kMpegLoad, {F, FailureReason::NotRecognised}},
       {kOggLoad, {F, FailureReason::NotRecognised}},
       {kOggSave, {F, FailureReason::NotRecognised}},
+      {kOpusLoad, {F, FailureReason::NotRecognised}},
+      {kOpusSave, {F, FailureReason::NotRecognised}},
+      {kFlacLoad, {F, FailureReason::NotRecognised}},
+      {kFlacSave, {F, FailureReason::NotRecognised}},
+  });
+  // Each reader of Vorbis comments takes its own kind of file only.
+  Expect("song.ogg", kOgg, {
+      {kOpusLoad, {F, FailureReason::NotRecognised}},
+      {kFlacSave, {F, FailureReason::NotRecognised}},
+  });
+  Expect("song.opus", kOpus, {
+      {kOggLoad, {F, FailureReason::NotRecognised}},
+      {kFlacLoad, {F, FailureReason::NotRecognised}},
+  });
+  Expect("song.flac", test::FlacInPlace(), {
+      {kOggSave, {F, FailureReason::NotRecognised}},
+      {kOpusSave, {F, FailureReason::NotRecognised}},
   });
   // A text file that holds an ID3v1 tag's worth: an ID3v2 tag goes in front of it.
   Expect("notes.txt", std::string(200, 'n'), {
@@ -197,6 +233,12 @@ TEST_F(FailureReasonTest, FilesOf2GiBOrMore) {
       {kOggLoad, {F, FailureReason::TooLarge}},
       {kOggSave, {F, FailureReason::TooLarge}},
   }, sparse(kOgg));
+  // The readers of Ogg Opus and FLAC files keep 64-bit sizes.
+  Expect("huge.opus", "", {{kOpusLoad, {T, FailureReason::None}}}, sparse(kOpus));
+  Expect("huge.flac", "", {
+      {kFlacLoad, {T, FailureReason::None}},
+      {kFlacSave, {T, FailureReason::None}},
+  }, sparse(test::FlacInPlace()));
 }
 
 // A file that nobody may change: every save refuses it for the file's sake, the
@@ -224,6 +266,16 @@ TEST_F(FailureReasonTest, LockedFile) {
       {kOggLoad, {T, FailureReason::None}},
       {kOggSave, {F, FailureReason::NotWritable}},
   }, locked(kOgg));
+  Expect("song.opus", "", {
+      {kOpusLoad, {T, FailureReason::None}},
+      {kOpusSave, {F, FailureReason::NotWritable}},
+  }, locked(kOpus));
+  for (const std::string& flac : {test::FlacInPlace(), test::FlacJournaled(), test::FlacRebuilt()}) {
+    Expect("song.flac", "", {
+        {kFlacLoad, {T, FailureReason::None}},
+        {kFlacSave, {F, FailureReason::NotWritable}},
+    }, locked(flac));
+  }
 }
 
 // A file the user made read-only: every save and removal refuses it, whoever runs them
@@ -251,12 +303,25 @@ TEST_F(FailureReasonTest, ReadOnlyFile) {
     EXPECT_FALSE(test::FileExists(test::JournalOf(dir_.File(name)))) << name;
   }
   Expect("in-place.mp3", "", {{kID3v1Remove, {F, FailureReason::ReadOnly}}}, readOnly(kMp3InPlace));
-  Expect("song.ogg", "", {
-      {kOggLoad, {T, FailureReason::None}},
-      {kOggSave, {F, FailureReason::ReadOnly}},
-  }, readOnly(kOgg));
-  EXPECT_EQ(test::ReadFileBytes(dir_.File("song.ogg")), kOgg);
-  EXPECT_FALSE(test::FileExists(dir_.File("song.ogg~")));
+  // Files of Vorbis comments: Ogg Vorbis, Ogg Opus, and FLAC by each path of its save.
+  const struct {
+    const char* name;
+    std::string bytes;
+    const Call& load;
+    const Call& save;
+  } comments[] = {
+      {"song.ogg", kOgg, kOggLoad, kOggSave},
+      {"song.opus", kOpus, kOpusLoad, kOpusSave},
+      {"in-place.flac", test::FlacInPlace(), kFlacLoad, kFlacSave},
+      {"journaled.flac", test::FlacJournaled(), kFlacLoad, kFlacSave},
+      {"rebuilt.flac", test::FlacRebuilt(), kFlacLoad, kFlacSave},
+  };
+  for (const auto& c : comments) {
+    Expect(c.name, "", {{c.load, {T, FailureReason::None}}, {c.save, {F, FailureReason::ReadOnly}}}, readOnly(c.bytes));
+    EXPECT_EQ(test::ReadFileBytes(dir_.File(c.name)), c.bytes) << c.name;
+    EXPECT_FALSE(test::FileExists(dir_.File(c.name) + "~")) << c.name;
+    EXPECT_FALSE(test::FileExists(test::JournalOf(dir_.File(c.name)))) << c.name;
+  }
 
   const std::string file = dir_.File("interrupted.mp3");
   TID3v2 interrupting;
@@ -265,10 +330,13 @@ TEST_F(FailureReasonTest, ReadOnlyFile) {
       test::InterruptInTheMiddle(file, kMp3Journaled, [&] { return interrupting.Save(file); });
   test::PutBack(file, interrupted);
   ASSERT_EQ(chmod(file.c_str(), 0444), 0);
-  for (const Call* call : {&kID3v1Save, &kID3v1Remove, &kID3v2Save, &kID3v1Load, &kID3v2Load, &kMpegLoad, &kOggSave})
+  for (const Call* call : {&kID3v1Save, &kID3v1Remove, &kID3v2Save, &kID3v1Load, &kID3v2Load, &kMpegLoad, &kOggSave,
+                           &kOpusSave, &kFlacSave})
     EXPECT_EQ(call->run(file), (Outcome{F, FailureReason::ReadOnly})) << call->name;
-  // The Ogg class raises its open error for a file that its load cannot read.
-  EXPECT_EQ(kOggLoad.run(file), (Outcome{R, FailureReason::ReadOnly}));
+  // The classes of Vorbis comments raise their open error for a file that their load
+  // cannot read.
+  for (const Call* call : {&kOggLoad, &kOpusLoad, &kFlacLoad})
+    EXPECT_EQ(call->run(file), (Outcome{R, FailureReason::ReadOnly})) << call->name;
   EXPECT_EQ(test::ReadFileBytes(file), interrupted.file);
   EXPECT_EQ(platform::FileMode(file), 0444u);
   EXPECT_TRUE(test::FileExists(test::JournalOf(file)));
@@ -297,6 +365,23 @@ TEST_F(FailureReasonTest, FolderThatTakesNoNewFile) {
   EXPECT_EQ(test::ReadFileBytes(journaled), kMp3Journaled);
   EXPECT_EQ(kID3v2Save.run(rebuilt), (Outcome{F, FailureReason::FolderNotWritable}));
   EXPECT_EQ(kOggSave.run(ogg), (Outcome{F, FailureReason::FolderNotWritable}));
+}
+
+// The same for the paths of a FLAC save and for an Opus save, which rebuilds the file.
+TEST_F(FailureReasonTest, FlacAndOpusInAFolderThatTakesNoNewFile) {
+  const std::string inPlace = dir_.File("in-place.flac"), journaled = dir_.File("journaled.flac");
+  const std::string rebuilt = dir_.File("rebuilt.flac"), opus = dir_.File("song.opus");
+  WriteFileBytes(inPlace, test::FlacInPlace());
+  WriteFileBytes(journaled, test::FlacJournaled());
+  WriteFileBytes(rebuilt, test::FlacRebuilt());
+  WriteFileBytes(opus, kOpus);
+  const test::ImmutablePath lock(dir_.Path());
+  if (!lock.Made()) GTEST_SKIP() << "chattr +i is refused here";
+  EXPECT_EQ(kFlacSave.run(inPlace), (Outcome{T, FailureReason::None}));
+  EXPECT_EQ(kFlacSave.run(journaled), (Outcome{F, FailureReason::FolderNotWritable}));
+  EXPECT_EQ(test::ReadFileBytes(journaled), test::FlacJournaled());
+  EXPECT_EQ(kFlacSave.run(rebuilt), (Outcome{F, FailureReason::FolderNotWritable}));
+  EXPECT_EQ(kOpusSave.run(opus), (Outcome{F, FailureReason::FolderNotWritable}));
 }
 
 // A journal beside the file that the recovery before each call must leave alone: the

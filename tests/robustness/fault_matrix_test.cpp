@@ -17,9 +17,12 @@
 #include <sstream>
 #include <vector>
 
+#include "flac/flac.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_fixtures.h"
 #include "ogg/ogg_vorbis.h"
+#include "opus/opus.h"
+#include "opus/opus_fixtures.h"
 #include "platform/fault_injection.h"
 #include "platform/file.h"
 #include "robustness/interrupted_save.h"
@@ -285,6 +288,42 @@ TEST_F(FaultMatrixTest, OggHeaderOnNewPages) {
   Run({"Ogg header onto three pages", test::VorbisFile(layout), "", save});
   layout.commentPacket = test::CommentPacket("Enc", {"COMMENT=" + std::string(140000, 'o')});
   Run({"Ogg header anew on as many pages", test::VorbisFile(layout), "", save});
+}
+
+TEST_F(FaultMatrixTest, Flac) {
+  TFlac flac;
+  flac.Title = "New title";
+  const SaveAction save = Saving(flac);
+  Run({"FLAC in place into the padding", test::FlacInPlace(), "", save});
+  Run({"FLAC in place through the journal", test::FlacJournaled(), "", save});
+  Run({"FLAC rebuilt with new padding", test::FlacRebuilt(), "", save});
+}
+
+// A save of a FLAC file whose last save was cut short in the middle of its blocks: the
+// recovery writes the old blocks back first, then the save goes through its own journal.
+TEST_F(FaultMatrixTest, FlacAfterAnInterruptedSave) {
+  TFlac interrupted;
+  interrupted.Title = "Interrupted";
+  const std::string file = dir_.File("song");
+  SavePath path{"FLAC in place after a save interrupted in its blocks", "", "", {}};
+  path.interrupted = test::InterruptInTheMiddle(file, test::FlacJournaled(), [&] { return interrupted.Save(file); });
+  path.before = test::FlacJournaled();
+  ASSERT_NE(path.interrupted->file, path.before);
+  TFlac flac;
+  flac.Title = "New title";
+  path.save = Saving(flac);
+  Run(path);
+}
+
+TEST_F(FaultMatrixTest, Opus) {
+  test::OpusFileLayout layout;
+  layout.tags = test::OpusTagsPacket("Enc", {"TITLE=Old", "X=" + std::string(500, 'x')});
+  layout.audioPages = 100;  // renumbered in more than one block
+  TOpus opus;
+  opus.Title = "New";
+  Run({"Opus header on as many pages", test::OpusFile(layout), "", Saving(opus)});
+  opus.Comment = std::string(140000, 'c');
+  Run({"Opus header onto three pages", test::OpusFile(layout), "", Saving(opus)});
 }
 
 }  // namespace

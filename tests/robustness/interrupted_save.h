@@ -24,8 +24,9 @@ enum class ChildEnd {
 // journal.
 std::string Mp3SavedThroughTheJournal(const std::string& audio);
 
-// Runs `action` in a child process, with the writes of the file layer split in two,
-// that ends as a crash would before its k-th file operation.
+// Runs `action` in a child process, with the writes of the file layer split in two
+// (those that cross the end of a page of the file), that ends as a crash would before
+// its k-th file operation.
 ChildEnd RunCrashingAt(int64_t k, const std::function<bool()>& action);
 
 // A file as an interrupted save left it, and its journal.

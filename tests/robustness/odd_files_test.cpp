@@ -1,9 +1,10 @@
 // Huge and odd files given to every format class: sparse files of more than 4 GiB, an
-// ID3v2 tag that claims 256 MB, Ogg comment headers that claim 2^31 entries, names that
-// are no regular file, and files that vanish, become read-only or sit in a folder that
-// cannot take "name~" between load and save. Every call gives a result (the Ogg reader
-// raises its open error, as it does for a missing file), nothing hangs, and a save that
-// fails leaves the file as it was and no "name~" behind.
+// ID3v2 tag that claims 256 MB, Ogg comment headers that claim 2^31 entries, FLAC blocks
+// that claim 16 MB and files of millions of tiny blocks, names that are no regular file,
+// and files that vanish, become read-only or sit in a folder that cannot take "name~"
+// between load and save. Every call gives a result (the readers of Vorbis comments raise
+// their open error, as they do for a missing file), nothing hangs, and a save that fails
+// leaves the file as it was and no "name~" behind.
 
 #include <grp.h>
 #include <sys/stat.h>
@@ -16,11 +17,17 @@
 #include <fstream>
 #include <functional>
 #include <ostream>
+#include <vector>
 
+#include "flac/flac.h"
+#include "flac/flac_fixtures.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_fixtures.h"
 #include "ogg/ogg_vorbis.h"
+#include "opus/opus.h"
+#include "opus/opus_fixtures.h"
 #include "platform/file.h"
+#include "robustness/interrupted_save.h"
 #include "robustness/robustness_support.h"
 #include "support/test_support.h"
 #include "tags/id3_fixtures.h"
@@ -79,15 +86,18 @@ std::string Snapshot(const std::string& name) {
 bool AnythingNamed(const std::string& name) { return fs::exists(fs::symlink_status(name)); }
 
 // What each format class gives for one file: a load, then a save with a changed title
-// (the MPEG analysis only loads; its tags are saved by the two tag classes).
+// (the MPEG analysis only loads; its tags are saved by the two tag classes). The Opus and
+// FLAC results, which come last, are false where a case leaves them out.
 struct ClassResults {
   Result id3v1Load, id3v1Save, id3v2Load, id3v2Save, mpegLoad, oggLoad, oggSave;
+  Result opusLoad = Result::kFalse, opusSave = Result::kFalse, flacLoad = Result::kFalse, flacSave = Result::kFalse;
   bool operator==(const ClassResults&) const = default;
 };
 
 std::ostream& operator<<(std::ostream& out, const ClassResults& r) {
   return out << "TID3v1 " << r.id3v1Load << "/" << r.id3v1Save << ", TID3v2 " << r.id3v2Load << "/" << r.id3v2Save
-             << ", TMPEGaudio " << r.mpegLoad << ", TOggVorbis " << r.oggLoad << "/" << r.oggSave;
+             << ", TMPEGaudio " << r.mpegLoad << ", TOggVorbis " << r.oggLoad << "/" << r.oggSave << ", TOpus "
+             << r.opusLoad << "/" << r.opusSave << ", TFlac " << r.flacLoad << "/" << r.flacSave;
 }
 
 // Runs every class on the file that `make` makes afresh before each class, and checks
@@ -112,6 +122,8 @@ ClassResults LoadAndSaveEach(const std::string& name, const std::function<void()
   results.mpegLoad = ResultOf([&] { return mpeg.Load(name); });
   EXPECT_FALSE(mpeg.Valid() && mpeg.FileLength() <= 0);
   loadAndSave(TOggVorbis(), [](TOggVorbis& ogg) { ogg.Title = "New"; }, results.oggLoad, results.oggSave);
+  loadAndSave(TOpus(), [](TOpus& opus) { opus.Title = "New"; }, results.opusLoad, results.opusSave);
+  loadAndSave(TFlac(), [](TFlac& flac) { flac.Title = "New"; }, results.flacLoad, results.flacSave);
   return results;
 }
 
@@ -150,7 +162,7 @@ TEST(OddFilesTest, NamesThatAreNoRegularFile) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_EQ(LoadAndSaveEach(c.name, c.make), (ClassResults{F, F, F, F, F, R, R}));
+    EXPECT_EQ(LoadAndSaveEach(c.name, c.make), (ClassResults{F, F, F, F, F, R, R, R, R, R, R}));
   }
   EXPECT_EQ(ReadFileBytes(folder + "/inside"), "x");
   EXPECT_TRUE(fs::is_fifo(fifo));
@@ -183,6 +195,20 @@ TEST(OddFilesTest, SparseFilesOfMoreThan4GiB) {
   const std::string ogg = dir.File("huge.ogg");
   const std::string stream = OggFile(test::CommentPacket("Enc", {"TITLE=T"}));
   EXPECT_EQ(LoadAndSaveEach(ogg, [&] { WriteSparse(ogg, stream, size); }), (ClassResults{T, T, F, F, F, F, F}));
+
+  // A FLAC file keeps 64-bit sizes: its comments are read and written in place into the
+  // padding at its start. (A save of the Opus file would copy its 4 GiB.)
+  const std::string flac = dir.File("huge.flac");
+  const std::string flacHead = test::FlacFile({{test::kStreamInfoBlock, test::StreamInfoContent()},
+                                           {test::kCommentBlock, test::FlacCommentContent("Enc", {"TITLE=T"})},
+                                           {test::kPaddingBlock, std::string(500, '\0')}});
+  EXPECT_EQ(LoadAndSaveEach(flac, [&] { WriteSparse(flac, flacHead, size); }),
+            (ClassResults{T, T, F, F, F, F, F, F, F, T, T}));
+  TFlac fields;
+  ASSERT_TRUE(fields.Load(flac));
+  EXPECT_EQ(fields.FileSize, static_cast<int64_t>(size));
+  EXPECT_EQ(fields.Title, "New");
+  EXPECT_EQ(fs::file_size(flac), size);
 }
 
 TEST(OddFilesTest, ID3v2SizeThatClaims256MB) {
@@ -243,6 +269,37 @@ TEST(OddFilesTest, OggCommentCountThatClaims2To31Entries) {
   }
 }
 
+// Blocks whose lengths claim up to 16 MB more than the file holds: STREAMINFO makes no
+// FLAC file then, a later block one that loads and that a save refuses. A file of a
+// million empty padding blocks is read and rebuilt in one pass.
+TEST(OddFilesTest, FlacBlocksThatClaimMoreThanTheFileHolds) {
+  TempDir dir;
+  const std::string name = dir.File("claim.flac");
+  const std::string info = test::FlacBlockBytes(test::kStreamInfoBlock, false, test::StreamInfoContent());
+  const std::string comments = test::FlacBlockBytes(test::kCommentBlock, false, test::FlacCommentContent("E", {"TITLE=T"}));
+  const std::string claim = test::Bytes({0x80 | test::kPictureBlock, 0xFF, 0xFF, 0xFF}) + std::string(1000, 'p');
+  EXPECT_EQ(LoadAndSaveEach(name, [&] { WriteFileBytes(name, "fLaC" + info + comments + claim); }),
+            (ClassResults{T, T, T, T, T, F, F, F, F, T, F}));
+  EXPECT_EQ(LoadAndSaveEach(name, [&] { WriteFileBytes(name, "fLaC" + test::Bytes({0x80, 0xFF, 0xFF, 0xFF}) + claim); }),
+            (ClassResults{T, T, T, T, T, F, F, F, F, F, F}));
+
+  std::string tiny = "fLaC" + info + comments;
+  for (int i = 0; i < 1000000; ++i) tiny += test::FlacBlockBytes(test::kPaddingBlock, false, "");
+  tiny += test::FlacBlockBytes(test::kApplicationBlock, true, "last") + std::string(3000, '\xF8');
+  WriteFileBytes(name, tiny);
+  TFlac flac;
+  ASSERT_TRUE(flac.Load(name));
+  EXPECT_EQ(flac.Title, "T");
+  EXPECT_EQ(flac.AudioSize, 3000);
+  flac.Title = "A title longer than the old one";
+  ASSERT_TRUE(flac.Save(name)) << flac.LastFailure().detail;
+  const auto blocks = test::WalkFlacBlocks(ReadFileBytes(name));
+  ASSERT_TRUE(blocks);
+  EXPECT_EQ(blocks->size(), 4u);  // the padding blocks dropped, one new one last
+  ASSERT_TRUE(flac.Load(name));
+  EXPECT_EQ(flac.Title, "A title longer than the old one");
+}
+
 // Each saving class, on a file that it loaded and that is then removed or replaced by
 // a folder: a result, and neither a new file under the name nor a "name~".
 TEST(OddFilesTest, FileThatVanishesBetweenLoadAndSave) {
@@ -251,36 +308,47 @@ TEST(OddFilesTest, FileThatVanishesBetweenLoadAndSave) {
   const std::string ogg = dir.File("song.ogg");
   const std::string mp3Bytes = ID3v2Tag("Old", 100) + test::CbrFrames(30) + ID3v1Block("Old");
   const std::string oggBytes = OggFile(test::CommentPacket("Enc", {"TITLE=T"}));
+  const std::string opus = dir.File("song.opus"), flac = dir.File("song.flac");
+  const std::string opusBytes = test::OpusFile({});
+  const std::string flacBytes = test::FlacInPlace();
   const std::function<void()> ends[] = {
       [&] {
-        fs::remove(mp3);
-        fs::remove(ogg);
+        for (const std::string& name : {mp3, ogg, opus, flac}) fs::remove(name);
       },
       [&] {
-        fs::remove(mp3);
-        fs::remove(ogg);
-        fs::create_directory(mp3);
-        fs::create_directory(ogg);
+        for (const std::string& name : {mp3, ogg, opus, flac}) {
+          fs::remove(name);
+          fs::create_directory(name);
+        }
       },
   };
   for (const auto& end : ends) {
     WriteFileBytes(mp3, mp3Bytes);
     WriteFileBytes(ogg, oggBytes);
+    WriteFileBytes(opus, opusBytes);
+    WriteFileBytes(flac, flacBytes);
     TMPEGaudio mpeg;
     ASSERT_TRUE(mpeg.Load(mp3));
     TOggVorbis vorbis;
     ASSERT_TRUE(vorbis.Load(ogg));
+    TOpus opusFields;
+    ASSERT_TRUE(opusFields.Load(opus));
+    TFlac flacFields;
+    ASSERT_TRUE(flacFields.Load(flac));
     end();
-    const std::string mp3Before = Snapshot(mp3), oggBefore = Snapshot(ogg);
+    std::vector<std::string> before;
+    for (const std::string& name : {mp3, ogg, opus, flac}) before.push_back(Snapshot(name));
     EXPECT_EQ(ResultOf([&] { return mpeg.ID3v1().Save(mp3); }), F);
     EXPECT_EQ(ResultOf([&] { return mpeg.ID3v2().Save(mp3); }), F);
     EXPECT_EQ(ResultOf([&] { return vorbis.Save(ogg); }), R);
-    EXPECT_EQ(Snapshot(mp3), mp3Before);
-    EXPECT_EQ(Snapshot(ogg), oggBefore);
-    EXPECT_FALSE(AnythingNamed(mp3 + "~"));
-    EXPECT_FALSE(AnythingNamed(ogg + "~"));
-    fs::remove_all(mp3);
-    fs::remove_all(ogg);
+    EXPECT_EQ(ResultOf([&] { return opusFields.Save(opus); }), R);
+    EXPECT_EQ(ResultOf([&] { return flacFields.Save(flac); }), R);
+    size_t i = 0;
+    for (const std::string& name : {mp3, ogg, opus, flac}) {
+      EXPECT_EQ(Snapshot(name), before[i++]) << name;
+      EXPECT_FALSE(AnythingNamed(name + "~")) << name;
+      fs::remove_all(name);
+    }
   }
 }
 
@@ -314,34 +382,60 @@ void GiveToUnprivilegedUser(const std::string& folder) {
 
 class PermissionTest : public ::testing::Test {
  protected:
-  // The saves of each path, as a user would run them, on the files as they are now.
+  // The saves of each path, as a user would run them, on the files as they are now: the
+  // two ID3 tags, and the files of Vorbis comments in the order of `commentFiles_`.
   struct Saves {
-    Result id3v1, id3v2InPlace, id3v2Rebuilt, ogg;
+    Result id3v1, id3v2InPlace, id3v2Rebuilt;
+    std::vector<Result> comments;
     bool operator==(const Saves&) const = default;
     friend std::ostream& operator<<(std::ostream& out, const Saves& s) {
-      return out << "ID3v1 " << s.id3v1 << ", ID3v2 in place " << s.id3v2InPlace << ", ID3v2 rebuilt "
-                 << s.id3v2Rebuilt << ", Ogg " << s.ogg;
+      out << "ID3v1 " << s.id3v1 << ", ID3v2 in place " << s.id3v2InPlace << ", ID3v2 rebuilt " << s.id3v2Rebuilt;
+      for (const Result result : s.comments) out << ", " << result;
+      return out;
     }
   };
+  // A file of Vorbis comments and the save of a new title into it, longer than the old
+  // one (so that a FLAC file without padding is rebuilt).
+  struct CommentFile {
+    std::string name;
+    std::string bytes;
+    std::function<bool(const std::string&)> save;
+  };
+  template <typename Object>
+  static std::function<bool(const std::string&)> TitleSave() {
+    return [](const std::string& name) {
+      Object object;
+      object.Title = "New title";
+      return object.Save(name);
+    };
+  }
 
   void SetUp() override {
     WriteFileBytes(inPlace_, ID3v2Tag("Old", 600) + test::CbrFrames(30) + ID3v1Block("Old"));
     WriteFileBytes(rebuilt_, test::CbrFrames(30));
-    WriteFileBytes(ogg_, OggFile(test::CommentPacket("Enc", {"TITLE=T", "X=kept"})));
-    for (const std::string& name : {inPlace_, rebuilt_, ogg_}) {
-      before_.push_back(ReadFileBytes(name));
-      expected_.push_back(SavedCopy(name));
+    for (const CommentFile& file : commentFiles_) WriteFileBytes(file.name, file.bytes);
+    before_ = {ReadFileBytes(inPlace_), ReadFileBytes(rebuilt_)};
+    expected_ = {SavedCopy(inPlace_, [](const std::string& copy) { return V1Fields().Save(copy); }),
+                 SavedCopy(rebuilt_, [](const std::string& copy) { return V2Fields().Save(copy); })};
+    for (const CommentFile& file : commentFiles_) {
+      before_.push_back(file.bytes);
+      expected_.push_back(SavedCopy(file.name, file.save));
     }
   }
   void TearDown() override { chmod(dir_.Path().c_str(), 0700); }
 
-  // What a save on a writable copy of the file gives.
-  std::string SavedCopy(const std::string& name) {
+  // The files that every test makes read-only or gives away.
+  std::vector<std::string> Files() const {
+    std::vector<std::string> names = {inPlace_, rebuilt_};
+    for (const CommentFile& file : commentFiles_) names.push_back(file.name);
+    return names;
+  }
+
+  // What `save` on a writable copy of the file gives.
+  std::string SavedCopy(const std::string& name, const std::function<bool(const std::string&)>& save) {
     const std::string copy = scratch_.File(fs::path(name).filename().string());
     WriteFileBytes(copy, ReadFileBytes(name));
-    const bool saved = name == ogg_ ? OggFields().Save(copy) : name == rebuilt_ ? V2Fields().Save(copy)
-                                                                                : V1Fields().Save(copy);
-    EXPECT_TRUE(saved);
+    EXPECT_TRUE(save(copy)) << name;
     std::string bytes = ReadFileBytes(copy);
     fs::remove(copy);
     return bytes;
@@ -356,11 +450,6 @@ class PermissionTest : public ::testing::Test {
     tag.SetTitle("New");
     return tag;
   }
-  static TOggVorbis OggFields() {
-    TOggVorbis ogg;
-    ogg.Title = "New";
-    return ogg;
-  }
 
   Saves SaveAll() {
     Saves saves;
@@ -370,7 +459,8 @@ class PermissionTest : public ::testing::Test {
     const std::string afterV1 = ReadFileBytes(inPlace_);
     saves.id3v2InPlace = AsUnprivilegedUser([&] { return ResultOf([&] { return V2Fields().Save(inPlace_); }); });
     saves.id3v2Rebuilt = AsUnprivilegedUser([&] { return ResultOf([&] { return V2Fields().Save(rebuilt_); }); });
-    saves.ogg = AsUnprivilegedUser([&] { return ResultOf([&] { return OggFields().Save(ogg_); }); });
+    for (const CommentFile& file : commentFiles_)
+      saves.comments.push_back(AsUnprivilegedUser([&] { return ResultOf([&] { return file.save(file.name); }); }));
 
     EXPECT_EQ(afterV1, saves.id3v1 == Result::kTrue ? expected_[0] : before_[0]);
     const std::string inPlaceAfter = ReadFileBytes(inPlace_);
@@ -383,15 +473,28 @@ class PermissionTest : public ::testing::Test {
       EXPECT_EQ(inPlaceAfter, afterV1);
     }
     EXPECT_EQ(ReadFileBytes(rebuilt_), saves.id3v2Rebuilt == Result::kTrue ? expected_[1] : before_[1]);
-    EXPECT_EQ(ReadFileBytes(ogg_), saves.ogg == Result::kTrue ? expected_[2] : before_[2]);
-    for (const std::string& name : {inPlace_, rebuilt_, ogg_}) EXPECT_FALSE(AnythingNamed(name + "~")) << name;
+    for (size_t i = 0; i < commentFiles_.size(); ++i)
+      EXPECT_EQ(ReadFileBytes(commentFiles_[i].name), saves.comments[i] == Result::kTrue ? expected_[i + 2] : before_[i + 2])
+          << commentFiles_[i].name;
+    for (const std::string& name : Files()) {
+      EXPECT_FALSE(AnythingNamed(name + "~")) << name;
+      EXPECT_FALSE(AnythingNamed(test::JournalOf(name))) << name;
+    }
     return saves;
   }
 
   TempDir dir_, scratch_;
   std::string inPlace_ = dir_.File("in-place.mp3");
   std::string rebuilt_ = dir_.File("rebuilt.mp3");
-  std::string ogg_ = dir_.File("song.ogg");
+  // Ogg Vorbis, Ogg Opus, and FLAC by each path of its save: in place, through the
+  // undo journal, rebuilt.
+  std::vector<CommentFile> commentFiles_ = {
+      {dir_.File("song.ogg"), OggFile(test::CommentPacket("Enc", {"TITLE=T", "X=kept"})), TitleSave<TOggVorbis>()},
+      {dir_.File("song.opus"), test::OpusFile({}), TitleSave<TOpus>()},
+      {dir_.File("in-place.flac"), test::FlacInPlace(), TitleSave<TFlac>()},
+      {dir_.File("journaled.flac"), test::FlacJournaled(), TitleSave<TFlac>()},
+      {dir_.File("rebuilt.flac"), test::FlacRebuilt(), TitleSave<TFlac>()},
+  };
   std::vector<std::string> before_, expected_;
 };
 
@@ -399,29 +502,47 @@ class PermissionTest : public ::testing::Test {
 // refuses it, and the file keeps its bytes and its mode.
 TEST_F(PermissionTest, FileThatBecomesReadOnlyBetweenLoadAndSave) {
   GiveToUnprivilegedUser(dir_.Path());
-  for (const std::string& name : {inPlace_, rebuilt_, ogg_}) ASSERT_EQ(chmod(name.c_str(), 0444), 0);
-  EXPECT_EQ(SaveAll(), (Saves{F, F, F, F}));
-  for (const std::string& name : {inPlace_, rebuilt_, ogg_}) EXPECT_EQ(platform::FileMode(name), 0444u) << name;
+  for (const std::string& name : Files()) ASSERT_EQ(chmod(name.c_str(), 0444), 0);
+  EXPECT_EQ(SaveAll(), (Saves{F, F, F, {F, F, F, F, F}}));
+  for (const std::string& name : Files()) EXPECT_EQ(platform::FileMode(name), 0444u) << name;
 }
 
 // A read-only file of another user cannot be made writable: every save refuses it, the
-// Ogg rewrite too, although the folder would let it put a new file in the old one's place.
+// rewrites through "name~" too, although the folder would let them put a new file in
+// the old one's place.
 TEST_F(PermissionTest, ReadOnlyFileOfAnotherUser) {
   if (geteuid() != 0) GTEST_SKIP() << "making a file of another user needs root";
   GiveToUnprivilegedUser(dir_.Path());
-  for (const std::string& name : {inPlace_, rebuilt_, ogg_}) {
+  for (const std::string& name : Files()) {
     ASSERT_EQ(chown(name.c_str(), 0, 0), 0);
     ASSERT_EQ(chmod(name.c_str(), 0444), 0);
   }
-  EXPECT_EQ(SaveAll(), (Saves{F, F, F, F}));
+  EXPECT_EQ(SaveAll(), (Saves{F, F, F, {F, F, F, F, F}}));
 }
 
-// Without write permission on the folder, "name~" cannot be made: the saves that
-// rebuild the file refuse and leave it; those that write in place still work.
+// A save keeps the file's permission bits, those of a file it rebuilds too; no mode
+// without the owner write bit lets a save write, whatever it gives the group and others.
+TEST_F(PermissionTest, ModesAreKeptAndNoneWithoutOwnerWriteIsWritten) {
+  for (size_t i = 0; i < commentFiles_.size(); ++i) {
+    const CommentFile& file = commentFiles_[i];
+    for (const mode_t mode : {0640, 0604, 0664, 0600, 0444, 0400, 0464, 0466}) {
+      WriteFileBytes(file.name, file.bytes);
+      ASSERT_EQ(chmod(file.name.c_str(), mode), 0);
+      const bool writable = (mode & S_IWUSR) != 0;
+      EXPECT_EQ(file.save(file.name), writable) << file.name << " " << std::oct << mode;
+      EXPECT_EQ(ReadFileBytes(file.name), writable ? expected_[i + 2] : file.bytes) << file.name << " " << std::oct << mode;
+      EXPECT_EQ(platform::FileMode(file.name), static_cast<unsigned>(mode)) << file.name << " " << std::oct << mode;
+    }
+  }
+}
+
+// Without write permission on the folder, "name~" and the undo journal cannot be made:
+// the saves that need either refuse and leave the file; those that write in place
+// directly still work.
 TEST_F(PermissionTest, FolderWithoutWritePermission) {
   GiveToUnprivilegedUser(dir_.Path());
   ASSERT_EQ(chmod(dir_.Path().c_str(), 0555), 0);
-  EXPECT_EQ(SaveAll(), (Saves{T, T, F, F}));
+  EXPECT_EQ(SaveAll(), (Saves{T, T, F, {F, F, T, F, F}}));
 }
 
 }  // namespace

@@ -11,9 +11,13 @@
 #include <map>
 
 #include "editor/edited_file.h"
+#include "editor/format_objects.h"
+#include "flac/flac.h"
+#include "flac/flac_fixtures.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_fixtures.h"
 #include "ogg/ogg_vorbis.h"
+#include "opus/opus_fixtures.h"
 #include "platform/buffered_reader.h"
 #include "platform/fault_injection.h"
 #include "support/test_support.h"
@@ -97,6 +101,22 @@ TEST(ReadCostTest, CommentHeaderOfTinyEntriesIsReadInBlocks) {
   EXPECT_EQ(reread.Title, "New");
 }
 
+// A FLAC comment block of a title and a million empty entries is read in blocks, and a
+// picture block of 2 MB in front of it is stepped over unread.
+TEST(ReadCostTest, FlacCommentBlockIsReadInBlocksAndPicturesAreSteppedOver) {
+  TempDir dir;
+  const std::string name = dir.File("tiny-entries.flac");
+  std::string comments = LittleEndian32(3) + "Enc" + LittleEndian32(1000001) + LittleEndian32(7) + "TITLE=T";
+  for (int i = 0; i < 1000000; ++i) comments += LittleEndian32(0);
+  WriteFileBytes(name, test::FlacFile({{test::kStreamInfoBlock, test::StreamInfoContent()},
+                                       {test::kPictureBlock, std::string(2000000, 'p')},
+                                       {test::kCommentBlock, comments}}));
+  const auto blocks = static_cast<int64_t>(comments.size()) / kBlock + 1;
+  TFlac flac;
+  EXPECT_LE(OperationsOf([&] { ASSERT_TRUE(flac.Load(name)); }), blocks + 8);
+  EXPECT_EQ(flac.Title, "T");
+}
+
 // The rest of an entry beyond its first 250 bytes is skipped, page by page: of a
 // picture entry of 2 MB on 33 pages only the page headers are read.
 TEST(ReadCostTest, ALongEntryAcrossPagesIsSkipped) {
@@ -163,11 +183,12 @@ std::map<platform::FileOperation, int> OperationsOn(const std::string& name, Act
   return counted;
 }
 
-// One load for editing of an MP3 and an Ogg file: one opening, one look for the journal,
-// and each block of the file read once (the MP3 file's start and end; the Ogg file, read
-// as MPEG audio first, is one block). One save of the ID3v2 tag in place: one opening
-// that reads the old tag once, in one read, and writes what changed in one write; one
-// of the Ogg comments: one opening of the file to read and copy, then the new file.
+// One load for editing of an MP3, an Ogg Vorbis, an Ogg Opus and a FLAC file: one
+// opening, one look for the journal, and each block of the file read once (the MP3
+// file's start and end; each other file, read by the readers before its own first, is
+// one block). One save of the ID3v2 tag in place: one opening that reads the old tag
+// once, in one read, and writes what changed in one write; one of the Ogg comments: one
+// opening of the file to read and copy, then the new file.
 TEST(ReadCostTest, ALoadOrASaveOpensItsFileAndLooksForItsJournalOnce) {
   using Operation = platform::FileOperation;
   TempDir dir;
@@ -178,14 +199,24 @@ TEST(ReadCostTest, ALoadOrASaveOpensItsFileAndLooksForItsJournalOnce) {
   test::VorbisFileLayout layout;
   layout.commentPacket = test::CommentPacket("Enc", {"TITLE=T"});
   WriteFileBytes(ogg, test::VorbisFile(layout));
-  TMPEGaudio mpeg;
-  TOggVorbis vorbis;
-  editor::Formats formats(mpeg, vorbis);
+  const std::string opus = dir.File("c.opus");
+  test::OpusFileLayout opusLayout;
+  opusLayout.audioPages = 1;  // one block
+  WriteFileBytes(opus, test::OpusFile(opusLayout));
+  const std::string flac = dir.File("d.flac");
+  WriteFileBytes(flac, test::FlacFile({{test::kStreamInfoBlock, test::StreamInfoContent()},
+                                       {test::kCommentBlock, test::FlacCommentContent("Enc", {"TITLE=T"})}}));
+  editor::FormatObjects objects;
+  editor::Formats& formats = objects.formats;
+  TMPEGaudio& mpeg = objects.mpeg;
+  TOggVorbis& vorbis = objects.ogg;
 
   const std::map<Operation, int> mp3Load = {{Operation::Open, 1}, {Operation::Lookup, 1}, {Operation::Read, 2}};
   EXPECT_EQ(OperationsOn(mp3, [&] { ASSERT_EQ(formats.Load(mp3)->Kind(), editor::FileKind::Mp3); }), mp3Load);
-  const std::map<Operation, int> oggLoad = {{Operation::Open, 1}, {Operation::Lookup, 1}, {Operation::Read, 1}};
-  EXPECT_EQ(OperationsOn(ogg, [&] { ASSERT_EQ(formats.Load(ogg)->Kind(), editor::FileKind::Ogg); }), oggLoad);
+  const std::map<Operation, int> oneBlockLoad = {{Operation::Open, 1}, {Operation::Lookup, 1}, {Operation::Read, 1}};
+  EXPECT_EQ(OperationsOn(ogg, [&] { ASSERT_EQ(formats.Load(ogg)->Kind(), editor::FileKind::Ogg); }), oneBlockLoad);
+  EXPECT_EQ(OperationsOn(opus, [&] { ASSERT_EQ(formats.Load(opus)->Kind(), editor::FileKind::Opus); }), oneBlockLoad);
+  EXPECT_EQ(OperationsOn(flac, [&] { ASSERT_EQ(formats.Load(flac)->Kind(), editor::FileKind::Flac); }), oneBlockLoad);
 
   mpeg.ID3v2().SetTitle("New");
   const std::map<Operation, int> mp3Save = {

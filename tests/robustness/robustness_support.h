@@ -1,7 +1,7 @@
 #pragma once
 
 // What the robustness tests share: the outcome of a save (or a load) as they record
-// it, the ID3v1 block of their MP3 files, and sparse files.
+// it, the ID3v1 block of their MP3 files, their FLAC files, and sparse files.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +43,13 @@ inline std::string ID3v1Block(std::string_view title, uint8_t track = 0) {
   block += '\xFF';
   return block;
 }
+
+// FLAC files whose save takes each path: into the padding after the comment block
+// within the file's first 4096 bytes, the same through the undo journal (a picture
+// lies between), and rebuilt (no padding). Their title is "Old".
+std::string FlacInPlace();
+std::string FlacJournaled();
+std::string FlacRebuilt();
 
 // A sparse file of `size` bytes that begins with `head` and ends with `tail`.
 inline void WriteSparse(const std::string& name, const std::string& head, uint64_t size,

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string_view>
 
@@ -115,6 +116,28 @@ std::string MakeOgg(const TempDir& dir, const std::string& name,
   return ogg;
 }
 
+std::string MakeFlac(const TempDir& dir, const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& comments, const std::string& options) {
+  const std::string wav = dir.File(name + ".wav");
+  const std::string flac = dir.File(name);
+  WriteToneWav(wav, 1.0, 44100, 2);
+  std::string command = "flac --silent --force " + options + " -o " + ShellQuote(flac);
+  for (const auto& [field, value] : comments) command += " -T " + ShellQuote(field + "=" + value);
+  Run(command + " " + ShellQuote(wav));
+  return flac;
+}
+
+std::string MakeOpus(const TempDir& dir, const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& comments) {
+  const std::string wav = dir.File(name + ".wav");
+  const std::string opus = dir.File(name);
+  WriteToneWav(wav, 1.0, 48000, 2);
+  std::string command = "opusenc --quiet";
+  for (const auto& [field, value] : comments) command += " --comment " + ShellQuote(field + "=" + value);
+  Run(command + " " + ShellQuote(wav) + " " + ShellQuote(opus));
+  return opus;
+}
+
 std::optional<Id3v2Read> ReadId3v2WithMutagen(const std::string& path) {
   // The version on the first line, then a line for each frame: its ID and its text in
   // hexadecimal.
@@ -202,6 +225,24 @@ std::vector<std::pair<std::string, std::string>> ReadVorbisComments(const std::s
 
 std::string DecodedAudioMd5(const std::string& path) {
   return Output("ffmpeg -nostdin -v error -i " + ShellQuote(path) + " -map 0:a -f md5 -");
+}
+
+std::vector<std::string> MutagenComments(const std::string& path) {
+  // One line per string, in hexadecimal, so that values may hold line breaks.
+  const std::string script =
+      "import sys\n"
+      "import mutagen\n"
+      "tags = mutagen.File(sys.argv[1]).tags\n"
+      "print(tags.vendor.encode('utf-8').hex())\n"
+      "for name, value in tags:\n"
+      "    print((name + '=' + value).encode('utf-8').hex())\n";
+  const CommandResult result = RunCommand(std::string(kPython) + " -c " + ShellQuote(script) + " " + ShellQuote(path));
+  EXPECT_EQ(result.exitCode, 0) << "mutagen could not read " << path;
+  std::vector<std::string> strings;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);) strings.push_back(FromHex(line));
+  if (!strings.empty()) std::sort(strings.begin() + 1, strings.end());
+  return strings;
 }
 
 }  // namespace sonivert::test

@@ -44,6 +44,17 @@ void AppendId3v1(const std::string& path, const Id3v1Fields& fields);
 std::string MakeOgg(const TempDir& dir, const std::string& name,
                     const std::vector<std::pair<std::string, std::string>>& comments);
 
+// A FLAC file of a one-second stereo tone at 44100 Hz, 16 bits per sample, made by
+// flac with the given comments (pairs of name and UTF-8 value) and `options` (say a
+// --picture, or --no-padding).
+std::string MakeFlac(const TempDir& dir, const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& comments,
+                     const std::string& options = "");
+// An Ogg Opus file of a one-second stereo tone at 48000 Hz, made by opusenc with the
+// given comments (pairs of name and UTF-8 value).
+std::string MakeOpus(const TempDir& dir, const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& comments);
+
 // What independent tools read from written files.
 struct Id3v2Read {
   int majorVersion = 0;
@@ -60,6 +71,9 @@ std::vector<std::pair<std::string, std::string>> ReadVorbisComments(const std::s
 // The value of the first comment of that name in such a listing, or "(none)".
 std::string CommentValue(const std::vector<std::pair<std::string, std::string>>& comments,
                          const std::string& name);
+// The Vorbis comments of an Ogg Vorbis, Ogg Opus or FLAC file as mutagen reads them:
+// the vendor string, then every entry as "name=value" (UTF-8), sorted.
+std::vector<std::string> MutagenComments(const std::string& path);
 // The MD5 of the decoded audio, as ffmpeg computes it.
 std::string DecodedAudioMd5(const std::string& path);
 

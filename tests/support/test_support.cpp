@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 namespace sonivert::test {
 
 TempDir::TempDir() {
@@ -107,6 +109,15 @@ CommandResult RunCommand(const std::string& command) {
   while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, got);
   const int status = pclose(pipe);
   return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+std::string TagprobeJson(const std::string& arguments, const std::string& expression) {
+  const std::string command = std::string(SONIVERT_TAGPROBE) + " " + arguments + " | " + kPython + " -c " +
+                              ShellQuote("import json,sys; d=json.loads(sys.stdin.readline()); print(" +
+                                         expression + ")");
+  const CommandResult result = RunCommand(command);
+  EXPECT_EQ(result.exitCode, 0) << command;
+  return result.output;
 }
 
 std::string ShellQuote(std::string_view text) {

@@ -79,6 +79,10 @@ struct CommandResult {
 CommandResult RunCommand(const std::string& command);
 std::string ShellQuote(std::string_view text);
 
+// Runs tagprobe with `arguments` (quoted for the shell) and lets Python read its JSON
+// line and print `expression` of it (`d`); the test fails when that fails.
+std::string TagprobeJson(const std::string& arguments, const std::string& expression);
+
 // A 16-bit PCM WAV file of a sine tone (a different pitch per channel).
 void WriteToneWav(const std::string& path, double seconds, int sampleRate, int channels,
                   double frequency = 440.0);

@@ -27,7 +27,7 @@ endif()
 set(entryFile "${PREFIX}/share/applications/sonivert.desktop")
 file(STRINGS "${entryFile}" entry)
 foreach(line "[Desktop Entry]" "Type=Application" "Exec=sonivert %F" "Icon=sonivert"
-             "MimeType=audio/mpeg;audio/x-vorbis+ogg;audio/ogg;")
+             "MimeType=audio/mpeg;audio/x-vorbis+ogg;audio/ogg;audio/flac;audio/x-flac;audio/x-opus+ogg;")
   if(NOT line IN_LIST entry)
     message(FATAL_ERROR "the desktop file lacks the line ${line}")
   endif()

@@ -56,8 +56,8 @@ TEST_F(FileListTest, AddingFilesAppendsEntriesAndLoadsTheFirstEntry) {
 
   ASSERT_EQ(editor.dialogs.OpenDialogs().size(), 1u);
   const ui::OpenDialogOptions& shown = editor.dialogs.OpenDialogs()[0];
-  EXPECT_EQ(shown.Filter, "mp3 file|*.mp3|all file|*.*");
-  EXPECT_EQ(ui::QtNameFilters(shown.Filter), QStringList({"mp3 file (*.mp3)", "all file (*)"}));
+  EXPECT_EQ(ui::QtNameFilters(shown.Filter),
+            QStringList({"mp3 file (*.mp3)", "all file (*)", "audio files (*.mp3 *.ogg *.opus *.flac)"}));
   EXPECT_EQ(shown.FilterIndex, 1);
   EXPECT_EQ(shown.InitialDir, QDir::homePath());
   EXPECT_TRUE(shown.MultiSelect);

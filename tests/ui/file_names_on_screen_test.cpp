@@ -25,7 +25,7 @@ TEST(FileNamesOnScreenTest, ABuiltNameShowsAndIsNamedAsItsText) {
     utf8 += "y";
     const UnicodeText name = U(utf8);
     const QString screen = ui::ToScreen(name);
-    const editor::NewName planned = editor::PlanNewName("/m/01.mp3", name);
+    const editor::NewName planned = editor::PlanNewName("/m/01.mp3", name, editor::FileKind::Mp3);
     EXPECT_EQ(ui::FileNameToScreen(planned.line), screen) << static_cast<uint32_t>(character);
     if (planned.path != "/m/01.mp3") {
       EXPECT_EQ(planned.path, "/m/" + ui::FileNameFromScreen(screen) + ".mp3") << static_cast<uint32_t>(character);
@@ -42,7 +42,7 @@ TEST(FileNamesOnScreenTest, AKeptNameShowsWithoutFourOfTheCharactersOnScreen) {
     QString shown = ui::FileNameToScreen(name);
     for (int i = 0; i < 4 && !shown.isEmpty(); ++i)
       shown.chop(shown.size() >= 2 && shown.back().isLowSurrogate() ? 2 : 1);
-    const editor::NewName planned = editor::PlanNewName("/m/" + name, U("_"));
+    const editor::NewName planned = editor::PlanNewName("/m/" + name, U("_"), editor::FileKind::Mp3);
     EXPECT_EQ(ui::FileNameToScreen(planned.line), shown) << name;
   }
 }

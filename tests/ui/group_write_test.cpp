@@ -29,7 +29,7 @@ QString Closing(int written, int skipped, qsizetype notWritten, const QStringLis
                 const QString& cancelled = QString()) {
   QString text = QStringLiteral("операция с тегами окончена\n");
   if (!cancelled.isEmpty()) text += cancelled + "\n";
-  text += QStringLiteral("записано: %1\nпропущено (не MP3 и не Ogg Vorbis): %2\nне записано: %3")
+  text += QStringLiteral("записано: %1\nпропущено (не MP3, Ogg Vorbis, Opus или FLAC): %2\nне записано: %3")
               .arg(written)
               .arg(skipped)
               .arg(notWritten);

@@ -251,7 +251,7 @@ TEST_F(LoadingTest, AFileOfNeitherKindIsToldAndKeepsTheFacts) {
   ASSERT_EQ(editor.dialogs.Boxes().size(), 1u);
   EXPECT_EQ(editor.dialogs.Boxes()[0].kind, ScriptedDialogs::Kind::Information);
   EXPECT_EQ(editor.dialogs.Boxes()[0].text,
-            "Файл не распознан как MP3 или Ogg Vorbis:\n" + ui::FileNameToScreen(text));
+            "Файл не распознан как MP3, Ogg Vorbis, Opus или FLAC:\n" + ui::FileNameToScreen(text));
   EXPECT_TRUE(window.etitle->text().isEmpty());
   EXPECT_EQ(window.track2->text(), "0");
   EXPECT_EQ(Facts(), facts);
@@ -317,12 +317,13 @@ TEST_F(LoadingTest, ACancelledDialogChangesNothingAndTheNextSaveKeepsTheFile) {
   EXPECT_TRUE(editor.dialogs.Boxes().empty());
 }
 
-TEST_F(LoadingTest, TheOpenDialogOffersMP3AndOggFromTheHomeFolder) {
+TEST_F(LoadingTest, TheOpenDialogOffersMP3AndOggThenEveryKindFromTheHomeFolder) {
   editor.dialogs.CancelDialog();
   window.Button1->click();
   ASSERT_EQ(editor.dialogs.OpenDialogs().size(), 1u);
   const ui::OpenDialogOptions& shown = editor.dialogs.OpenDialogs()[0];
-  EXPECT_EQ(shown.Filter, "mp3, ogg|*.mp3;*.ogg|all|*.*");
+  EXPECT_EQ(ui::QtNameFilters(shown.Filter),
+            QStringList({"mp3, ogg (*.mp3 *.ogg)", "all (*)", "audio files (*.mp3 *.ogg *.opus *.flac)"}));
   EXPECT_EQ(shown.FilterIndex, 1);
   EXPECT_EQ(shown.InitialDir, QDir::homePath());
   EXPECT_FALSE(shown.MultiSelect);

@@ -39,6 +39,12 @@ TEST_F(ReadOnlyFilesTest, NoSingleSaveWritesAReadOnlyFile) {
   AppendId3v1(tagged, {"Old v1", "", "", "", "", 0, 255});
   const std::string untagged = MakeMp3(dir, "untagged.mp3");
   const std::string ogg = MakeOgg(dir, "tone.ogg", {{"TITLE", "Old"}});
+  const std::string opus = MakeOpus(dir, "tone.opus", {{"TITLE", "Old"}});
+  // Each path of a FLAC save: into the padding within the file's first 4096 bytes,
+  // into flac's default padding of 8192 bytes through the undo journal, rebuilt.
+  const std::string flacInPlace = MakeFlac(dir, "small-padding.flac", {{"TITLE", "Old"}}, "--padding=200");
+  const std::string flacJournaled = MakeFlac(dir, "padding.flac", {{"TITLE", "Old"}});
+  const std::string flacRebuilt = MakeFlac(dir, "no-padding.flac", {{"TITLE", "Old"}}, "--no-padding");
   const struct {
     const char* save;
     std::string file;
@@ -52,6 +58,10 @@ TEST_F(ReadOnlyFilesTest, NoSingleSaveWritesAReadOnlyFile) {
       {"save tag v1", tagged, [&] { window.etitle1->setText("New"); }, window.Button2},
       {"save tag v1, appended", untagged, [&] { window.etitle1->setText("New"); }, window.Button2},
       {"saveOGGtag", ogg, [&] { window.etitle->setText("New"); }, window.Button9},
+      {"saveOGGtag, Opus", opus, [&] { window.etitle->setText("New"); }, window.Button9},
+      {"saveOGGtag, FLAC in place", flacInPlace, [&] { window.etitle->setText("New"); }, window.Button9},
+      {"saveOGGtag, FLAC through the journal", flacJournaled, [&] { window.etitle->setText("New"); }, window.Button9},
+      {"saveOGGtag, FLAC rebuilt", flacRebuilt, [&] { window.etitle->setText("New title"); }, window.Button9},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.save);
@@ -106,7 +116,7 @@ TEST_F(ReadOnlyFilesTest, AnInterruptedSaveOfAReadOnlyFileIsNotUndone) {
   window.ctitle->setChecked(true);
   editor.RunGroup();
   EXPECT_EQ(editor.dialogs.Boxes().back().text,
-            "операция с тегами окончена\nзаписано: 1\nпропущено (не MP3 и не Ogg Vorbis): 0\n"
+            "операция с тегами окончена\nзаписано: 1\nпропущено (не MP3, Ogg Vorbis, Opus или FLAC): 0\n"
             "не записано: 1\n" +
                 ui::FileNameToScreen(file) + ": " + QString::fromUtf8(kReadOnly));
   EXPECT_EQ(ReadId3v2WithMutagen(other)->frames.at("TIT2"), "Group");
@@ -126,13 +136,18 @@ TEST_F(ReadOnlyFilesTest, AnInterruptedSaveOfAReadOnlyFileIsNotUndone) {
 }
 
 // No save changes a file's permission bits; a rebuilt file (an MP3 file that gets its
-// first ID3v2 tag, every Ogg save) takes the old one's mode, owner and group. As root
+// first ID3v2 tag, every Ogg Vorbis and Opus save, a FLAC file without room for its
+// comments) takes the old one's mode, owner and group. As root
 // the file is given to another user and group first, which the rebuilt file must keep.
 TEST_F(ReadOnlyFilesTest, ASaveKeepsModeOwnerAndGroup) {
   const std::string untagged = MakeMp3(dir, "untagged.mp3");
   const std::string ogg = MakeOgg(dir, "tone.ogg", {{"TITLE", "Old"}});
   const std::string tagged = MakeMp3(dir, "tagged.mp3");
   WriteId3v2(tagged, {{"TIT2", "Old"}});
+  const std::string opus = MakeOpus(dir, "tone.opus", {{"TITLE", "Old"}});
+  // A longer title does not fit a FLAC file without padding; it fits one with.
+  const std::string flacRebuilt = MakeFlac(dir, "no-padding.flac", {{"TITLE", "O"}}, "--no-padding");
+  const std::string flacInPlace = MakeFlac(dir, "padding.flac", {{"TITLE", "O"}});
   const struct {
     std::string file;
     unsigned mode;
@@ -144,6 +159,9 @@ TEST_F(ReadOnlyFilesTest, ASaveKeepsModeOwnerAndGroup) {
       {ogg, 0604, window.Button9, true},
       {tagged, 0640, window.Button3, false},
       {tagged, 0660, window.Button2, false},
+      {opus, 0640, window.Button9, true},
+      {flacRebuilt, 0604, window.Button9, true},
+      {flacInPlace, 0640, window.Button9, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file + " " + std::to_string(c.mode));

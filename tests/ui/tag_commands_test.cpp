@@ -266,7 +266,7 @@ TEST_F(TagCommandsTest, SavesWithNoCurrentFileDoNothing) {
   // Only the load that failed said something.
   ASSERT_EQ(editor.dialogs.Boxes().size(), 1u);
   EXPECT_EQ(editor.dialogs.Boxes()[0].text,
-            "Файл не распознан как MP3 или Ogg Vorbis:\n" + ui::FileNameToScreen(text));
+            "Файл не распознан как MP3, Ogg Vorbis, Opus или FLAC:\n" + ui::FileNameToScreen(text));
 }
 
 TEST_F(TagCommandsTest, SaveOggTagWritesTheComments) {

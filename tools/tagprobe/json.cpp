@@ -51,6 +51,10 @@ JsonObject& JsonObject::Add(std::string_view key, double value) {
   return AddRaw(key, text);
 }
 
+JsonObject& JsonObject::Add(std::string_view key, std::optional<double> value) {
+  return value ? Add(key, *value) : AddRaw(key, "null");
+}
+
 JsonObject& JsonObject::AddText(std::string_view key, std::string_view tagText) {
   return AddRaw(key, Quote(platform::AnsiToUtf8(tagText)));
 }

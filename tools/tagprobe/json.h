@@ -3,6 +3,7 @@
 // A JSON object written member by member, on one line.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,8 @@ class JsonObject {
   JsonObject& Add(std::string_view key, unsigned value) { return Add(key, static_cast<int64_t>(value)); }
   // Written with 17 significant digits, so that the value reads back exactly.
   JsonObject& Add(std::string_view key, double value);
+  // Nothing as null.
+  JsonObject& Add(std::string_view key, std::optional<double> value);
   // Tag text in the ANSI code page; written as UTF-8 with JSON escapes (a zero byte
   // as \u0000).
   JsonObject& AddText(std::string_view key, std::string_view tagText);

@@ -2,7 +2,7 @@
 // from each file as one JSON object per line, and saves tags the way the editor does.
 //
 //   tagprobe [--codepage N] FILE...
-//   tagprobe [--codepage N] --save v1|v2|ogg FILE Field=Value...
+//   tagprobe [--codepage N] --save v1|v2|ogg|opus|flac FILE Field=Value...
 
 #include <cstdio>
 #include <cstring>
@@ -22,18 +22,9 @@ namespace probe = sonivert::tagprobe;
 
 namespace {
 
-const char* KindName(editor::FileKind kind) {
-  switch (kind) {
-    case editor::FileKind::Mp3: return "mp3";
-    case editor::FileKind::Ogg: return "ogg";
-    case editor::FileKind::None: break;
-  }
-  return "none";
-}
-
 int Usage() {
   std::fputs("usage: tagprobe [--codepage N] FILE...\n"
-             "       tagprobe [--codepage N] --save v1|v2|ogg FILE Field=Value...\n",
+             "       tagprobe [--codepage N] --save v1|v2|ogg|opus|flac FILE Field=Value...\n",
              stderr);
   return 2;
 }
@@ -82,8 +73,10 @@ int main(int argc, char** argv) {
   if (args[i] == "--save") {
     if (i + 2 >= args.size()) return Usage();
     const std::vector<std::string> assignments(args.begin() + static_cast<std::ptrdiff_t>(i) + 3, args.end());
-    if (args[i + 1] == "ogg") {
-      std::printf("%s\n", probe::SaveOgg(args[i + 2], assignments).Str().c_str());
+    // The kinds of Vorbis comments take their fields after the file is read.
+    for (const editor::FileKind kind : {editor::FileKind::Ogg, editor::FileKind::Opus, editor::FileKind::Flac}) {
+      if (args[i + 1] != probe::KindName(kind)) continue;
+      std::printf("%s\n", probe::SaveComments(kind, args[i + 2], assignments).Str().c_str());
       return 0;
     }
     return Save(args[i + 1], args[i + 2], assignments);
@@ -94,13 +87,23 @@ int main(int argc, char** argv) {
     object.AddUtf8("file", args[i]);
     object.Add("id3v1", probe::ProbeId3v1(args[i]));
     object.Add("id3v2", probe::ProbeId3v2(args[i]));
-    bool mpegValid = false, oggValid = false;
+    bool mpegValid = false, oggValid = false, opusValid = false, flacValid = false;
     object.Add("mpeg", probe::ProbeMpeg(args[i], mpegValid));
     object.Add("ogg", probe::ProbeOgg(args[i], oggValid));
+    object.Add("opus", probe::ProbeOpus(args[i], opusValid));
+    object.Add("flac", probe::ProbeFlac(args[i], flacValid));
     // What the editor would take the file for.
-    const editor::FileKind kind =
-        editor::DecideKind([&] { return mpegValid; }, [&] { return oggValid; });
-    object.AddUtf8("kind", KindName(kind));
+    const editor::FileKind kind = editor::DecideKind([&](editor::FileKind candidate) {
+      switch (candidate) {
+        case editor::FileKind::Mp3: return mpegValid;
+        case editor::FileKind::Ogg: return oggValid;
+        case editor::FileKind::Opus: return opusValid;
+        case editor::FileKind::Flac: return flacValid;
+        case editor::FileKind::None: break;
+      }
+      return false;
+    });
+    object.AddUtf8("kind", probe::KindName(kind));
     object.Add("fields", probe::ProbeFields(args[i]));
     std::printf("%s\n", object.Str().c_str());
   }

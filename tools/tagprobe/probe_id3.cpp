@@ -3,8 +3,7 @@
 #include <stdexcept>
 
 #include "editor/edited_file.h"
-#include "mpeg/mpeg_audio.h"
-#include "ogg/ogg_vorbis.h"
+#include "editor/format_objects.h"
 #include "platform/codepage.h"
 #include "platform/file.h"
 #include "platform/text.h"
@@ -126,20 +125,18 @@ JsonObject ProbeId3v2(const std::string& fileName) {
 
 bool SaveId3v1(const std::string& fileName, const FieldValues& fields) {
   const Id3v1Fields v1 = Id3v1FieldsOf(fields);  // checks every field before the file is read
-  TMPEGaudio mpeg;
-  TOggVorbis ogg;
-  editor::Formats formats(mpeg, ogg);
+  editor::FormatObjects objects;
+  editor::Formats& formats = objects.formats;
   if (!LoadsAsMp3(fileName, formats)) return false;
   formats.Id3v1().SetFields(v1.texts);
-  if (v1.genreId) mpeg.ID3v1().SetGenreID(*v1.genreId);
+  if (v1.genreId) objects.mpeg.ID3v1().SetGenreID(*v1.genreId);
   return Saved(formats.Id3v1(), fileName);
 }
 
 bool SaveId3v2(const std::string& fileName, const FieldValues& fields) {
   const editor::FieldTexts texts = Id3v2Fields(fields);
-  TMPEGaudio mpeg;
-  TOggVorbis ogg;
-  editor::Formats formats(mpeg, ogg);
+  editor::FormatObjects objects;
+  editor::Formats& formats = objects.formats;
   if (!LoadsAsMp3(fileName, formats)) return false;
   formats.Id3v2().SetFields(texts);
   return Saved(formats.Id3v2(), fileName);
