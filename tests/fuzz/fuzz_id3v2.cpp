@@ -16,18 +16,19 @@ using namespace sonivert::fuzz;
 namespace {
 
 // Every field that the change gave a new text, or a new track, reads back as set, whole.
-// A field that was emptied may show the text of a frame that stands in for it; a year
-// written into a version 2.4 tag's date reads back as the date's first four characters.
-// Every field that the change left reads back as it was read, but the original artist
-// of a version 2.2 tag, which has none: its stand-in for the artist becomes the
-// original artist's frame. Texts compare trimmed, as the setters trim them (a genre
-// read as " Rock" is saved as "Rock" where the save writes it anew); a link written
-// anew (a changed one, or one whose frame the save could not keep) reads back in its
-// ASCII form: links compare in that form.
+// A field that was emptied may show the text of a frame that stands in for it. Every
+// field that the change left reads back as it was read, but the original artist of a
+// version 2.2 tag, which has none: its stand-in for the artist becomes the original
+// artist's frame. Texts compare as a field written anew reads back: trimmed, as the
+// setters trim them (a genre read as " Rock" is saved as "Rock"); a link in its ASCII
+// form; the year of a version 2.4 tag, which is written into its date, by the date's
+// first four characters.
 bool FieldsReadBack(const TID3v2& loaded, const TID3v2& changed, const TID3v2& reloaded) {
-  const auto text = [](const TID3v2& tag, Field field) {
+  const bool dated = reloaded.VersionID() == 4;
+  const auto text = [&](const TID3v2& tag, Field field) {
     const platform::UnicodeText trimmed = tag.Text(field).Trimmed();
-    return field == Field::Link ? id3v2::PercentEncodedLink(trimmed) : trimmed.Utf8();
+    if (field == Field::Link) return id3v2::PercentEncodedLink(trimmed);
+    return (dated && field == Field::Year ? trimmed.Prefix(4).Trimmed() : trimmed).Utf8();
   };
   for (Field field : kAllFields) {
     if (field == Field::Track) continue;
@@ -35,11 +36,8 @@ bool FieldsReadBack(const TID3v2& loaded, const TID3v2& changed, const TID3v2& r
     if (set == loaded.Text(field).Trimmed()) {
       const bool noOwnFrame = field == Field::OrigArtist && loaded.VersionID() == 2;
       if (!noOwnFrame && text(reloaded, field) != text(loaded, field)) return false;
-    } else if (!set.empty()) {
-      const bool date = field == Field::Year && reloaded.VersionID() == 4;
-      if (text(reloaded, field) != text(changed, field) &&
-          !(date && reloaded.Text(field) == set.Prefix(4).Trimmed()))
-        return false;
+    } else if (!set.empty() && text(reloaded, field) != text(changed, field)) {
+      return false;
     }
   }
   return reloaded.Track() == changed.Track();
