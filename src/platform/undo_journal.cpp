@@ -359,19 +359,68 @@ void WriteThroughJournal(const std::string& fileName, int64_t offset, std::strin
                  {newBytes.substr(changed.first, changed.count)});
 }
 
-void WriteChangedBytes(File& file, int64_t offset, std::string_view oldBytes, const ByteParts& newBytes) {
+namespace {
+
+// The changed part of a range's new bytes: where it begins in the file, its old and its
+// new bytes.
+struct ChangedRun {
+  uint64_t at = 0;
+  std::string_view before;
+  ByteParts after;
+  bool WithinOnePage() const { return at / kPageSize == (at + before.size() - 1) / kPageSize; }
+};
+
+// The part of `newBytes` from the first byte that differs from `oldBytes` (at `offset`
+// of the file) to the last; none when they are alike.
+std::optional<ChangedRun> ChangedRunOf(int64_t offset, std::string_view oldBytes, const ByteParts& newBytes) {
   const ChangedPart changed = ChangedPartOf(oldBytes, newBytes);
-  if (changed.count == 0) return;
-  const uint64_t at = static_cast<uint64_t>(offset) + changed.first;
-  const ByteParts after = Slice(newBytes, changed.first, changed.count);
-  if (at / kPageSize == (at + changed.count - 1) / kPageSize) {
-    std::string bytes;
-    for (std::string_view part : after) bytes += part;
-    file.Seek(static_cast<int64_t>(at));
-    file.Write(bytes.data(), bytes.size());
+  if (changed.count == 0) return std::nullopt;
+  return ChangedRun{static_cast<uint64_t>(offset) + changed.first, oldBytes.substr(changed.first, changed.count),
+                    Slice(newBytes, changed.first, changed.count)};
+}
+
+// Writes bytes within one page in one write.
+void WriteInOne(File& file, uint64_t at, const ByteParts& bytes) {
+  std::string joined;
+  for (std::string_view part : bytes) joined += part;
+  file.Seek(static_cast<int64_t>(at));
+  file.Write(joined.data(), joined.size());
+}
+
+}  // namespace
+
+void WriteChangedBytes(File& file, int64_t offset, std::string_view oldBytes, const ByteParts& newBytes) {
+  const std::optional<ChangedRun> run = ChangedRunOf(offset, oldBytes, newBytes);
+  if (!run) return;
+  if (run->WithinOnePage()) {
+    WriteInOne(file, run->at, run->after);
     return;
   }
-  WriteJournaled(file, FileBehind(file.Name()), at, oldBytes.substr(changed.first, changed.count), after);
+  WriteJournaled(file, FileBehind(file.Name()), run->at, run->before, run->after);
+}
+
+bool WriteChangedPages(File& file, const std::vector<RangeChange>& changes) {
+  std::vector<ChangedRun> runs;
+  for (const RangeChange& change : changes) {
+    const std::optional<ChangedRun> run = ChangedRunOf(change.offset, change.oldBytes, change.newBytes);
+    if (!run) continue;
+    if (!run->WithinOnePage()) return false;
+    runs.push_back(*run);
+  }
+  for (size_t written = 0; written < runs.size(); ++written) {
+    try {
+      WriteInOne(file, runs[written].at, runs[written].after);
+    } catch (const FileError&) {
+      try {
+        // The failed write may have put some of its bytes: its own go back too.
+        for (size_t back = written + 1; back-- > 0;) WriteInOne(file, runs[back].at, {runs[back].before});
+      } catch (const FileError&) {
+        // What was written stays: each change leaves the file whole by itself.
+      }
+      throw;
+    }
+  }
+  return true;
 }
 
 namespace {

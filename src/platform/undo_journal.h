@@ -79,6 +79,23 @@ using ByteParts = std::vector<std::string_view>;
 // WriteThroughJournal, and the journal holds only that part.
 void WriteChangedBytes(File& file, int64_t offset, std::string_view oldBytes, const ByteParts& newBytes);
 
+// A range of a file and what goes over it: its old bytes as an opening of the file for
+// reading and writing read them, and new bytes as long in all.
+struct RangeChange {
+  int64_t offset = 0;
+  std::string oldBytes;
+  ByteParts newBytes;
+};
+
+// Writes the changed parts of `changes` (ranges in file order that do not overlap) when
+// each lies within one page of 4096 bytes: each in one write, without a journal, in
+// file order. A stop between two of them leaves those before written, so the caller
+// gives only changes each of which leaves the file whole without the others. A failed
+// write writes the old bytes of those before it, and its own, back, and raises. False, and nothing
+// written, when a changed part spans pages: the caller then writes the range from the
+// first change to the last with WriteChangedBytes.
+bool WriteChangedPages(File& file, const std::vector<RangeChange>& changes);
+
 // What the recovery found beside a file.
 enum class JournalFinding {
   None,            // no file of the journal's name

@@ -154,6 +154,40 @@ std::string TextFrameValue(const platform::UnicodeText& text) {
   return static_cast<char>(encoded.encoding) + std::move(encoded.bytes);
 }
 
+std::optional<std::string> TextFrameValueIn(const platform::UnicodeText& text, TextForm form) {
+  std::string value(1, static_cast<char>(form.encoding));
+  switch (form.encoding) {
+    case kLatin1:
+      if (!ReadsBackAsLatin1(text)) return std::nullopt;
+      for (char32_t character : text.Characters()) value.push_back(static_cast<char>(character));
+      break;
+    case kUtf16:
+      value += "\xFF\xFE";
+      for (char16_t unit : text.Utf16()) AppendUtf16LittleEndian(value, unit);
+      break;
+    case kUtf16BigEndian:
+      for (char16_t unit : text.Utf16()) {
+        value.push_back(static_cast<char>(unit >> 8));
+        value.push_back(static_cast<char>(unit & 0xFF));
+      }
+      break;
+    case kUtf8: value += text.Utf8(); break;
+    default: return std::nullopt;
+  }
+  if (form.terminated) value.append(IsUtf16(form.encoding) ? 2 : 1, '\0');
+  return value;
+}
+
+std::optional<TextForm> TextFormOf(std::string_view value) {
+  if (value.empty() || static_cast<unsigned char>(value[0]) > kUtf8) return std::nullopt;
+  const auto encoding = static_cast<TextEncoding>(value[0]);
+  const std::string_view text = value.substr(1);
+  const bool terminated = IsUtf16(encoding)
+                              ? text.size() >= 2 && text.size() % 2 == 0 && text.ends_with(std::string_view("\0\0", 2))
+                              : text.ends_with('\0');
+  return TextForm{encoding, terminated};
+}
+
 std::string PercentEncodedLink(const platform::UnicodeText& link) {
   constexpr char kHexDigits[] = "0123456789ABCDEF";
   std::string ascii;

@@ -4,6 +4,7 @@
 // ANSI code page), text encoded for frames written anew, the parts of a "COMM" or
 // "WXXX" value, split on reading and put together on writing.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,21 @@ bool ReadsBackAsLatin1(const platform::UnicodeText& text);
 EncodedText EncodeText(const platform::UnicodeText& text);
 // The value of a text frame written anew: the encoding byte, then the encoded text.
 std::string TextFrameValue(const platform::UnicodeText& text);
+
+// How a text frame's value holds its text: its encoding, and whether a terminator
+// follows the text.
+struct TextForm {
+  TextEncoding encoding;
+  bool terminated;
+};
+// The form of a text frame's value (encoding byte first); none for an encoding byte
+// above 3.
+std::optional<TextForm> TextFormOf(std::string_view value);
+// The value of a text frame of `form`: the encoding byte, the text in it (UTF-16 behind
+// the byte-order mark FF FE, UTF-16 big-endian without one), and the terminator where
+// the form has one; none where ISO-8859-1 does not read back as the text
+// (ReadsBackAsLatin1).
+std::optional<std::string> TextFrameValueIn(const platform::UnicodeText& text, TextForm form);
 // A link in ASCII, as browsers write an address (RFC 3986): each character above U+007F
 // as its UTF-8 bytes, each as "%" and two upper-case hexadecimal digits; ASCII as it
 // stands. So every reader in every code page takes the same bytes.

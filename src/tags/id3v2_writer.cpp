@@ -102,6 +102,7 @@ struct OldFrame {
   int64_t position;        // of its header
   int64_t dataPosition;
   bool takenBySlot;        // a "COMM" or "WXXX" frame that the comment or link slot takes
+  std::optional<TextForm> textForm;  // of a text frame whose value the walk read
 };
 
 // A frame written anew, and the old frame in whose place it goes (kNoFrame: after the
@@ -127,7 +128,8 @@ class OldTag {
       if (!CaptureFrame(*bytes_, tag_, sources_, frame, dataPosition, index, value)) return false;
       const std::string_view id23 = IdInForm23(frame.id, tag_.MajorVersion);
       frames_.push_back({frame, std::string(id23), dataPosition - FrameHeaderSize(tag_.MajorVersion),
-                         dataPosition, TakenAsCommentOrLink(frame, value)});
+                         dataPosition, TakenAsCommentOrLink(frame, value),
+                         frame.id[0] == 'T' ? TextFormOf(value) : std::nullopt});
       return true;
     });
     paddedAfterFrames_ = IsPadding(walkedTo_, tag_.MajorVersion == 4 ? bytes_->TagEnd() : walkedTo_ + 1);
@@ -242,19 +244,38 @@ class OldTag {
     };
     std::vector<NewFrame> made;
     for (const Id3v2FieldRow& row : kId3v2Fields) {
+      if (!plan.written[FieldIndex(row.field)]) continue;
       const FieldReading& reading = plan.readings[FieldIndex(row.field)];
-      const std::string value = plan.written[FieldIndex(row.field)] ? FieldValue(row, fields) : std::string();
-      if (value.empty()) continue;
       const std::string_view id = version == 4 ? row.id24 : row.id23;
       const int64_t place = firstDropped([&](size_t i) {
         return (frames_[i].id23 == id && Holds(row, i)) || (reading.fromFallback && static_cast<int64_t>(i) == reading.frame);
       });
-      made.push_back({row.own, FrameBytes(id, value, version), place});
+      const std::string value = ValueInPlaceOf(row, fields, place, version);
+      if (!value.empty()) made.push_back({row.own, FrameBytes(id, value, version), place});
     }
     const std::string mark = TextValue(platform::UnicodeText::FromAscii(kEditorText));
     made.push_back({kEditorMark, FrameBytes(kEditorMarkId, mark, version),
                     firstDropped([&](size_t i) { return frames_[i].id23 == kEditorMarkId; })});
     return made;
+  }
+
+  // The value of a field written anew in the place of old frame number `place`
+  // (kNoFrame for none). A text that takes the place of a text frame of its own ID is
+  // written in that frame's form (its encoding, a terminator after it) where the new
+  // tag's version has the encoding and the encoding reads back as the text: the frame
+  // keeps its length when the text keeps its own (a year), and every frame after it
+  // stays where it is. Any other value as FieldValue gives it.
+  std::string ValueInPlaceOf(const Id3v2FieldRow& row, const TID3v2& fields, int64_t place, uint8_t version) const {
+    const bool plainText = row.rule == TextRule::Plain || row.rule == TextRule::Genre;
+    if (place != kNoFrame && plainText) {
+      const OldFrame& old = frames_[static_cast<size_t>(place)];
+      const platform::UnicodeText text = fields.Text(row.field).Trimmed();
+      const bool encodingOfVersion = old.textForm && (version == 4 || old.textForm->encoding <= kUtf16);
+      if (!text.empty() && encodingOfVersion && old.id23 == (version == 4 ? row.id24 : row.id23)) {
+        if (const std::optional<std::string> value = TextFrameValueIn(text, *old.textForm)) return *value;
+      }
+    }
+    return FieldValue(row, fields);
   }
 
   // Whether the bytes of the tag from `from` to `to` (or to the tag's end) are all zero.
@@ -382,66 +403,103 @@ std::string_view Zeros(int64_t count) {
   return std::string_view(zeros).substr(0, static_cast<size_t>(std::min<int64_t>(count, zeros.size())));
 }
 
-// Writes the new tag (header `header`, then `pieces`, then zero padding up to the old
-// tag's end) over the old one, whose header is `oldHeader` and whose frames end at
-// `framesEnd`. The bytes that can differ run from the first piece that is not the old
-// frame in its old place to the last one (from the start when the header differs),
-// together with the old bytes of the frames that move, and the padding up to where the
-// old frames ended, or the one zero byte after the new frames where they reach beyond:
-// only those are read, once, and only the bytes that differ among them are written.
-void WriteInPlace(File& file, BufferedReader& reader, const TagInfo& oldHeader, const TagInfo& header,
-                  const std::vector<Piece>& pieces, int64_t framesEnd) {
-  std::string headerBytes, oldHeaderBytes;
-  AppendHeader(headerBytes, header);
-  AppendHeader(oldHeaderBytes, oldHeader);
-  const int64_t tagEnd = TotalTagSize(oldHeader);
-  int64_t from = headerBytes == oldHeaderBytes ? tagEnd : 0;
-  int64_t to = from == 0 ? kTagHeaderSize : 0;
-  int64_t position = kTagHeaderSize;
-  for (const Piece& piece : pieces) {
-    if (!piece.made.empty() || piece.oldOffset != position) {
-      from = std::min(from, position);
-      to = std::max(to, position + piece.Size());
-      if (piece.oldLength > 0) {
-        from = std::min(from, piece.oldOffset);
-        to = std::max(to, piece.oldOffset + piece.oldLength);
+// The new tag written over the old one: the header `header`, then `pieces`, then zero
+// padding up to the old tag's end, over an old tag whose header is `oldHeader` and whose
+// frames end at `framesEnd`, read through `reader`.
+class InPlaceTag {
+ public:
+  InPlaceTag(BufferedReader& reader, const TagInfo& oldHeader, const TagInfo& header, const std::vector<Piece>& pieces,
+             int64_t framesEnd)
+      : reader_(reader), pieces_(pieces) {
+    AppendHeader(header_, header);
+    std::string oldHeaderBytes;
+    AppendHeader(oldHeaderBytes, oldHeader);
+    if (header_ != oldHeaderBytes) Dirty(0, kTagHeaderSize);
+    int64_t position = kTagHeaderSize;
+    for (const Piece& piece : pieces_) {
+      if (!piece.made.empty() || piece.oldOffset != position) {
+        Dirty(position, position + piece.Size());
+        if (piece.oldLength > 0) Dirty(piece.oldOffset, piece.oldOffset + piece.oldLength);
       }
+      position += piece.Size();
     }
-    position += piece.Size();
+    framesEnd_ = position;
+    // Where the new frames end before the old ones did, zeros cover the rest of them;
+    // where they reach beyond, one zero byte ends them.
+    const int64_t tagEnd = TotalTagSize(oldHeader);
+    const int64_t zerosTo = framesEnd_ < framesEnd ? framesEnd : std::min(framesEnd_ + 1, tagEnd);
+    if (zerosTo > framesEnd_) Dirty(framesEnd_, zerosTo);
+    std::sort(dirty_.begin(), dirty_.end());
   }
-  const int64_t newFramesEnd = position;
-  const int64_t zerosTo = newFramesEnd < framesEnd  ? framesEnd
-                          : newFramesEnd > framesEnd ? std::min(newFramesEnd + 1, tagEnd)
-                                                     : newFramesEnd;
-  if (zerosTo > newFramesEnd) {
-    from = std::min(from, newFramesEnd);
-    to = std::max(to, zerosTo);
-  }
-  if (from >= to) return;
 
-  std::string old(static_cast<size_t>(to - from), '\0');
-  reader.Seek(from);
-  reader.ReadExact(old.data(), old.size());
-  ByteParts parts;
-  if (from < kTagHeaderSize) parts.push_back(headerBytes);
-  // A piece lies in the range whole or not at all, and so do the old bytes it takes.
-  position = kTagHeaderSize;
-  for (const Piece& piece : pieces) {
-    const int64_t end = position + piece.Size();
-    if (end > from && position < to) {
-      if (!piece.made.empty()) parts.push_back(piece.made);
-      if (piece.oldLength > 0)
-        parts.push_back(std::string_view(old).substr(static_cast<size_t>(piece.oldOffset - from),
-                                                     static_cast<size_t>(piece.oldLength)));
+  // The ranges where the new tag may differ from the old one: the header when it
+  // differs, each piece that is not an old frame in its old place together with the old
+  // place of the frame it holds, and the padding up to where the old frames ended, or
+  // the one byte after the new frames where they reach beyond. Ranges that touch are
+  // one. A piece lies in a range whole or not at all, and so do the old bytes it takes.
+  std::vector<std::pair<int64_t, int64_t>> Ranges() const {
+    std::vector<std::pair<int64_t, int64_t>> merged;
+    for (const auto& range : dirty_) {
+      if (!merged.empty() && range.first <= merged.back().second)
+        merged.back().second = std::max(merged.back().second, range.second);
+      else
+        merged.push_back(range);
     }
-    position = end;
+    return merged;
   }
-  for (int64_t at = std::max(position, from); at < to;) {
-    const std::string_view zeros = Zeros(to - at);
-    parts.push_back(zeros);
-    at += static_cast<int64_t>(zeros.size());
+
+  // The old bytes of [from, to), read once, and the new bytes there.
+  platform::RangeChange Change(int64_t from, int64_t to) const {
+    platform::RangeChange change{from, std::string(static_cast<size_t>(to - from), '\0'), {}};
+    reader_.Seek(from);
+    reader_.ReadExact(change.oldBytes.data(), change.oldBytes.size());
+    if (from < kTagHeaderSize) change.newBytes.push_back(header_);
+    int64_t position = kTagHeaderSize;
+    for (const Piece& piece : pieces_) {
+      const int64_t end = position + piece.Size();
+      if (end > from && position < to) {
+        if (!piece.made.empty()) change.newBytes.push_back(piece.made);
+        if (piece.oldLength > 0)
+          change.newBytes.push_back(std::string_view(change.oldBytes)
+                                        .substr(static_cast<size_t>(piece.oldOffset - from),
+                                                static_cast<size_t>(piece.oldLength)));
+      }
+      position = end;
+    }
+    for (int64_t at = std::max(framesEnd_, from); at < to;) {
+      const std::string_view zeros = Zeros(to - at);
+      change.newBytes.push_back(zeros);
+      at += static_cast<int64_t>(zeros.size());
+    }
+    return change;
   }
-  platform::WriteChangedBytes(file, from, old, parts);
+
+ private:
+  void Dirty(int64_t from, int64_t to) { dirty_.emplace_back(from, to); }
+
+  BufferedReader& reader_;
+  const std::vector<Piece>& pieces_;
+  std::string header_;
+  int64_t framesEnd_ = 0;
+  std::vector<std::pair<int64_t, int64_t>> dirty_;
+};
+
+// Writes the new tag over the old one: only the bytes that differ. Ranges that change
+// apart from each other (a year, and the editor's mark at the end of the frames), each
+// within one page, are written page by page, without the journal: each leaves a whole
+// tag by itself (a frame of its old size rewritten, frames added in the padding), so a
+// stop between them leaves some of the change. Otherwise the range from the first byte
+// that differs to the last is written, through the undo journal where it spans pages.
+void WriteInPlace(File& file, const InPlaceTag& tag) {
+  const std::vector<std::pair<int64_t, int64_t>> ranges = tag.Ranges();
+  if (ranges.empty()) return;
+  std::vector<platform::RangeChange> changes;
+  for (const auto& [from, to] : ranges) changes.push_back(tag.Change(from, to));
+  if (!platform::WriteChangedPages(file, changes)) {
+    changes.clear();
+    const platform::RangeChange whole = tag.Change(ranges.front().first, ranges.back().second);
+    platform::WriteChangedBytes(file, whole.offset, whole.oldBytes, whole.newBytes);
+  }
   file.Close();
 }
 
@@ -510,7 +568,7 @@ bool TID3v2::Save(const std::string& fileName) const {
       const int64_t oldTagEnd = HasTagID(oldHeader) ? TotalTagSize(oldHeader) : 0;
       Rebuild(fileName, file, reader, oldTagEnd, header, pieces);
     } else {
-      WriteInPlace(file, reader, oldHeader, header, pieces, oldTag.FramesEnd());
+      WriteInPlace(file, InPlaceTag(reader, oldHeader, header, pieces, oldTag.FramesEnd()));
     }
   });
 }

@@ -19,7 +19,10 @@ namespace sonivert::test {
 namespace fault_injection = platform::fault_injection;
 
 std::string Mp3SavedThroughTheJournal(const std::string& audio) {
-  return Tag(3, Frame23("TIT2", Latin1("Old")) + Frame23("PRIV", std::string(5000, 'p')), 1000) + audio;
+  // The tag header, the private frame's header and data, the title's header and
+  // encoding byte: "O" is the page's last byte.
+  const std::string before = Frame23("PRIV", std::string(4096 - 10 - 10 - 10 - 1 - 1, 'p'));
+  return Tag(3, before + Frame23("TIT2", Latin1("Old")), 1000) + audio;
 }
 
 ChildEnd RunCrashingAt(int64_t k, const std::function<bool()>& action) {

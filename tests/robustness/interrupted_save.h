@@ -18,10 +18,9 @@ enum class ChildEnd {
   Failed,     // the action returned false before it came
 };
 
-// An MP3 file (of `audio` after its tag) whose ID3v2 tag has room for a new title and
-// holds a frame of 5,000 bytes after the title: a save of a title of the old one's
-// length changes bytes in its first and its second page, and goes through the undo
-// journal.
+// An MP3 file (of `audio` after its tag) whose ID3v2 tag has room for a new title, whose
+// text "Old" lies across the end of the file's first page: a save of a title of the old
+// one's length changes bytes in two pages at once, and goes through the undo journal.
 std::string Mp3SavedThroughTheJournal(const std::string& audio);
 
 // Runs `action` in a child process, with the writes of the file layer split in two

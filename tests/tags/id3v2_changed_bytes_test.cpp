@@ -71,28 +71,22 @@ struct UnusualTag {
   std::string second = Latin1("deu") + Bytes({0}) + "second";
 };
 
-// The bytes that a save wrote over `file`, as one range, and whether it wrote a
-// journal. Fails the test when the writes over the file do not follow each other.
+// The writes that a save made over `file`, and whether it wrote a journal.
 struct Written {
-  int64_t offset = 0;
-  int64_t length = 0;
-  int writes = 0;
+  std::vector<std::pair<int64_t, int64_t>> writes;  // offset, length
   bool journaled = false;
+  int64_t Bytes() const {
+    int64_t bytes = 0;
+    for (const auto& write : writes) bytes += write.second;
+    return bytes;
+  }
 };
 Written WritesOf(const std::string& file) {
   Written written;
-  int64_t end = 0;
   for (const auto& write : fault_injection::RecordedWrites()) {
     if (write.name == file + "~undo") written.journaled = true;
-    if (write.name != file) continue;
-    if (written.writes++ == 0) {
-      written.offset = end = write.offset;
-    } else {
-      EXPECT_EQ(write.offset, end) << "the writes over the file leave a gap";
-    }
-    end = write.offset + write.length;
+    if (write.name == file) written.writes.emplace_back(write.offset, write.length);
   }
-  written.length = end - written.offset;
   return written;
 }
 
@@ -108,18 +102,35 @@ Written Save(const std::string& file, const std::function<void(TID3v2&)>& change
   return written;
 }
 
-// Checks that `written` is the range from the first byte where `before` and `after`
-// differ to the last, in one write when it lies within one page of 4096 bytes.
+// Checks that `written` wrote only bytes where `before` and `after` differ, and all of
+// them: each write begins and ends with a byte that differs. Where every write lies
+// within one page, there is no journal, and the bytes the writes leave out between them
+// are alike; otherwise one write through the journal (cut in two parts at most by the
+// file layer) goes from the first byte that differs to the last.
 void ExpectOnlyTheChangedBytesWritten(const std::string& before, const std::string& after, const Written& written) {
   ASSERT_EQ(before.size(), after.size());
-  size_t first = 0, last = before.size();
-  while (first < before.size() && before[first] == after[first]) ++first;
-  while (last > first && before[last - 1] == after[last - 1]) --last;
-  EXPECT_EQ(written.offset, static_cast<int64_t>(first));
-  EXPECT_EQ(written.length, static_cast<int64_t>(last - first));
-  const bool onePage = first / 4096 == (last - 1) / 4096;
-  EXPECT_EQ(written.journaled, !onePage);
-  if (onePage) EXPECT_EQ(written.writes, 1);
+  const auto differs = [&](int64_t at) { return before[static_cast<size_t>(at)] != after[static_cast<size_t>(at)]; };
+  std::string covered(before.size(), '\0');
+  bool withinPages = true;
+  for (const auto& [offset, length] : written.writes) {
+    ASSERT_GT(length, 0);
+    if (offset / 4096 != (offset + length - 1) / 4096) withinPages = false;
+    covered.replace(static_cast<size_t>(offset), static_cast<size_t>(length), static_cast<size_t>(length), '\1');
+  }
+  for (size_t i = 0; i < before.size(); ++i)
+    if (before[i] != after[i]) EXPECT_EQ(covered[i], '\1') << "a changed byte at " << i << " not written";
+  EXPECT_EQ(written.journaled, !withinPages);
+  if (withinPages) {
+    for (const auto& [offset, length] : written.writes) {
+      EXPECT_TRUE(differs(offset) && differs(offset + length - 1)) << "a write of unchanged bytes at " << offset;
+    }
+  } else {
+    ASSERT_FALSE(written.writes.empty());
+    const int64_t first = written.writes.front().first;
+    const int64_t end = written.writes.back().first + written.writes.back().second;
+    EXPECT_TRUE(differs(first) && differs(end - 1));
+    EXPECT_EQ(written.Bytes(), end - first);
+  }
 }
 
 TEST(ID3v2ChangedBytesTest, FramesKeepTheirPlacesAndOnlyTheChangedBytesAreWritten) {
@@ -166,15 +177,16 @@ TEST(ID3v2ChangedBytesTest, FramesKeepTheirPlacesAndOnlyTheChangedBytesAreWritte
       EXPECT_EQ(after, Tag(t.NewVersion(), c.frames, before.size() - audio.size() - 10 - c.frames.size()) + audio);
       ExpectOnlyTheChangedBytesWritten(before, after, written);
       // Saved again unchanged, the file is left as it is: nothing is written.
-      EXPECT_EQ(Save(file, [](TID3v2&) {}).writes, 0);
+      EXPECT_TRUE(Save(file, [](TID3v2&) {}).writes.empty());
       EXPECT_EQ(ReadFileBytes(file), after);
     }
   }
 }
 
-// A year changed in a file whose tag holds a cover of 2 MB before it: the first save
-// writes the year and the editor's mark after it, the second the one digit that changes.
-TEST(ID3v2ChangedBytesTest, AYearChangeNextToALargeCoverWritesAFewBytes) {
+// A year changed in a file whose tag holds a cover of 2 MB after it: the first save
+// writes the year's digits that change and the editor's mark after the cover, each in
+// one write and without the journal, the second the one digit that changes.
+TEST(ID3v2ChangedBytesTest, AYearChangeBesideALargeCoverWritesAFewBytes) {
   TempDir dir;
   const std::string file = dir.File("cover.mp3");
   for (const uint8_t version : {3, 4}) {
@@ -182,18 +194,17 @@ TEST(ID3v2ChangedBytesTest, AYearChangeNextToALargeCoverWritesAFewBytes) {
     const std::string cover = FrameOf(version, "APIC", Bytes({0}) + "image/jpeg" + Bytes({0, 3, 0}) +
                                                           std::string(2 * 1024 * 1024, 'c'));
     const std::string_view yearId = version == 4 ? "TDRC" : "TYER";
-    WriteFileBytes(file, Tag(version, cover + FrameOf(version, yearId, Latin1("2003")), 4096) + AudioBytes(1000));
+    WriteFileBytes(file, Tag(version, FrameOf(version, yearId, Latin1("2003")) + cover, 4096) + AudioBytes(1000));
     std::string before = ReadFileBytes(file);
     Written written = Save(file, [](TID3v2& tag) { tag.SetYear("2004"); });
     ExpectOnlyTheChangedBytesWritten(before, ReadFileBytes(file), written);
-    EXPECT_EQ(written.length, 1 + 31);  // the last digit, the frames between, the mark
+    EXPECT_EQ(written.writes.size(), 2u);
+    EXPECT_EQ(written.Bytes(), 1 + 31);  // the last digit; the mark
 
     before = ReadFileBytes(file);
     written = Save(file, [](TID3v2& tag) { tag.SetYear("2005"); });
-    EXPECT_EQ(written.length, 1);
-    EXPECT_EQ(written.writes, 1);
-    EXPECT_FALSE(written.journaled);
     ExpectOnlyTheChangedBytesWritten(before, ReadFileBytes(file), written);
+    EXPECT_EQ(written.Bytes(), 1);
   }
 }
 

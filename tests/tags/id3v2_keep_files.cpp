@@ -581,8 +581,30 @@ bool Holds(const FieldChange& change, const ListedFrame& frame) {
 // order, the field's new frame in the place of the first old one of its ID, the editor's
 // mark in the place of the first old mark; what has no place goes after them, the mark
 // last.
+// The data of a text frame of the typed text (ASCII) in the form of the text frame
+// `old` (its encoding, a terminator after it) where the new tag's version has that
+// encoding; `data` otherwise.
+std::string InFormOf(const ListedFrame& old, const FieldChange& change, int version) {
+  if (old.id[0] != 'T' || old.data.empty()) return change.data;
+  const auto encoding = static_cast<unsigned char>(old.data[0]);
+  if (encoding > (version == 4 ? 3 : 1)) return change.data;
+  const bool utf16 = encoding == 1 || encoding == 2;
+  const std::string_view text = std::string_view(old.data).substr(1);
+  const bool terminated = utf16 ? text.size() >= 2 && text.size() % 2 == 0 && text.ends_with(std::string_view("\0\0", 2))
+                                : text.ends_with('\0');
+  std::string data(1, static_cast<char>(encoding));
+  if (encoding == 1) data += "\xFF\xFE";
+  for (char c : change.typed) {
+    if (encoding == 2) data += '\0';
+    data += c;
+    if (encoding == 1) data += '\0';
+  }
+  if (terminated) data.append(utf16 ? 2 : 1, '\0');
+  return data;
+}
+
 std::vector<ListedFrame> FramesAfterSave(const ListedTag& before, const FieldChange& change, int version) {
-  const ListedFrame written{version == 4 ? change.id24 : change.id23, 0, 0, change.data};
+  ListedFrame written{version == 4 ? change.id24 : change.id23, 0, 0, change.data};
   const ListedFrame mark{"TEDT", 0, 0, kMark};
   std::vector<ListedFrame> frames;
   bool writtenPlaced = false, markPlaced = false;
@@ -593,6 +615,7 @@ std::vector<ListedFrame> FramesAfterSave(const ListedTag& before, const FieldCha
     } else if (!Holds(change, frame)) {
       frames.push_back(frame);
     } else if (!writtenPlaced && frame.id == written.id) {
+      written.data = InFormOf(frame, change, version);
       frames.push_back(written);
       writtenPlaced = true;
     }

@@ -94,13 +94,15 @@ struct ReaderEntry {
 struct FieldChange {
   const char* what;
   Field field;
-  std::string typed;  // ASCII: written with encoding 0 whatever the code page
+  std::string typed;  // ASCII: readable in every code page and encoding
   // The frames (in version 2.3 form) that hold the field: a save drops them and writes
   // one frame in the place of the first of them of the ID that it writes. A "COMM" holds
   // the comment only with an empty description.
   std::vector<std::string> heldBy;
   std::string id23, id24;  // the frame written, by the version of the new tag
-  std::string data;        // its data
+  // Its data where it replaces no text frame of its ID; in the place of one it takes
+  // that frame's form, its encoding and its terminator.
+  std::string data;
   // The keys (after the reader's name) under which readers show the field; they show
   // `shown` afterwards.
   std::vector<std::string> readerKeys;

@@ -24,6 +24,7 @@ using test::Syncsafe;
 using test::Tag;
 using test::TempDir;
 using test::Unsynchronised;
+using test::Utf16;
 using test::WriteFileBytes;
 
 const std::string kEditorFrame = Frame23("TEDT", Latin1("Zelvora editor 00001"));
@@ -512,6 +513,31 @@ TEST_F(ID3v2KeptFramesTest, ChangedFieldsAreWrittenAnew) {
       {"a stand-in that gave no value", Tag(3, Frame23("TIT2", Latin1("T")) + Frame23("TIT2", Latin1("")) +
                                                 Frame23("TIT1", Latin1("")), 200),
        NewTitle, kTitleNew + Frame23("TIT1", Latin1(""))},
+  });
+}
+
+// A changed text written in the place of a text frame of its ID takes that frame's form
+// (its encoding, a terminator after it) where the tag's version has the encoding and the
+// encoding holds the text, so that a text of the old length leaves every frame after it
+// in place; otherwise, and where it replaces no frame, the text rule's encoding.
+TEST_F(ID3v2KeptFramesTest, AChangedTextKeepsTheFormOfTheFrameItReplaces) {
+  const std::string picture = Frame23("APIC", Latin1("image/png") + Bytes({3, 0}) + "png");
+  const auto setYear = [](TID3v2& tag) { tag.SetYear("1999"); };
+  const auto cyrillicTitle = [](TID3v2& tag) { tag.SetText(Field::Title, test::U("Жук")); };
+  Check({
+      {"UTF-16 with a terminator", Tag(3, Frame23("TYER", Utf16(u"2004") + Bytes({0, 0})) + picture, 200), setYear,
+       Frame23("TYER", Utf16(u"1999") + Bytes({0, 0})) + picture},
+      {"UTF-8, version 2.4", Tag(4, Frame24("TDRC", Bytes({3}) + "2004" + Bytes({0})) + picture, 200), setYear,
+       Frame24("TDRC", Bytes({3}) + "1999" + Bytes({0})) + picture},
+      {"UTF-16 big-endian, version 2.4", Tag(4, Frame24("TIT2", Bytes({2, 0, 'A'})), 200), NewTitle,
+       Frame24("TIT2", Bytes({2, 0, 'N', 0, 'e', 0, 'w'}))},
+      {"Latin-1 that cannot hold the text", Tag(3, Frame23("TIT2", Latin1("Old")), 200), cyrillicTitle,
+       Frame23("TIT2", Utf16(u"Жук"))},
+      {"version 2.2 in UTF-16", Tag(2, Frame22("TT2", Utf16(u"Old")), 200), NewTitle, Frame23("TIT2", Utf16(u"New"))},
+      {"UTF-8 in a version 2.3 tag, which has no UTF-8", Tag(3, Frame23("TIT2", Bytes({3}) + "Old"), 200), NewTitle,
+       kTitleNew},
+      {"a frame that it does not replace: its stand-in", Tag(3, Frame23("TIT1", Utf16(u"Group")), 200), NewTitle,
+       kTitleNew},
   });
 }
 
