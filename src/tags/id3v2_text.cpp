@@ -70,13 +70,18 @@ std::string InCodePage(std::string_view text, unsigned char encoding) {
 
 // Text of an encoding as Unicode text, up to its first terminator (the end of the first
 // of several values), not stripped: the code page's bytes for encoding 0 and any other
-// that is not one of the three Unicode ones.
+// that is not one of the three Unicode ones. In a one-byte encoding zero bytes and
+// blanks before the text are passed over first, as the code-page view passes them over.
 platform::UnicodeText InUnicode(std::string_view text, unsigned char encoding) {
+  const auto firstValue = [](std::string_view bytes) {
+    const std::string_view begun = platform::TrimBytes(bytes);
+    return begun.substr(0, begun.find('\0'));
+  };
   switch (encoding) {
     case kUtf16: return Utf16ToUnicode(text, true);
     case kUtf16BigEndian: return Utf16ToUnicode(text, false);
-    case kUtf8: return platform::UnicodeText::FromUtf8(text.substr(0, text.find('\0')));
-    default: return platform::AnsiToUnicode(text.substr(0, text.find('\0')));
+    case kUtf8: return platform::UnicodeText::FromUtf8(firstValue(text));
+    default: return platform::AnsiToUnicode(firstValue(text));
   }
 }
 

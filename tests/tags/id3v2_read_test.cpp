@@ -197,6 +197,9 @@ TEST_F(ID3v2LoadTest, FieldsAreTheWholeTextOfTheirFrames) {
       {"a lone surrogate", Bytes({1, 0xFF, 0xFE, 'a', 0, 0x00, 0xD8, 'b', 0}), "a\uFFFDb", "a?b"},
       {"an odd last byte", Bytes({1, 0xFF, 0xFE, 'a', 0, 'b'}), "a\uFFFD", "ab"},
       {"the first of several values", Bytes({3}) + std::string("One\0Two", 7), "One", std::string("One\0Two", 7)},
+      // As the view passes over zero bytes and blanks before a text, so does the text.
+      {"a one-byte text after zero bytes", Latin1(std::string("\0\0\rTitle\0x", 10)), "Title", std::string("Title\0x", 7)},
+      {"UTF-8 after zero bytes", Bytes({3}) + std::string("\0 Ωmega", 8), "Ωmega", "?mega"},
       {"longer than the 500 bytes of the view", Utf16(longTitle), platform::UnicodeText::FromUtf16(longTitle).Utf8(), ""},
   };
   for (const auto& c : cases) {
