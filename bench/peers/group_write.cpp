@@ -17,6 +17,7 @@
 #include "editor/write_fields.h"
 #include "mpeg/mpeg_audio.h"
 #include "ogg/ogg_vorbis.h"
+#include "platform/unicode_text.h"
 
 int main(int argc, char** argv) {
   const std::optional<sonivert::Field> field = argc == 4 ? sonivert::editor::FieldNamed(argv[1]) : std::nullopt;
@@ -30,7 +31,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   sonivert::editor::FieldTexts ticked;
-  ticked[*field] = argv[2];
+  ticked[*field] = sonivert::platform::UnicodeText::FromUtf8(argv[2]);
 
   sonivert::TMPEGaudio mpeg;
   sonivert::TOggVorbis ogg;
