@@ -1,17 +1,25 @@
 #!/usr/bin/python3
-"""Makes the corpus of the benchmark of in-place saves: N MP3 files of about 5 MB, each
-with an ID3v2.3 tag that holds a cover picture of 60 KB, tagged by python3-mutagen with
-the padding that mutagen chooses itself, as a library tagged by a common tagger is.
+"""Makes the corpora of the benchmark of in-place saves, one for each of its rows: MP3
+files of one size, each with an ID3v2.3 tag that may hold a cover picture, tagged by
+python3-mutagen with the padding that mutagen chooses itself, as a library tagged by a
+common tagger is.
 
-    bench/make_cover_corpus.py [--count N] [--out DIR]
+    bench/make_cover_corpus.py --row NAME [--count N] [--out DIR]
+
+The rows (NAME: files by default, size of a file, cover):
+
+    1k-tag     2,000 files of 0.1 MB, no cover (a tag of about 1.3 KB)
+    60k-cover    300 files of 5 MB, a cover of 60 KiB (a tag of about 66 KB)
+    2m-cover     200 files of 7 MB, a cover of 2 MiB
 
 The audio is one stream of noise encoded once by lame at 128 kbit/s; the files differ
-in their tags (title, artist, album, track, year, cover). The corpus is made once and
-reused from ~/.cache/sonivert-bench/cover-corpus-N (on the disk, not a memory file
-system); the list of files is DIR/files.txt.
+in their tags (title, artist, album, track, year, cover). A corpus is made once and
+reused from ~/.cache/sonivert-bench/in-place-NAME-N (on the disk, not a memory file
+system); the list of files is its files.txt. Prints the corpus's folder.
 """
 
 import argparse
+import collections
 import os
 import random
 import shutil
@@ -22,13 +30,24 @@ from mutagen.id3 import APIC, ID3, TALB, TCON, TIT2, TPE1, TRCK, TYER
 
 from make_corpus import encode_noise, finish, made_before
 
-RECIPE = "1"  # bump when the files change, so old corpora are made again
-AUDIO_BYTES = 5 * 1000 * 1000 - 70 * 1000
+RECIPE = "2"  # bump when the files change, so old corpora are made again
 AUDIO_KBITS = 128
-COVER_BYTES = 60 * 1024
+
+Row = collections.namedtuple("Row", "count file_bytes cover_bytes")
+ROWS = {
+    "1k-tag": Row(2000, 100 * 1000, 0),
+    "60k-cover": Row(300, 5 * 1000 * 1000, 60 * 1024),
+    "2m-cover": Row(200, 7 * 1000 * 1000, 2 * 1024 * 1024),
+}
 
 
-def tag(path, number, rng):
+def audio_bytes(row):
+    """The audio of a file of the row: its size less the cover, mutagen's padding (1 KiB
+    and a thousandth of the audio) and about 200 bytes of text frames."""
+    return (row.file_bytes - row.cover_bytes - 1024 - 200) * 1000 // 1001
+
+
+def tag(path, number, cover_bytes, rng):
     tags = ID3()
     tags.add(TIT2(encoding=1, text=f"Track {number}"))
     tags.add(TPE1(encoding=1, text=f"Artist {number % 37}"))
@@ -36,19 +55,23 @@ def tag(path, number, rng):
     tags.add(TRCK(encoding=1, text=str(number % 20 + 1)))
     tags.add(TYER(encoding=1, text=str(1970 + number % 50)))
     tags.add(TCON(encoding=1, text="Electronic"))
-    # A JPEG start marker and random bytes: what matters is the size of the frame.
-    tags.add(APIC(encoding=0, mime="image/jpeg", type=3, desc="",
-                  data=b"\xFF\xD8\xFF\xE0" + rng.randbytes(COVER_BYTES - 4)))
+    if cover_bytes:
+        # A JPEG start marker and random bytes: what matters is the size of the frame.
+        tags.add(APIC(encoding=0, mime="image/jpeg", type=3, desc="",
+                      data=b"\xFF\xD8\xFF\xE0" + rng.randbytes(cover_bytes - 4)))
     tags.save(path, v2_version=3, v1=0)
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--count", type=int, default=500)
-    parser.add_argument("--out", default=os.path.expanduser("~/.cache/sonivert-bench/cover-corpus"))
+    parser.add_argument("--row", required=True, choices=ROWS)
+    parser.add_argument("--count", type=int)
+    parser.add_argument("--out", default=os.path.expanduser("~/.cache/sonivert-bench"))
     args = parser.parse_args()
+    row = ROWS[args.row]
+    count = args.count or row.count
 
-    out = os.path.abspath(f"{args.out}-{args.count}")
+    out = os.path.abspath(os.path.join(args.out, f"in-place-{args.row}-{count}"))
     if made_before(out, RECIPE):
         print(out)
         return
@@ -57,12 +80,12 @@ def main():
         audio = os.path.join(work, "audio.mp3")
         encode_noise(["lame", "--quiet", "-r", "-s", "44.1", "--bitwidth", "16", "-m", "s",
                       "-b", str(AUDIO_KBITS), "-q", "9", "-", audio],
-                     AUDIO_BYTES * 8 / (AUDIO_KBITS * 1000), seed=1)
+                     audio_bytes(row) * 8 / (AUDIO_KBITS * 1000), seed=1)
         files = []
-        for number in range(args.count):
+        for number in range(count):
             path = os.path.join(out, f"{number:04d}.mp3")
             shutil.copyfile(audio, path)
-            tag(path, number, random.Random(number))
+            tag(path, number, row.cover_bytes, random.Random(number))
             files.append(path)
 
     finish(out, RECIPE, files)

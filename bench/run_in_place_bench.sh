@@ -1,25 +1,35 @@
 #!/usr/bin/env bash
-# The benchmark of in-place saves: a group write of the year into 500 MP3 files of
-# about 5 MB with a 60 KB cover, by the editor's group write (every save flushed),
-# TagLib's in-place writer and kid3-cli, on fresh copies of the same files.
+# The benchmark of in-place saves: a group write of the year into MP3 files by the
+# editor's group write (every save flushed, and unflushed), TagLib's in-place writer and
+# kid3-cli, on fresh copies of the same files, in rows of files of one kind each (see
+# bench/make_cover_corpus.py): 2,000 files of 0.1 MB with a tag of 1.3 KB, 300 of 5 MB
+# with a cover of 60 KiB, 200 of 7 MB with a cover of 2 MiB.
 #
-#   bench/run_in_place_bench.sh [N] [ROUNDS]      (defaults: 500 files, 3 rounds)
+#   [ROUNDS=3] bench/run_in_place_bench.sh [ROW[=N] ...]   (default: every row, its own N)
 #
-# Installs what is missing, builds the tools (Release, in build/peer-bench), makes the
+# e.g. `ROUNDS=1 bench/run_in_place_bench.sh 1k-tag=100 2m-cover=10` for a short run.
+# Installs what is missing, builds the tools (Release, in build/peer-bench), makes each
 # corpus once in ~/.cache/sonivert-bench or reuses it, and prints the figures (kept in
 # build/peer-bench/in_place_bench.txt). The copies live in build/peer-bench/in-place-work,
-# which must be on a disk file system; they need about N x 5 MB of free space.
+# which must be on a disk file system; they need the size of the largest corpus.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-count="${1:-500}"
-rounds="${2:-3}"
+rounds="${ROUNDS:-3}"
+rows=("$@")
+[ ${#rows[@]} -gt 0 ] || rows=(1k-tag 60k-cover 2m-cover)
 ./scripts/install-deps.sh bench
 
 cmake -S . -B build/peer-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DSONIVERT_BUILD_BENCH=ON \
   -DSONIVERT_BUILD_PEER_BENCH=ON -DSONIVERT_BUILD_UI=OFF -DSONIVERT_BUILD_TESTS=OFF >/dev/null
 cmake --build build/peer-bench -j 2 --target in_place_bench >/dev/null
 
-corpus="$(/usr/bin/python3 bench/make_cover_corpus.py --count "$count" | tail -n 1)"
-/usr/bin/python3 bench/peers/in_place_bench.py --corpus "$corpus" --tools build/peer-bench/bench/peers \
+corpora=()
+for row in "${rows[@]}"; do
+  name="${row%%=*}"
+  count=()
+  [ "$name" = "$row" ] || count=(--count "${row#*=}")
+  corpora+=(--corpus "$name=$(/usr/bin/python3 bench/make_cover_corpus.py --row "$name" "${count[@]}" | tail -n 1)")
+done
+/usr/bin/python3 bench/peers/in_place_bench.py "${corpora[@]}" --tools build/peer-bench/bench/peers \
   --work "$PWD/build/peer-bench/in-place-work" --rounds "$rounds" | tee build/peer-bench/in_place_bench.txt

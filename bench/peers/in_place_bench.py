@@ -1,12 +1,13 @@
 #!/usr/bin/python3
-"""Runs the benchmark of in-place saves and prints its figures: a group write of one
-changed field (the year) into every file of a corpus made by bench/make_cover_corpus.py,
-by the editor's group write, by TagLib's in-place writer and by kid3-cli, each on fresh
-copies of the same files on a disk file system.
+"""Runs the benchmark of in-place saves and prints its figures: for each corpus made by
+bench/make_cover_corpus.py (a row), a group write of one changed field (the year) into
+every file, by the editor's group write, by TagLib's in-place writer and by kid3-cli,
+each on fresh copies of the same files on a disk file system.
 
-    in_place_bench.py --corpus DIR --tools DIR --work DIR [--rounds N]
+    in_place_bench.py --corpus ROW=DIR [--corpus ROW=DIR ...] --tools DIR --work DIR [--rounds N]
 
---tools is the folder of the built tools (build/peer-bench/bench/peers), --work a
+ROW is the corpus's row in make_cover_corpus.py, which chooses the targets that apply to
+it; --tools is the folder of the built tools (build/peer-bench/bench/peers), --work a
 folder on the disk for the copies. Every tool is one process over the whole list of
 files. Each round copies the corpus afresh for each tool (untimed, flushed with sync),
 then times a first write of the year into the files as the other tagger left them and
@@ -26,22 +27,33 @@ import sys
 
 from peer_bench import PYTHON, Table, id3v2_tag_size, machine_lines
 
-Run = collections.namedtuple("Run", "wall write_bytes wchar")
+Run = collections.namedtuple("Run", "wall max_rss write_bytes wchar resized")
 YEARS = ("2024", "2025")  # of the first and the second write
+WRITES = ("first write", "second write")
 # A group_write of another commit, which may rebuild the files instead.
 BEFORE = "GROUP_WRITE_BEFORE"
 BEFORE_NAME = "ours, before"
+# The writers that must leave every file's size as it was (written in place). TagLib and
+# kid3-cli shrink padding beyond 1 KiB and 1% of the file, rewriting the whole file.
+IN_PLACE = ("ours", "ours, no fsync")
+
+# Targets by row: ours unflushed faster than TagLib in every row; ours, every save
+# flushed, at most this many times TagLib's (unflushed) time; the peak memory of our
+# group write below this many MB.
+FLUSHED_TARGETS = {"60k-cover": 2.0, "2m-cover": 1.0}
+MEMORY_TARGETS_MB = {"2m-cover": 40}
 
 
 def measure(tools, result, command, env=None):
-    """Runs one command through run_measured: its wall time and the bytes it wrote."""
+    """Runs one command through run_measured: its wall time, peak memory (KiB), and the
+    bytes it wrote."""
     process = subprocess.run([os.path.join(tools, "run_measured"), result] + command,
                              stdout=subprocess.DEVNULL, env=env)
     if process.returncode != 0:
         sys.exit(f"{command[0]} failed with exit status {process.returncode}")
     with open(result) as f:
-        wall, _, _, _, write_bytes, wchar = f.read().split()
-    return Run(float(wall), int(write_bytes), int(wchar))
+        wall, max_rss, _, _, write_bytes, wchar = f.read().split()
+    return float(wall), int(max_rss), int(write_bytes), int(wchar)
 
 
 def writers(tools):
@@ -80,46 +92,22 @@ def fresh_copy(files, work):
 
 
 def check(names, sizes, year, in_place):
-    """Every file reads the year and, for a writer that writes in place, kept its size."""
-    for name, size in zip(names, sizes):
-        if in_place and os.path.getsize(name) != size:
-            sys.exit(f"{name} changed its size: not written in place")
+    """Every file reads the year and, for a writer that must write in place, kept its
+    size. Returns how many files changed their size."""
+    resized = sum(os.path.getsize(name) != size for name, size in zip(names, sizes))
+    if in_place and resized:
+        sys.exit(f"{resized} files changed their size: not written in place")
     reader = subprocess.run([PYTHON, "-c", "import sys\nfrom mutagen.id3 import ID3\n"
                              "print(sum(str(ID3(n).get('TDRC')) == sys.argv[1] for n in sys.argv[2:]))",
                              year] + names, capture_output=True, text=True, check=True)
     if int(reader.stdout) != len(names):
         sys.exit(f"only {reader.stdout.strip()} of {len(names)} files read the year {year}")
+    return resized
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--corpus", required=True)
-    parser.add_argument("--tools", required=True)
-    parser.add_argument("--work", required=True)
-    parser.add_argument("--rounds", type=int, default=3)
-    args = parser.parse_args()
-    filesystem = subprocess.run(["findmnt", "-n", "-o", "FSTYPE", "--target", os.path.dirname(args.work)],
-                                capture_output=True, text=True).stdout.strip()
-    if filesystem in ("tmpfs", "ramfs"):
-        sys.exit(f"{args.work} is on {filesystem}: the copies must be on a disk")
-
-    with open(os.path.join(args.corpus, "files.txt")) as f:
-        files = f.read().split()
-    sizes = [os.path.getsize(name) for name in files]
-    tools = writers(args.tools)
-    kid3 = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "kid3-cli"], capture_output=True, text=True)
-    print("In-place saves of one changed field")
-    for line in machine_lines(args.corpus):
-        print(line)
-    print(f"kid3-cli: {kid3.stdout.strip()} (Debian's package)")
-    print(f"Corpus:   {len(files)} MP3 files of {statistics.mean(sizes) / 1e6:.2f} MB on average, ID3v2.3 tags "
-          f"of {statistics.mean(id3v2_tag_size(name) for name in files) / 1024:.1f} KiB with a cover of 60 KiB "
-          f"(mutagen's padding), copies on {filesystem}")
-    print(f"Rounds:   {args.rounds}; each time is the median of the rounds; each round copies the files "
-          f"afresh for each tool and syncs, untimed")
-    print(f"Load:     {os.getloadavg()[0]:.2f} (1-minute load average before the runs)")
-    sys.stdout.flush()
-
+def run_row(args, tools, files, sizes):
+    """The runs of every writer over one corpus: for each, the first and the second
+    write of every round."""
     result = os.path.join(args.work + "-result.txt")
     runs = {name: ([], []) for name in tools}
     order = list(tools)
@@ -129,38 +117,118 @@ def main():
             names, listed = fresh_copy(files, args.work)
             for write, year in enumerate(YEARS):
                 command, env = tools[name](year, names, listed)
-                runs[name][write].append(measure(args.tools, result, command, env))
-                check(names, sizes, year, in_place=name != BEFORE_NAME)
+                measured = measure(args.tools, result, command, env)
+                runs[name][write].append(Run(*measured, check(names, sizes, year, in_place=name in IN_PLACE)))
                 # What a writer left unflushed goes to the disk before the next write, so
                 # that the next one dirties its pages afresh.
                 os.sync()
     shutil.rmtree(args.work, ignore_errors=True)
     os.remove(result)
+    return runs
 
-    count = len(files)
-    ours = {write: statistics.median(run.wall for run in runs["ours"][write]) for write in (0, 1)}
+
+def wall(runs, name, write):
+    return statistics.median(run.wall for run in runs[name][write])
+
+
+def peak_mb(runs, name, writes=(0, 1)):
+    return max(run.max_rss for write in writes for run in runs[name][write]) * 1024 / 1e6
+
+
+def size_text(size):
+    return f"{size / 1e6:.1f} MB" if size >= 1e6 else f"{size / 1e3:.1f} KB"
+
+
+def print_row(label, runs, count):
     for write, title in enumerate(("First write: the year into the files as mutagen tagged them",
                                    "Second write: another year into the same files")):
-        print(f"\n{title}")
-        table = Table("Writer", "wall s", "files/s", "KiB written/file", "KiB to write()/file", "ours against it")
-        for name in tools:
-            wall = statistics.median(run.wall for run in runs[name][write])
+        print(f"\n  {label}, {title}")
+        table = Table("Writer", "wall s", "ms/file", "peak MB", "KiB written/file", "KiB to write()/file",
+                      "files resized", "ours against it")
+        ours = wall(runs, "ours", write)
+        for name in runs:
+            seconds = wall(runs, name, write)
             written = statistics.median(run.write_bytes for run in runs[name][write]) / count / 1024
             passed = statistics.median(run.wchar for run in runs[name][write]) / count / 1024
-            against = "" if name == "ours" else f"{wall / ours[write]:.2f}x its files/s"
-            table.add(name, f"{wall:.2f}", f"{count / wall:,.0f}", f"{written:,.1f}", f"{passed:,.1f}", against)
+            resized = statistics.median(run.resized for run in runs[name][write])
+            against = "" if name == "ours" else f"{seconds / ours:.2f}x its files/s"
+            table.add(name, f"{seconds:.2f}", f"{seconds / count * 1000:.3f}",
+                      f"{peak_mb(runs, name, (write,)):.1f}", f"{written:,.1f}", f"{passed:,.1f}", f"{resized:g}",
+                      against)
         table.print()
+        flushes = (ours - wall(runs, "ours, no fsync", write)) / ours
+        print(f"  The flushes take {flushes:.0%} of our time.")
 
+
+def targets(row, runs):
+    """Lines of the targets that apply to a row, each saying whether it is met."""
+    lines = []
+    for write, title in enumerate(WRITES):
+        ours = wall(runs, "ours", write)
+        unflushed = wall(runs, "ours, no fsync", write)
+        taglib = wall(runs, "TagLib", write)
+        kid3 = wall(runs, "kid3-cli", write)
+        lines.append((f"{title}: ours unflushed {unflushed / taglib:.2f}x TagLib's time", "at most 1x",
+                      unflushed <= taglib))
+        if row in FLUSHED_TARGETS:
+            limit = FLUSHED_TARGETS[row]
+            lines.append((f"{title}: ours, every save flushed, {ours / taglib:.2f}x TagLib's time (TagLib "
+                          f"unflushed)", f"at most {limit:g}x", ours <= limit * taglib))
+        lines.append((f"{title}: ours, every save flushed, {kid3 / ours:.2f}x kid3-cli's files/s", "at least 1x",
+                      ours <= kid3))
+    if row in MEMORY_TARGETS_MB:
+        limit = MEMORY_TARGETS_MB[row]
+        peak = peak_mb(runs, "ours")
+        lines.append((f"peak memory of our group write {peak:.1f} MB", f"below {limit} MB", peak < limit))
+    return [f"{row}, {text} (target {target}): {'met' if met else 'NOT met'}" for text, target, met in lines]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--corpus", required=True, action="append", metavar="ROW=DIR")
+    parser.add_argument("--tools", required=True)
+    parser.add_argument("--work", required=True)
+    parser.add_argument("--rounds", type=int, default=3)
+    args = parser.parse_args()
+    filesystem = subprocess.run(["findmnt", "-n", "-o", "FSTYPE", "--target", os.path.dirname(args.work)],
+                                capture_output=True, text=True).stdout.strip()
+    if filesystem in ("tmpfs", "ramfs"):
+        sys.exit(f"{args.work} is on {filesystem}: the copies must be on a disk")
+
+    corpora = dict(corpus.split("=", 1) for corpus in args.corpus)
+    tools = writers(args.tools)
+    kid3 = subprocess.run(["dpkg-query", "-W", "-f", "${Version}", "kid3-cli"], capture_output=True, text=True)
+    print("In-place saves of one changed field")
+    for line in machine_lines(next(iter(corpora.values()))):
+        print(line)
+    print(f"kid3-cli: {kid3.stdout.strip()} (Debian's package)")
+    print(f"Rounds:   {args.rounds}; each time is the median of the rounds; each round copies the files "
+          f"afresh for each tool and syncs, untimed; copies on {filesystem}")
+    print(f"Load:     {os.getloadavg()[0]:.2f} (1-minute load average before the runs)")
+    sys.stdout.flush()
+
+    summary = Table("Files (ms per file: first write / second write)", *tools, "peak MB of ours")
+    lines = []
+    for row, corpus in corpora.items():
+        with open(os.path.join(corpus, "files.txt")) as f:
+            files = f.read().split()
+        sizes = [os.path.getsize(name) for name in files]
+        label = (f"{len(files):,} x {size_text(statistics.mean(sizes))}, "
+                 f"{size_text(statistics.mean(id3v2_tag_size(name) for name in files))} tag")
+        print(f"\n{row}: {label} (MP3 files with ID3v2.3 tags by mutagen, mutagen's padding)")
+        sys.stdout.flush()
+        runs = run_row(args, tools, files, sizes)
+        print_row(label, runs, len(files))
+        summary.add(label, *(" / ".join(f"{wall(runs, name, write) / len(files) * 1000:.3f}" for write in (0, 1))
+                             for name in tools), f"{peak_mb(runs, 'ours'):.1f}")
+        lines += targets(row, runs)
+        sys.stdout.flush()
+
+    print()
+    summary.print()
     print("\nTargets")
-    for write, title in enumerate(("first write", "second write")):
-        kid3 = statistics.median(run.wall for run in runs["kid3-cli"][write])
-        taglib = statistics.median(run.wall for run in runs["TagLib"][write])
-        unflushed = statistics.median(run.wall for run in runs["ours, no fsync"][write])
-        met = "met" if ours[write] <= kid3 else "NOT met"
-        print(f"  {title}: {kid3 / ours[write]:.2f}x kid3-cli's files/s with every save flushed "
-              f"(target at least 1x): {met}")
-        print(f"  {title}: {taglib / ours[write]:.2f}x TagLib's files/s (TagLib unflushed); the flushes take "
-              f"{(ours[write] - unflushed) / ours[write]:.0%} of our time")
+    for line in lines:
+        print(f"  {line}")
     print(f"\nLoad:     {os.getloadavg()[0]:.2f} (1-minute load average after the runs)")
 
 
