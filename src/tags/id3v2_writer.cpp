@@ -3,9 +3,9 @@
 // no current writer writes, and a file without a tag get 2.3); the old frames keep
 // their places and their bytes; a changed field's new frame takes the place of the
 // first of the frames it replaces, and frames that are new come after the old ones. The
-// new tag is written over the old one when that has room, only from the first byte
-// that differs to the last; otherwise it is put in front of the audio in a rebuilt copy
-// that replaces the file atomically.
+// new tag is written over the old one when that has room, only where bytes differ;
+// otherwise it is put in front of the audio in a rebuilt copy that replaces the file
+// atomically.
 
 #include <algorithm>
 #include <optional>
