@@ -17,9 +17,11 @@ namespace {
 
 // Every field that the change gave a new text, or a new track, reads back as set, whole.
 // A field that was emptied may show the text of a frame that stands in for it. Every
-// field that the change left reads back as it was read, but the original artist of a
-// version 2.2 tag, which has none: its stand-in for the artist becomes the original
-// artist's frame. Texts compare as a field written anew reads back: trimmed, as the
+// field that the change left and that read a text reads back as it was read; one that
+// read empty may show a frame that the save left it: the original artist of a version
+// 2.2 tag, which has none, the stand-in for the artist (it becomes the original
+// artist's frame), and any field one that the frame it was read from hid, where the
+// save cannot keep that frame (it runs past the tag's end). Texts compare as a field written anew reads back: trimmed, as the
 // setters trim them (a genre read as " Rock" is saved as "Rock"); a link in its ASCII
 // form; the year of a version 2.4 tag, which is written into its date, by the date's
 // first four characters.
@@ -34,8 +36,7 @@ bool FieldsReadBack(const TID3v2& loaded, const TID3v2& changed, const TID3v2& r
     if (field == Field::Track) continue;
     const platform::UnicodeText& set = changed.Text(field);
     if (set == loaded.Text(field).Trimmed()) {
-      const bool noOwnFrame = field == Field::OrigArtist && loaded.VersionID() == 2;
-      if (!noOwnFrame && text(reloaded, field) != text(loaded, field)) return false;
+      if (!set.empty() && text(reloaded, field) != text(loaded, field)) return false;
     } else if (!set.empty() && text(reloaded, field) != text(changed, field)) {
       return false;
     }
