@@ -29,6 +29,7 @@ std::u16string Utf16Units(std::string_view bytes, bool honourMark, bool& oddByte
     }
   }
   std::u16string text;
+  text.reserve(unitCount - unit);
   oddByte = false;
   for (; unit < unitCount; ++unit) {
     const unsigned char first = byteAt(2 * unit), second = byteAt(2 * unit + 1);
