@@ -17,9 +17,11 @@ headless_packages=(
 # xdotool drives the editor started as a program on the virtual display;
 # desktop-file-utils checks its desktop entry; locales holds the sources of the locales
 # that scripts/install-locales.sh makes; flac and opus-tools make and check the FLAC and
-# Ogg Opus files.
+# Ogg Opus files; eyed3, python3-taglib (TagLib) and id3v2 (id3lib) tag MP3 files and
+# read back what a save kept, beside mutagen and ffprobe.
 test_packages=(
   lame vorbis-tools flac opus-tools ffmpeg mpg123 sox python3 python3-mutagen libimage-exiftool-perl
+  eyed3 python3-taglib id3v2
   "${headless_packages[@]}"
   xdotool desktop-file-utils locales
   clang libclang-rt-14-dev llvm

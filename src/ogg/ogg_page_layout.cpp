@@ -59,10 +59,10 @@ std::optional<size_t> WholePageLength(std::span<const uint8_t> bytes) {
   return length;
 }
 
-std::optional<int64_t> LastGranuleIn(std::span<const uint8_t> bytes, const uint8_t (&serial)[4]) {
+std::optional<int64_t> LastGranuleIn(std::span<const uint8_t> bytes, const uint8_t (&serial)[4], size_t before) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   // The page starts from the last one backwards.
-  for (size_t end = text.size(); end > 0;) {
+  for (size_t end = std::min(before, text.size()); end > 0;) {
     const size_t at = text.rfind("OggS", end - 1);
     if (at == std::string_view::npos) break;
     end = at;

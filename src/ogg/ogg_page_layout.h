@@ -42,8 +42,9 @@ uint32_t PageChecksum(const OggPageHeader& header, std::span<const uint8_t> data
 std::optional<size_t> WholePageLength(std::span<const uint8_t> bytes);
 
 // The granule position of the last whole page of the stream `serial` in `bytes` that has
-// one (not -1, which a page on which no packet ends carries); nothing when there is none.
-std::optional<int64_t> LastGranuleIn(std::span<const uint8_t> bytes, const uint8_t (&serial)[4]);
+// one (not -1, which a page on which no packet ends carries), among the pages that begin
+// before `before`; nothing when there is none.
+std::optional<int64_t> LastGranuleIn(std::span<const uint8_t> bytes, const uint8_t (&serial)[4], size_t before);
 
 // Whether the checksum of a whole page matches its bytes.
 bool ChecksumMatches(std::span<const uint8_t> page);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -45,10 +46,11 @@ int64_t FindLastGranule(platform::BufferedReader& reader) {
   const int64_t first = std::max<int64_t>(0, size - int64_t{kGranuleWindowStep} * kGranuleWindows - overlap);
   const int64_t last = std::min(size - 4, std::max<int64_t>(0, size - kGranuleWindowSize) + kGranuleWindowStep);
   if (last < first) return 0;
-  std::vector<char> bytes(static_cast<size_t>(size - first));
+  // Not filled beforehand: only the bytes that the read gives are looked at.
+  const auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size - first));
   reader.Seek(first);
-  bytes.resize(reader.ReadUpTo(bytes.data(), bytes.size()));
-  const size_t found = std::string_view(bytes.data(), bytes.size()).rfind("OggS", static_cast<size_t>(last - first));
+  const std::string_view bytes(buffer.get(), reader.ReadUpTo(buffer.get(), static_cast<size_t>(size - first)));
+  const size_t found = bytes.rfind("OggS", static_cast<size_t>(last - first));
   if (found == std::string_view::npos) return 0;
   // The page header as far as the file holds it; what it cuts off reads as zeros.
   OggPageHeader page;

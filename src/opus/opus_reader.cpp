@@ -1,6 +1,7 @@
 #include "opus/opus_reader.h"
 
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <optional>
 
@@ -47,17 +48,21 @@ bool IsOpusHead(const OpusHeadBytes& head, const FirstPacket& packet) {
 }
 
 // The granule position of the stream's last page near the end of the file (from
-// `streamStart` on); 0 when none is found.
+// `streamStart` on); 0 when none is found. A larger window looks only at the page starts
+// before the smaller one's: those after it begin the same pages as before.
 int64_t FindLastGranule(platform::BufferedReader& reader, int64_t streamStart, const uint8_t (&serial)[4]) {
   const int64_t size = reader.Size();
-  std::vector<uint8_t> bytes;
+  int64_t searched = size;  // page starts from here on were looked at
   for (int64_t window = kFirstGranuleWindow;; window *= 4) {
     const int64_t start = std::max(streamStart, size - window);
-    bytes.resize(static_cast<size_t>(size - start));
+    // Not filled beforehand: only the bytes that the read gives are looked at.
+    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size - start));
     reader.Seek(start);
-    bytes.resize(reader.ReadUpTo(bytes.data(), bytes.size()));
-    if (const std::optional<int64_t> granule = ogg::LastGranuleIn(bytes, serial)) return *granule;
+    const std::span<const uint8_t> bytes(buffer.get(), reader.ReadUpTo(buffer.get(), static_cast<size_t>(size - start)));
+    const auto before = static_cast<size_t>(std::min<int64_t>(searched - start, static_cast<int64_t>(bytes.size())));
+    if (const std::optional<int64_t> granule = ogg::LastGranuleIn(bytes, serial, before)) return *granule;
     if (start == streamStart || window >= kLargestGranuleWindow) return 0;
+    searched = start;
   }
 }
 

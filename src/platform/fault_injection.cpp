@@ -34,6 +34,7 @@ FileOperation g_failed = FileOperation::Open;
 bool g_splitWrites = false;
 bool g_recording = false;
 std::vector<RecordedOperation> g_recorded;
+std::vector<RecordedWrite> g_writes;
 
 void Restart() {
   g_count = 0;
@@ -65,9 +66,16 @@ bool WritesSplit() { return g_splitWrites; }
 void RecordOperations(bool record) {
   g_recording = record;
   g_recorded.clear();
+  g_writes.clear();
 }
 
 const std::vector<RecordedOperation>& RecordedOperations() { return g_recorded; }
+
+const std::vector<RecordedWrite>& RecordedWrites() { return g_writes; }
+
+void NoteWrite(std::string_view name, int64_t offset, int64_t length) {
+  if (g_recording) g_writes.push_back({std::string(name), offset, length});
+}
 
 void Count(FileOperation operation, std::string_view name) {
   ++g_count;

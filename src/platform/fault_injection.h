@@ -4,7 +4,7 @@
 // real disk and makes a chosen one of them fail, or ends the process there as a crash
 // would, so that tests can check what every save leaves behind when the disk gives out
 // or the program dies at any step. It can also record the operations in their order
-// and split every write in two, so that a crash can fall in the middle of one.
+// and split writes in two, so that a crash can fall in the middle of one.
 
 #include <cstdint>
 #include <string>
@@ -48,7 +48,10 @@ int64_t OperationCount();
 // The operation that was made to fail, if the chosen one has come; false otherwise.
 bool Triggered(FileOperation* operation = nullptr);
 
-// Every write of the file layer goes out in two halves, each counted as a write.
+// Every write of the file layer that crosses the end of a page of the file goes out in
+// two halves, each counted as a write. A write within one page is not split: the saves
+// take it that the system writes a page to the disk whole.
+inline constexpr int64_t kWholePage = 4096;
 void SplitWrites(bool split);
 bool WritesSplit();
 
@@ -58,13 +61,26 @@ struct RecordedOperation {
   std::string name;
   bool operator==(const RecordedOperation&) const = default;
 };
-// Starts (clearing what was recorded) or stops recording the counted operations.
+// A write of the file layer (each half of a split one): the file, and the bytes it
+// wrote there.
+struct RecordedWrite {
+  std::string name;
+  int64_t offset;
+  int64_t length;
+  bool operator==(const RecordedWrite&) const = default;
+};
+// Starts (clearing what was recorded) or stops recording the counted operations, and
+// the writes among them.
 void RecordOperations(bool record);
 const std::vector<RecordedOperation>& RecordedOperations();
+const std::vector<RecordedWrite>& RecordedWrites();
 
 // Called by the file layer before each counted operation on `name`; throws when it is
 // the chosen one to fail, ends the process when it is the chosen one to crash.
 void Count(FileOperation operation, std::string_view name);
+// Called by the file layer for each write of `length` bytes at `offset` of `name`,
+// after its Count.
+void NoteWrite(std::string_view name, int64_t offset, int64_t length);
 
 }  // namespace fault_injection
 }  // namespace sonivert::platform

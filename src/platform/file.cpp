@@ -217,7 +217,8 @@ size_t File::ReadUpTo(void* buffer, size_t count) {
 }
 
 void File::Write(const void* buffer, size_t count) {
-  if (fault_injection::WritesSplit() && count > 1) {
+  if (fault_injection::WritesSplit() && count > 1 &&
+      position_ / fault_injection::kWholePage != (position_ + static_cast<int64_t>(count) - 1) / fault_injection::kWholePage) {
     const size_t half = count / 2;
     WritePart(buffer, half);
     WritePart(static_cast<const char*>(buffer) + half, count - half);
@@ -228,6 +229,7 @@ void File::Write(const void* buffer, size_t count) {
 
 void File::WritePart(const void* buffer, size_t count) {
   fault_injection::Count(FileOperation::Write, name_);
+  fault_injection::NoteWrite(name_, position_, static_cast<int64_t>(count));
   size_t done = 0;
   while (done < count) {
     const ssize_t put = ::pwrite(fd_, static_cast<const char*>(buffer) + done, count - done, position_);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <optional>
+#include <stdexcept>
 
 #include "platform/crc32.h"
 #include "platform/file.h"
@@ -19,6 +20,10 @@ namespace {
 constexpr unsigned kJournalMode = 0600;
 // How often a save clears the journal's name of what holds it before it gives up.
 constexpr int kNamingAttempts = 3;
+// Bytes that change within one page of the file are written without the journal: the
+// system writes a page to the disk whole.
+constexpr uint64_t kPageSize = 4096;
+constexpr size_t kGatheredWrite = 64 * 1024;
 constexpr size_t kVersionEnd = offsetof(JournalHeader, Version) + sizeof JournalHeader::Version;
 
 std::string_view BytesOf(const JournalHeader& header) {
@@ -37,12 +42,46 @@ struct ChangedPart {
   size_t count = 0;
 };
 
-ChangedPart ChangedPartOf(std::string_view before, std::string_view after) {
-  const auto start = std::mismatch(before.begin(), before.end(), after.begin()).first;
-  if (start == before.end()) return {};
-  const auto end = std::mismatch(before.rbegin(), before.rend(), after.rbegin()).first.base();
-  const auto first = static_cast<size_t>(start - before.begin());
-  return {first, static_cast<size_t>(end - before.begin()) - first};
+// Where `after` (as long as `before`) first differs from `before`, and how far to the
+// last byte that differs.
+ChangedPart ChangedPartOf(std::string_view before, const ByteParts& after) {
+  size_t length = 0;
+  for (std::string_view part : after) length += part.size();
+  if (length != before.size()) throw std::logic_error("New bytes of another length than the old ones");
+  size_t first = 0;
+  auto part = after.begin();
+  for (; part != after.end(); ++part) {
+    const size_t same = static_cast<size_t>(
+        std::mismatch(part->begin(), part->end(), before.begin() + static_cast<ptrdiff_t>(first)).first - part->begin());
+    first += same;
+    if (same < part->size()) break;
+  }
+  if (part == after.end()) return {};
+  size_t end = before.size();
+  for (auto back = after.rbegin();; ++back) {
+    const auto beforeEnd = std::make_reverse_iterator(before.begin() + static_cast<ptrdiff_t>(end));
+    const size_t same = static_cast<size_t>(std::mismatch(back->rbegin(), back->rend(), beforeEnd).first - back->rbegin());
+    end -= same;
+    if (same < back->size()) break;
+  }
+  return {first, end - first};
+}
+
+// The `count` bytes of `parts` from `first` on.
+ByteParts Slice(const ByteParts& parts, size_t first, size_t count) {
+  ByteParts slice;
+  for (std::string_view part : parts) {
+    if (count == 0) break;
+    if (first >= part.size()) {
+      first -= part.size();
+      continue;
+    }
+    const std::string_view piece = part.substr(first, count);
+    slice.push_back(piece);
+    count -= piece.size();
+    first = 0;
+  }
+  return slice;
 }
 
 // Reads `count` bytes of `file` from `offset` on.
@@ -53,9 +92,23 @@ std::string ReadRange(File& file, uint64_t offset, uint64_t count) {
   return bytes;
 }
 
-void WriteRange(File& file, uint64_t offset, std::string_view bytes) {
+// Writes the parts one after the other from `offset` on, small ones gathered into
+// writes of up to kGatheredWrite bytes, and flushes.
+void WriteRange(File& file, uint64_t offset, const ByteParts& bytes) {
   file.Seek(static_cast<int64_t>(offset));
-  file.Write(bytes.data(), bytes.size());
+  std::string gathered;
+  const auto writeGathered = [&] {
+    if (!gathered.empty()) file.Write(gathered.data(), gathered.size());
+    gathered.clear();
+  };
+  for (std::string_view part : bytes) {
+    if (gathered.size() + part.size() > kGatheredWrite) writeGathered();
+    if (part.size() >= kGatheredWrite)
+      file.Write(part.data(), part.size());
+    else
+      gathered += part;
+  }
+  writeGathered();
   file.FlushData();
 }
 
@@ -226,7 +279,7 @@ JournalFinding Recover(const std::string& target, const std::string& journalName
     if (error.Reason() == FailureReason::ReadOnly) return JournalFinding::ReadOnly;
     throw;
   }
-  WriteRange(*file, record.offset, oldBytes);
+  WriteRange(*file, record.offset, {oldBytes});
   return remove(JournalFinding::RolledBack);
 }
 
@@ -262,26 +315,23 @@ JournalRecord DecodeJournalHeader(const JournalHeader& header) {
 
 bool HeaderCrcMatches(const JournalHeader& header) { return GetLittleEndian(header.HeaderCrc) == HeaderCrcOf(header); }
 
-void WriteThroughJournal(const std::string& fileName, int64_t offset, std::string_view newBytes) {
-  const std::string target = FileBehind(fileName);
-  File file = File::Open(target, Access::ReadWrite);
-  const std::string range = ReadRange(file, static_cast<uint64_t>(offset), newBytes.size());
-  // Only the bytes that change are journaled and written.
-  const ChangedPart changed = ChangedPartOf(range, newBytes);
-  if (changed.count == 0) return;
-  const uint64_t at = static_cast<uint64_t>(offset) + changed.first;
-  const std::string_view before = std::string_view(range).substr(changed.first, changed.count);
-  const std::string_view after = newBytes.substr(changed.first, changed.count);
+namespace {
 
+// Writes `after` over the bytes `before` of `file` at `at`, through the journal of
+// `target`, the file that `file` is open on.
+void WriteJournaled(File& file, const std::string& target, uint64_t at, std::string_view before,
+                    const ByteParts& after) {
+  uint32_t newCrc = 0;
+  for (std::string_view part : after) newCrc = Crc32(newCrc, part);
   const FileStatus status = file.Status();
-  const JournalRecord record{kJournalVersion, at,           changed.count, static_cast<uint64_t>(status.size),
-                             status.device,   status.inode, Crc32(before), Crc32(after)};
+  const JournalRecord record{kJournalVersion, at,           before.size(), static_cast<uint64_t>(status.size),
+                             status.device,   status.inode, Crc32(before), newCrc};
   SaveJournal journal(target, record, before);
   try {
     WriteRange(file, at, after);
   } catch (const FileError&) {
     try {
-      WriteRange(file, at, before);
+      WriteRange(file, at, {before});
       journal.Delete();
     } catch (const FileError&) {
       // The journal stays, and the next recovery writes the old bytes back.
@@ -293,6 +343,84 @@ void WriteThroughJournal(const std::string& fileName, int64_t offset, std::strin
   } catch (const FileError&) {
     // The save is done; the next recovery finds the new bytes in place and deletes it.
   }
+}
+
+}  // namespace
+
+void WriteThroughJournal(const std::string& fileName, int64_t offset, std::string_view newBytes) {
+  const std::string target = FileBehind(fileName);
+  File file = File::Open(target, Access::ReadWrite);
+  const std::string range = ReadRange(file, static_cast<uint64_t>(offset), newBytes.size());
+  // Only the bytes that change are journaled and written.
+  const ChangedPart changed = ChangedPartOf(range, {newBytes});
+  if (changed.count == 0) return;
+  WriteJournaled(file, target, static_cast<uint64_t>(offset) + changed.first,
+                 std::string_view(range).substr(changed.first, changed.count),
+                 {newBytes.substr(changed.first, changed.count)});
+}
+
+namespace {
+
+// The changed part of a range's new bytes: where it begins in the file, its old and its
+// new bytes.
+struct ChangedRun {
+  uint64_t at = 0;
+  std::string_view before;
+  ByteParts after;
+  bool WithinOnePage() const { return at / kPageSize == (at + before.size() - 1) / kPageSize; }
+};
+
+// The part of `newBytes` from the first byte that differs from `oldBytes` (at `offset`
+// of the file) to the last; none when they are alike.
+std::optional<ChangedRun> ChangedRunOf(int64_t offset, std::string_view oldBytes, const ByteParts& newBytes) {
+  const ChangedPart changed = ChangedPartOf(oldBytes, newBytes);
+  if (changed.count == 0) return std::nullopt;
+  return ChangedRun{static_cast<uint64_t>(offset) + changed.first, oldBytes.substr(changed.first, changed.count),
+                    Slice(newBytes, changed.first, changed.count)};
+}
+
+// Writes bytes within one page in one write.
+void WriteInOne(File& file, uint64_t at, const ByteParts& bytes) {
+  std::string joined;
+  for (std::string_view part : bytes) joined += part;
+  file.Seek(static_cast<int64_t>(at));
+  file.Write(joined.data(), joined.size());
+}
+
+}  // namespace
+
+void WriteChangedBytes(File& file, int64_t offset, std::string_view oldBytes, const ByteParts& newBytes) {
+  const std::optional<ChangedRun> run = ChangedRunOf(offset, oldBytes, newBytes);
+  if (!run) return;
+  if (run->WithinOnePage()) {
+    WriteInOne(file, run->at, run->after);
+    return;
+  }
+  WriteJournaled(file, FileBehind(file.Name()), run->at, run->before, run->after);
+}
+
+bool WriteChangedPages(File& file, const std::vector<RangeChange>& changes) {
+  std::vector<ChangedRun> runs;
+  for (const RangeChange& change : changes) {
+    const std::optional<ChangedRun> run = ChangedRunOf(change.offset, change.oldBytes, change.newBytes);
+    if (!run) continue;
+    if (!run->WithinOnePage()) return false;
+    runs.push_back(*run);
+  }
+  for (size_t written = 0; written < runs.size(); ++written) {
+    try {
+      WriteInOne(file, runs[written].at, runs[written].after);
+    } catch (const FileError&) {
+      try {
+        // The failed write may have put some of its bytes: its own go back too.
+        for (size_t back = written + 1; back-- > 0;) WriteInOne(file, runs[back].at, {runs[back].before});
+      } catch (const FileError&) {
+        // What was written stays: each change leaves the file whole by itself.
+      }
+      throw;
+    }
+  }
+  return true;
 }
 
 namespace {

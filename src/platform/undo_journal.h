@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/file.h"
 
@@ -65,6 +66,35 @@ bool HeaderCrcMatches(const JournalHeader& header);
 // writes the old bytes back and deletes the journal only when that succeeded. Both
 // raise the failure. The range must lie within the file.
 void WriteThroughJournal(const std::string& fileName, int64_t offset, std::string_view newBytes);
+
+// Bytes in parts, in order: new bytes put together from what different places hold (bytes
+// made anew, parts of the old bytes) without being copied into one string.
+using ByteParts = std::vector<std::string_view>;
+
+// Writes `newBytes`, as long as `oldBytes` in all, over the bytes of `file` from `offset`
+// on, which are `oldBytes` as this opening (for reading and writing) read them: only
+// the part from the first byte that differs to the last. A part within one page of
+// 4096 bytes of the file is written in one write, without a journal; a longer one goes
+// through the journal of the file that `file`'s name leads to, in the steps of
+// WriteThroughJournal, and the journal holds only that part.
+void WriteChangedBytes(File& file, int64_t offset, std::string_view oldBytes, const ByteParts& newBytes);
+
+// A range of a file and what goes over it: its old bytes as an opening of the file for
+// reading and writing read them, and new bytes as long in all.
+struct RangeChange {
+  int64_t offset = 0;
+  std::string oldBytes;
+  ByteParts newBytes;
+};
+
+// Writes the changed parts of `changes` (ranges in file order that do not overlap) when
+// each lies within one page of 4096 bytes: each in one write, without a journal, in
+// file order. A stop between two of them leaves those before written, so the caller
+// gives only changes each of which leaves the file whole without the others. A failed
+// write writes the old bytes of those before it, and its own, back, and raises. False, and nothing
+// written, when a changed part spans pages: the caller then writes the range from the
+// first change to the last with WriteChangedBytes.
+bool WriteChangedPages(File& file, const std::vector<RangeChange>& changes);
 
 // What the recovery found beside a file.
 enum class JournalFinding {

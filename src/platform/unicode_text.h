@@ -31,7 +31,8 @@ class UnicodeText {
 
   // Without the characters U+0000 to U+0020 (controls and the space) at both ends, or at
   // the end only: the tag formats' strip, character for character.
-  UnicodeText Trimmed() const;
+  UnicodeText Trimmed() const&;
+  UnicodeText Trimmed() &&;
   UnicodeText TrimmedRight() const;
   // The first `count` characters.
   UnicodeText Prefix(size_t count) const;

@@ -1,8 +1,8 @@
 #pragma once
 
 // The ID3v2 tag at the start of an MPEG audio file: versions 2.2, 2.3 and 2.4 are
-// read; the tag is always written as version 2.3. Its fields are Unicode text, whole, with
-// code-page views of them.
+// read; a save keeps a 2.4 or 2.3 tag in its version and writes any other as 2.3. Its
+// fields are Unicode text, whole, with code-page views of them.
 
 #include <array>
 #include <cstdint>
@@ -52,8 +52,9 @@ class TID3v2 {
   // Load's reading from a file that is open already (the MPEG analysis reads both tags
   // through its one opening): a failure throws platform::FileError.
   void Read(platform::BufferedReader& reader);
-  // Writes the held fields as a version 2.3 tag: in place when the old tag has room,
-  // otherwise by rebuilding the file.
+  // Writes the held fields into the file's tag, keeping every frame of the fields that
+  // did not change and every other frame as it stands and in its place: in place when
+  // the old tag has room, otherwise by rebuilding the file.
   bool Save(const std::string& fileName) const;
 
   // Why the last Load, Save or Remove gave false; reason None after one that gave true.

@@ -9,7 +9,6 @@
 namespace sonivert::id3v2 {
 namespace {
 
-
 // The highest text encoding byte.
 constexpr unsigned char kLastEncoding = kUtf8;
 
@@ -20,13 +19,9 @@ bool TakenByASlot(uint8_t majorVersion, uint64_t idKey) {
 
 void OfferToSlots(TagInfo& tag, SlotSources& sources, uint64_t idKey, const std::string& value, int64_t index) {
   const std::string captured = Captured(value);
-  if (static_cast<unsigned char>(captured[0]) > kLastEncoding) return;
   const auto& keys = SlotIdKeys(tag.MajorVersion);
   for (int slot = 0; slot < kFrameSlotCount; ++slot) {
-    if (keys[slot] != idKey) continue;
-    // A comment or link with a description is technical data ("iTunNORM", gapless
-    // playback), not the user's comment or link.
-    if ((slot == kComment || slot == kLink) && !HasEmptyDescription(captured, slot == kComment)) continue;
+    if (keys[slot] != idKey || !SlotTakes(static_cast<FrameSlot>(slot), captured)) continue;
     tag.Frames[slot] = value;
     sources[slot] = index;
   }
@@ -94,6 +89,13 @@ std::string Captured(std::string_view value) {
   return captured;
 }
 
+bool SlotTakes(FrameSlot slot, std::string_view captured) {
+  if (static_cast<unsigned char>(captured[0]) > kLastEncoding) return false;
+  // A comment or link with a description is technical data ("iTunNORM", gapless
+  // playback), not the user's comment or link.
+  return (slot != kComment && slot != kLink) || HasEmptyDescription(captured, slot == kComment);
+}
+
 SlotSources NoSources() {
   SlotSources sources;
   sources.fill(kNoFrame);
@@ -103,7 +105,7 @@ SlotSources NoSources() {
 bool CaptureFrame(TagBytes& bytes, TagInfo& tag, SlotSources& sources, const FrameHeader& frame,
                   int64_t dataPosition, int64_t index, std::string& value) {
   value.clear();
-  const DataLayout layout = LayoutOf(tag.MajorVersion, frame.formatFlags);
+  const DataLayout layout = LayoutOf(tag.MajorVersion, tag.Flags, frame.formatFlags);
   if (!layout.usable || frame.dataSize < layout.prefix) return true;
   // Unsynchronised data may need two raw bytes for each byte of the value.
   const size_t wanted = layout.prefix + (layout.unsynchronised ? 2 : 1) * kFrameValueSize;
@@ -151,12 +153,9 @@ FieldReading ReadField(Field field, const TagInfo& tag, const SlotSources& sourc
   return reading;
 }
 
-bool IsFieldFrameId(std::string_view id23) {
-  if (id23 == kEditorMarkId) return true;
-  return std::any_of(kId3v2Fields.begin(), kId3v2Fields.end(), [&](const Id3v2FieldRow& row) {
-    const bool described = row.rule == TextRule::Comment || row.rule == TextRule::Link;
-    return (!described && row.id23 == id23) || (row.fallbackBelongsToField && row.fallbackId23 == id23);
-  });
+bool HoldsField(const Id3v2FieldRow& row, std::string_view id23, bool takenBySlot) {
+  if (id23 == row.id23) return takenBySlot || !(row.rule == TextRule::Comment || row.rule == TextRule::Link);
+  return std::find(row.companions.begin(), row.companions.end(), id23) != row.companions.end();
 }
 
 }  // namespace sonivert::id3v2

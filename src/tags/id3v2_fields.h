@@ -2,12 +2,13 @@
 
 // The ID3v2 fields as data: one row per field says which frame slot holds it, the
 // frame IDs of that slot in each version, the slot that stands in for it on reading,
-// and how its text is decoded. The slot IDs (FrameIDs23, FrameIDs22), the slots of a
-// field (SlotsOf), the writer's frames and the IDs of the frames that belong to a field
-// are all derived from these rows. Reading fills the slots from the frames and takes
-// each field from them, with the frame it came from (its source); a save takes the
-// sources of the file it saves, to keep the frames of the fields that did not change.
-// Both capture frames through the same step, so they never disagree about a source.
+// how its text is decoded, and the frames that a save writes it into. The slot IDs
+// (FrameIDs23, FrameIDs22), the slots of a field (SlotsOf), the writer's frames and the
+// frames that hold a field are all derived from these rows. Reading fills the slots
+// from the frames and takes each field from them, with the frame it came from (its
+// source); a save takes the sources of the file it saves, to keep the frames of the
+// fields that did not change. Both capture frames through the same step, so they never
+// disagree about a source.
 
 #include <array>
 #include <cstdint>
@@ -33,34 +34,38 @@ enum class TextRule {
 struct Id3v2FieldRow {
   Field field;
   FrameSlot own;
-  std::string_view id23;  // versions 2.3 and 2.4, and the writer
+  std::string_view id23;  // versions 2.3 and 2.4 on reading; the writer's in a version 2.3 tag
   std::string_view id22;  // version 2.2; empty where 2.2 has no such frame
   // The slot that stands in for an empty own frame on reading; `own` again for none.
   FrameSlot fallback;
   std::string_view fallbackId23;
   std::string_view fallbackId22;
   TextRule rule;
-  // A version 2.3 tag dates a year with "TDAT" and "TIME" and has no "TDRC": the
-  // fallback frame of the year belongs to the field, and is never kept as another frame.
-  bool fallbackBelongsToField = false;
+  std::string_view id24;  // the writer's in a version 2.4 tag
+  // Other frames (by their version 2.3 form IDs) that hold the field beside its own: a
+  // save that writes the field anew drops them, one that keeps it keeps them.
+  std::array<std::string_view, 3> companions{};
 };
 
 // The rows in the order of Field.
 inline constexpr std::array<Id3v2FieldRow, kFieldCount> kId3v2Fields = {{
     // "TOPE" is the original artist's own frame and the artist's stand-in.
-    {Field::OrigArtist, kOrigArtist, "TOPE", "", kOrigArtist, "", "", TextRule::Plain},
-    {Field::Title, kTitle, "TIT2", "TT2", kTitleFallback, "TIT1", "TT1", TextRule::Plain},
-    {Field::Artist, kArtist, "TPE1", "TP1", kArtistFallback, "TOPE", "TOA", TextRule::Plain},
-    {Field::Album, kAlbum, "TALB", "TAL", kAlbumFallback, "TOAL", "TOT", TextRule::Plain},
-    {Field::Year, kYear, "TYER", "TYE", kYearFallback, "TDRC", "TOR", TextRule::Plain, true},
-    {Field::Comment, kComment, "COMM", "COM", kComment, "", "", TextRule::Comment},
-    {Field::Genre, kGenre, "TCON", "TCO", kGenre, "", "", TextRule::Genre},
-    {Field::Composer, kComposer, "TCOM", "TCM", kComposer, "", "", TextRule::Plain},
-    {Field::Encoder, kEncoder, "TENC", "TEN", kEncoder, "", "", TextRule::Plain},
-    {Field::Copyright, kCopyright, "TCOP", "TCR", kCopyright, "", "", TextRule::Plain},
-    {Field::Link, kLink, "WXXX", "WXX", kLink, "", "", TextRule::Link},
-    {Field::Language, kLanguage, "TLAN", "TLA", kLanguage, "", "", TextRule::Plain},
-    {Field::Track, kTrack, "TRCK", "TRK", kTrack, "", "", TextRule::Track},
+    {Field::OrigArtist, kOrigArtist, "TOPE", "", kOrigArtist, "", "", TextRule::Plain, "TOPE"},
+    {Field::Title, kTitle, "TIT2", "TT2", kTitleFallback, "TIT1", "TT1", TextRule::Plain, "TIT2"},
+    {Field::Artist, kArtist, "TPE1", "TP1", kArtistFallback, "TOPE", "TOA", TextRule::Plain, "TPE1"},
+    {Field::Album, kAlbum, "TALB", "TAL", kAlbumFallback, "TOAL", "TOT", TextRule::Plain, "TALB"},
+    // Version 2.4 dates the year with "TDRC"; version 2.3 with "TDAT" (day and month)
+    // and "TIME" beside "TYER", though some of its tags hold a "TDRC" too.
+    {Field::Year, kYear, "TYER", "TYE", kYearFallback, "TDRC", "TOR", TextRule::Plain, "TDRC",
+     {"TDRC", "TDAT", "TIME"}},
+    {Field::Comment, kComment, "COMM", "COM", kComment, "", "", TextRule::Comment, "COMM"},
+    {Field::Genre, kGenre, "TCON", "TCO", kGenre, "", "", TextRule::Genre, "TCON"},
+    {Field::Composer, kComposer, "TCOM", "TCM", kComposer, "", "", TextRule::Plain, "TCOM"},
+    {Field::Encoder, kEncoder, "TENC", "TEN", kEncoder, "", "", TextRule::Plain, "TENC"},
+    {Field::Copyright, kCopyright, "TCOP", "TCR", kCopyright, "", "", TextRule::Plain, "TCOP"},
+    {Field::Link, kLink, "WXXX", "WXX", kLink, "", "", TextRule::Link, "WXXX"},
+    {Field::Language, kLanguage, "TLAN", "TLA", kLanguage, "", "", TextRule::Plain, "TLAN"},
+    {Field::Track, kTrack, "TRCK", "TRK", kTrack, "", "", TextRule::Track, "TRCK"},
 }};
 
 // The frame every written tag ends with, holding the editor's mark; no field reads it.
@@ -105,6 +110,11 @@ inline constexpr size_t kFrameValueSize = 500;
 // shorter (as many as the reading needs: it reads them as it reads a fill up to 500).
 std::string Captured(std::string_view value);
 
+// Whether a slot takes a value of its ID, `captured` as Captured gives it: one whose
+// encoding byte is at most 3, for the comment and the link slots one whose description
+// is empty.
+bool SlotTakes(FrameSlot slot, std::string_view captured);
+
 // For each slot, the number of the frame (counted from 0 in walk order) that gave its
 // value in TagInfo::Frames; kNoFrame for an empty slot.
 inline constexpr int64_t kNoFrame = -1;
@@ -147,10 +157,9 @@ struct FieldReading {
 // reads otherwise; when both read empty, the own frame.
 FieldReading ReadField(Field field, const TagInfo& tag, const SlotSources& sources);
 
-// Whether a frame ID (in version 2.3 form) belongs to a field: the own frame of a field
-// whose value is a plain text (not a described "COMM" or "WXXX", whose kind depends on
-// its description), the year's own fallback, and the editor's mark. Such a frame is
-// carried only as its field's own frame.
-bool IsFieldFrameId(std::string_view id23);
+// Whether a frame of a tag (its ID in version 2.3 form; for a "COMM" or "WXXX" frame,
+// whether the comment or link slot takes it) holds the field: the field's own frames
+// (of a comment or a link those that its slot takes) and its companions.
+bool HoldsField(const Id3v2FieldRow& row, std::string_view id23, bool takenBySlot);
 
 }  // namespace sonivert::id3v2

@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <iterator>
 
-#include "tags/id3v2_text.h"
-
 namespace sonivert::id3v2 {
 namespace {
 
@@ -31,49 +29,6 @@ constexpr struct {
 // description and picture as "APIC" has them.
 constexpr size_t kPictureFormatEnd = 4;
 
-// The status flags of a version 2.4 frame in their version 2.3 places.
-uint8_t StatusFlags23(uint8_t flags24) {
-  constexpr struct {
-    uint8_t bit24, bit23;
-  } kPlaces[] = {
-      {kTagAlterPreservation, kTagAlterPreservation23},
-      {kFileAlterPreservation, kFileAlterPreservation23},
-      {kReadOnlyFrame, kReadOnlyFrame23},
-  };
-  uint8_t flags23 = 0;
-  for (const auto& place : kPlaces)
-    if (flags24 & place.bit24) flags23 |= place.bit23;
-  return flags23;
-}
-
-// The encoded strings of `data` from `start` on, `count` of them, as UTF-16 text; the
-// bytes before `start` and after the strings stay as they are, the encoding byte
-// becomes kUtf16.
-std::string WithStringsAsUtf16(const std::string& data, size_t start, size_t count) {
-  const auto encoding = static_cast<unsigned char>(data[0]);
-  const std::string_view strings = std::string_view(data).substr(std::min(start, data.size()));
-  size_t used = 0;
-  const std::string converted = StringsAsUtf16(strings, encoding, count, used);
-  std::string result = static_cast<char>(kUtf16) + data.substr(1, std::min(start, data.size()) - 1);
-  return result + converted + std::string(strings.substr(used));
-}
-
-// Version 2.4 data whose text is UTF-16 big-endian or UTF-8, in a layout known here,
-// with that text as UTF-16; any other data as it stands.
-std::string TextInUtf16(std::string_view id, const std::string& data) {
-  if (data.empty() || (data[0] != kUtf16BigEndian && data[0] != kUtf8)) return data;
-  if (id[0] == 'T') return WithStringsAsUtf16(data, 1, kAllStrings);
-  if (id == "COMM" || id == "USLT") return WithStringsAsUtf16(data, 4, kAllStrings);  // after the language
-  if (id == "WXXX") return WithStringsAsUtf16(data, 1, 1);  // the URL stays ISO-8859-1
-  if (id == "APIC") {
-    // MIME type, its terminator and the picture type come before the description.
-    const size_t mimeEnd = data.find('\0', 1);
-    if (mimeEnd == std::string::npos || mimeEnd + 2 > data.size()) return data;
-    return WithStringsAsUtf16(data, mimeEnd + 2, 1);
-  }
-  return data;
-}
-
 // A "PIC" frame's data as "APIC" data: the image format becomes a MIME type.
 std::string PictureData(const std::string& data) {
   const std::string_view format = std::string_view(data).substr(1, kPictureFormatEnd - 1);
@@ -99,35 +54,19 @@ std::string_view IdInForm23(std::string_view id, uint8_t majorVersion) {
 
 bool HasForm23(const TagBytes& bytes, const FrameHeader& frame, int64_t dataPosition) {
   if (dataPosition + frame.dataSize > bytes.TagEnd()) return false;
-  switch (bytes.MajorVersion()) {
-    case 2:
-      return !IdInForm23(frame.id, 2).empty() && (frame.id != "PIC" || frame.dataSize >= kPictureFormatEnd);
-    case 4: {
-      const DataLayout layout = LayoutOf(4, frame.formatFlags);
-      return layout.usable && frame.syncsafeSize && frame.dataSize >= layout.prefix;
-    }
-    default:
-      return true;
-  }
+  if (bytes.MajorVersion() != 2) return true;
+  return !IdInForm23(frame.id, 2).empty() && (frame.id != "PIC" || frame.dataSize >= kPictureFormatEnd);
 }
 
 void AppendForm23(TagBytes& bytes, const FrameHeader& frame, int64_t dataPosition, std::string& out) {
-  const uint8_t version = bytes.MajorVersion();
   FrameHeader header = frame;
   std::string data = bytes.ReadString(dataPosition, frame.dataSize);
-  if (version == 2) {
+  if (bytes.MajorVersion() == 2) {
     header.id = IdInForm23(frame.id, 2);
     if (frame.id == "PIC") data = PictureData(data);
-  } else if (version == 4) {
-    const DataLayout layout = LayoutOf(4, frame.formatFlags);
-    data.erase(0, layout.prefix);
-    if (layout.unsynchronised) Resynchronise(data);
-    data = TextInUtf16(frame.id, data);
-    header.statusFlags = StatusFlags23(frame.statusFlags);
-    header.formatFlags = 0;
   }
   header.dataSize = static_cast<uint32_t>(data.size());
-  AppendFrameHeader(out, header);
+  AppendFrameHeader(out, header, 3);
   out += data;
 }
 

@@ -75,6 +75,8 @@ FrameHeader ParseFrameHeader(std::span<const unsigned char> bytes, uint8_t major
     return frame;
   }
   frame.id.assign(reinterpret_cast<const char*>(bytes.data()), 4);
+  frame.sizeRule = sizeRule;
+  frame.sizeBytes = BigEndian(bytes.data() + 4, 4);
   if (sizeRule == FrameSizeRule::Syncsafe) {
     frame.dataSize = SyncsafeValue(bytes.data() + 4);
     frame.syncsafeSize = (bytes[4] | bytes[5] | bytes[6] | bytes[7]) < 0x80;
@@ -86,24 +88,29 @@ FrameHeader ParseFrameHeader(std::span<const unsigned char> bytes, uint8_t major
   return frame;
 }
 
-void AppendFrameHeader(std::string& bytes, const FrameHeader& header) {
+void AppendFrameHeader(std::string& bytes, const FrameHeader& header, uint8_t majorVersion) {
   const std::string_view id = header.id;
-  const uint32_t size = header.dataSize;
+  unsigned char size[4];
+  if (majorVersion == 4) {
+    PutSyncsafeValue(header.dataSize, size);
+  } else {
+    for (int i = 0; i < 4; ++i) size[i] = static_cast<unsigned char>(header.dataSize >> (24 - 8 * i));
+  }
   const char encoded[kFrameHeaderSize] = {
       id[0], id[1], id[2], id[3],
-      static_cast<char>(size >> 24), static_cast<char>(size >> 16), static_cast<char>(size >> 8),
-      static_cast<char>(size), static_cast<char>(header.statusFlags), static_cast<char>(header.formatFlags)};
+      static_cast<char>(size[0]), static_cast<char>(size[1]), static_cast<char>(size[2]), static_cast<char>(size[3]),
+      static_cast<char>(header.statusFlags), static_cast<char>(header.formatFlags)};
   bytes.append(encoded, sizeof encoded);
 }
 
-DataLayout LayoutOf(uint8_t majorVersion, uint8_t formatFlags) {
+DataLayout LayoutOf(uint8_t majorVersion, uint8_t tagFlags, uint8_t formatFlags) {
   DataLayout layout;
   if (majorVersion == 3) {
     layout.usable = (formatFlags & kCompressedFrame23) == 0;
   } else if (majorVersion == 4) {
     layout.usable = (formatFlags & (kCompressedFrame | kEncryptedFrame | kUndefinedFormatFlags24)) == 0;
     layout.prefix = ((formatFlags & kGroupedFrame) ? 1 : 0) + ((formatFlags & kDataLengthIndicator) ? 4 : 0);
-    layout.unsynchronised = (formatFlags & kUnsynchronisedFrame) != 0;
+    layout.unsynchronised = (formatFlags & kUnsynchronisedFrame) != 0 || (tagFlags & kUnsynchronisedTag) != 0;
   }
   return layout;
 }

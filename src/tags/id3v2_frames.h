@@ -60,7 +60,9 @@ struct FrameHeader {
   uint32_t dataSize = 0;      // declared size of the frame's data
   uint8_t statusFlags = 0;    // header byte 8; 0 in version 2.2
   uint8_t formatFlags = 0;    // header byte 9; 0 in version 2.2
+  FrameSizeRule sizeRule = FrameSizeRule::Plain;  // how the size was read
   bool syncsafeSize = true;   // false when the syncsafe rule met a size byte above 0x7F
+  uint32_t sizeBytes = 0;     // the four size bytes as they stand, as one big-endian number
 };
 
 // The size of a frame header of the tag version.
@@ -68,20 +70,23 @@ int64_t FrameHeaderSize(uint8_t majorVersion);
 // Decodes the first FrameHeaderSize(majorVersion) bytes of `bytes`. The size of a
 // version 2.2 header is three plain bytes whatever the rule.
 FrameHeader ParseFrameHeader(std::span<const unsigned char> bytes, uint8_t majorVersion, FrameSizeRule sizeRule);
-// Appends a frame header as the writer writes it, in the version 2.3 layout: the
-// four-character ID, the data size as a plain number, the two flag bytes.
-void AppendFrameHeader(std::string& bytes, const FrameHeader& header);
+// Appends a frame header as the writer writes it into a tag of `majorVersion` (3 or 4):
+// the four-character ID, the data size (a plain number in version 2.3, syncsafe in
+// 2.4, below 2^28), the two flag bytes.
+void AppendFrameHeader(std::string& bytes, const FrameHeader& header, uint8_t majorVersion);
 
-// Where a frame's data starts and how it is stored, from its format flags. Version 2.4
-// puts a group byte and a data-length indicator before the data and may unsynchronise
-// it; compressed, encrypted or undefined flags make the data unusable as it stands.
-// Version 2.3 marks compression with 0x80; version 2.2 has no flags.
+// Where a frame's data starts and how it is stored, from its format flags and those of
+// its tag's header. Version 2.4 puts a group byte and a data-length indicator before
+// the data, and unsynchronises what follows them in a frame flagged so or in every
+// frame of a tag whose header says so; compressed, encrypted or undefined flags make
+// the data unusable as it stands. Version 2.3 marks compression with 0x80 (its tag's
+// unsynchronisation is undone in TagBytes); version 2.2 has no flags.
 struct DataLayout {
   bool usable = true;
   size_t prefix = 0;
   bool unsynchronised = false;
 };
-DataLayout LayoutOf(uint8_t majorVersion, uint8_t formatFlags);
+DataLayout LayoutOf(uint8_t majorVersion, uint8_t tagFlags, uint8_t formatFlags);
 
 // Undoes unsynchronisation: every byte pair FF 00 becomes FF.
 void Resynchronise(std::string& bytes);

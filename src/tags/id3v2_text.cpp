@@ -29,6 +29,7 @@ std::u16string Utf16Units(std::string_view bytes, bool honourMark, bool& oddByte
     }
   }
   std::u16string text;
+  text.reserve(unitCount - unit);
   oddByte = false;
   for (; unit < unitCount; ++unit) {
     const unsigned char first = byteAt(2 * unit), second = byteAt(2 * unit + 1);
@@ -70,40 +71,24 @@ std::string InCodePage(std::string_view text, unsigned char encoding) {
 
 // Text of an encoding as Unicode text, up to its first terminator (the end of the first
 // of several values), not stripped: the code page's bytes for encoding 0 and any other
-// that is not one of the three Unicode ones.
+// that is not one of the three Unicode ones. In a one-byte encoding zero bytes and
+// blanks before the text are passed over first, as the code-page view passes them over.
 platform::UnicodeText InUnicode(std::string_view text, unsigned char encoding) {
+  const auto firstValue = [](std::string_view bytes) {
+    const std::string_view begun = platform::TrimBytes(bytes);
+    return begun.substr(0, begun.find('\0'));
+  };
   switch (encoding) {
     case kUtf16: return Utf16ToUnicode(text, true);
     case kUtf16BigEndian: return Utf16ToUnicode(text, false);
-    case kUtf8: return platform::UnicodeText::FromUtf8(text.substr(0, text.find('\0')));
-    default: return platform::AnsiToUnicode(text.substr(0, text.find('\0')));
+    case kUtf8: return platform::UnicodeText::FromUtf8(firstValue(text));
+    default: return platform::AnsiToUnicode(firstValue(text));
   }
 }
 
 void AppendUtf16LittleEndian(std::string& out, char16_t unit) {
   out.push_back(static_cast<char>(unit & 0xFF));
   out.push_back(static_cast<char>(unit >> 8));
-}
-
-// One string of UTF-16 big-endian or UTF-8 text, without its terminator, as UTF-16
-// little-endian units. A byte that starts no UTF-8 sequence gives U+FFFD, which the
-// code page lacks as it lacks the byte, and so does an odd last byte of UTF-16: a
-// string never becomes empty, so a comment or link whose description was not empty
-// does not turn into the field's own frame.
-std::string Utf16LittleEndianOf(std::string_view text, unsigned char encoding) {
-  std::string units;
-  if (encoding == kUtf16BigEndian) {
-    for (size_t i = 0; i + 1 < text.size(); i += 2) {
-      units.push_back(text[i + 1]);
-      units.push_back(text[i]);
-    }
-    if (text.size() % 2 != 0) AppendUtf16LittleEndian(units, u'\uFFFD');
-    return units;
-  }
-  std::u16string utf16;
-  for (char32_t character : platform::DecodeUtf8(text, U'\uFFFD')) platform::AppendUtf16(utf16, character);
-  for (char16_t unit : utf16) AppendUtf16LittleEndian(units, unit);
-  return units;
 }
 
 // Where the description of `rest` (a described value after its encoding byte and
@@ -175,6 +160,40 @@ std::string TextFrameValue(const platform::UnicodeText& text) {
   return static_cast<char>(encoded.encoding) + std::move(encoded.bytes);
 }
 
+std::optional<std::string> TextFrameValueIn(const platform::UnicodeText& text, TextForm form) {
+  std::string value(1, static_cast<char>(form.encoding));
+  switch (form.encoding) {
+    case kLatin1:
+      if (!ReadsBackAsLatin1(text)) return std::nullopt;
+      for (char32_t character : text.Characters()) value.push_back(static_cast<char>(character));
+      break;
+    case kUtf16:
+      value += "\xFF\xFE";
+      for (char16_t unit : text.Utf16()) AppendUtf16LittleEndian(value, unit);
+      break;
+    case kUtf16BigEndian:
+      for (char16_t unit : text.Utf16()) {
+        value.push_back(static_cast<char>(unit >> 8));
+        value.push_back(static_cast<char>(unit & 0xFF));
+      }
+      break;
+    case kUtf8: value += text.Utf8(); break;
+    default: return std::nullopt;
+  }
+  if (form.terminated) value.append(IsUtf16(form.encoding) ? 2 : 1, '\0');
+  return value;
+}
+
+std::optional<TextForm> TextFormOf(std::string_view value) {
+  if (value.empty() || static_cast<unsigned char>(value[0]) > kUtf8) return std::nullopt;
+  const auto encoding = static_cast<TextEncoding>(value[0]);
+  const std::string_view text = value.substr(1);
+  const bool terminated = IsUtf16(encoding)
+                              ? text.size() >= 2 && text.size() % 2 == 0 && text.ends_with(std::string_view("\0\0", 2))
+                              : text.ends_with('\0');
+  return TextForm{encoding, terminated};
+}
+
 std::string PercentEncodedLink(const platform::UnicodeText& link) {
   constexpr char kHexDigits[] = "0123456789ABCDEF";
   std::string ascii;
@@ -226,21 +245,6 @@ std::string DecodeDescribedText(std::string_view value, bool hasLanguage) {
 bool HasEmptyDescription(std::string_view value, bool hasLanguage) {
   const DescribedValue parts = DescribedValue::Parse(value, hasLanguage);
   return parts.terminated && InCodePage(parts.description, parts.encoding).empty();
-}
-
-std::string StringsAsUtf16(std::string_view text, unsigned char encoding, size_t count, size_t& used) {
-  std::string converted;
-  size_t start = 0;
-  for (size_t strings = 0; strings < count && start < text.size(); ++strings) {
-    const DescriptionEnd end = FindDescriptionEnd(text.substr(start), encoding);
-    const bool terminated = end.Terminated();
-    const size_t length = terminated ? end.descriptionLength : text.size() - start;
-    converted += "\xFF\xFE" + Utf16LittleEndianOf(text.substr(start, length), encoding);
-    if (terminated) converted.append(2, '\0');
-    start += terminated ? end.textStart : length;
-  }
-  used = start;
-  return converted;
 }
 
 }  // namespace sonivert::id3v2

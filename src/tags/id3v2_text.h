@@ -2,9 +2,9 @@
 
 // The values of ID3v2 frames: text decoded into Unicode text and into tag text (the
 // ANSI code page), text encoded for frames written anew, the parts of a "COMM" or
-// "WXXX" value, split on reading and put together on writing, and text of the encodings
-// that version 2.3 lacks put into one it has.
+// "WXXX" value, split on reading and put together on writing.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,6 +49,21 @@ bool ReadsBackAsLatin1(const platform::UnicodeText& text);
 EncodedText EncodeText(const platform::UnicodeText& text);
 // The value of a text frame written anew: the encoding byte, then the encoded text.
 std::string TextFrameValue(const platform::UnicodeText& text);
+
+// How a text frame's value holds its text: its encoding, and whether a terminator
+// follows the text.
+struct TextForm {
+  TextEncoding encoding;
+  bool terminated;
+};
+// The form of a text frame's value (encoding byte first); none for an encoding byte
+// above 3.
+std::optional<TextForm> TextFormOf(std::string_view value);
+// The value of a text frame of `form`: the encoding byte, the text in it (UTF-16 behind
+// the byte-order mark FF FE, UTF-16 big-endian without one), and the terminator where
+// the form has one; none where ISO-8859-1 does not read back as the text
+// (ReadsBackAsLatin1).
+std::optional<std::string> TextFrameValueIn(const platform::UnicodeText& text, TextForm form);
 // A link in ASCII, as browsers write an address (RFC 3986): each character above U+007F
 // as its UTF-8 bytes, each as "%" and two upper-case hexadecimal digits; ASCII as it
 // stands. So every reader in every code page takes the same bytes.
@@ -75,13 +90,5 @@ std::string DecodeDescribedText(std::string_view value, bool hasLanguage);
 // past them is a long one, whatever its first bytes decode to, so that a frame keeps
 // its kind when a save puts its text into another encoding of another length.
 bool HasEmptyDescription(std::string_view value, bool hasLanguage);
-
-// Encoded strings of UTF-16 big-endian (kUtf16BigEndian) or UTF-8 (kUtf8) text in the
-// form of encoding kUtf16: each string in UTF-16 little-endian behind the byte-order
-// mark FF FE, followed by the terminator 00 00 where it had one. The first `count`
-// strings of `text` are converted (all of them with kAllStrings); `used` tells how many
-// bytes of `text` they took.
-inline constexpr size_t kAllStrings = static_cast<size_t>(-1);
-std::string StringsAsUtf16(std::string_view text, unsigned char encoding, size_t count, size_t& used);
 
 }  // namespace sonivert::id3v2

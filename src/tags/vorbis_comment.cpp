@@ -122,19 +122,23 @@ CommentPacketContent ChooseCommentContent(const VorbisCommentFields& fields, con
     const int own = CommentNameIndex(row.name);
     const int fallback = row.fallback.empty() ? kOtherName : CommentNameIndex(row.fallback);
     const bool fromFallback = fallback != kOtherName && values[own].empty() && !values[fallback].empty();
-    if (fallback != kOtherName) kept[fallback] = !fromFallback;
+    const int shown = fromFallback ? fallback : own;
     bool unchanged;
     if (row.text) {
       const platform::UnicodeText text = (fields.*row.text).Text().Trimmed();
       written[i] = text.Utf8();
-      unchanged = text == read.Texts[own];
+      unchanged = text == read.Texts[shown];
     } else {
       written[i] = fields.Track > 0 ? std::to_string(fields.Track) : std::string();
       unchanged = fields.Track == ParseTrackNumber(values[own]);
     }
+    // A field that still shows what the file showed keeps every entry it was read from,
+    // a fallback's too, and gets none of its own name.
+    if (fallback != kOtherName) kept[fallback] = !fromFallback || unchanged;
     const bool hasEntries =
         std::any_of(old.begin(), old.end(), [&](const CommentString& string) { return string.Name == own; });
-    kept[own] = hasEntries && !fromFallback && unchanged;
+    kept[own] = hasEntries && unchanged;
+    if (unchanged) written[i].clear();
   }
 
   CommentPacketContent content;

@@ -77,13 +77,13 @@ struct CommentPacketContent {
 };
 
 // The content of the new block for one that read as `read` and holds the noted strings
-// `old`. Each field, in the order of the rows, keeps every old entry of its name whole
-// when it took its value from them (not from its fallback) and still holds that value
-// after the writer's trim (the Track as a number); otherwise it gets one new entry of
-// its whole text, trimmed, in UTF-8 (the Track in decimal), or none when that is empty
-// or 0.
+// `old`. Each field, in the order of the rows, that still holds the value it was read
+// with after the writer's trim (the Track as a number) keeps every old entry of its
+// name whole and gets no new one; one that changed gets one new entry of its whole
+// text, trimmed, in UTF-8 (the Track in decimal), or none when that is empty or 0.
 // Then every other old entry follows whole, in its order, except the fallback entries
-// that a field took its value from.
+// that a changed field took its value from: an unchanged field read from its fallback
+// keeps them.
 CommentPacketContent ChooseCommentContent(const VorbisCommentFields& fields, const VorbisTag& read,
                                           const std::vector<CommentString>& old);
 

@@ -193,10 +193,10 @@ TEST_F(FlacEncodedTest, FilesTaggedByMetaflac) {
   EXPECT_EQ(flac.Comment, "Described");
   EXPECT_EQ(flac.Track, 4);
   const std::string vendor = test::MutagenComments(file)[0];
-  // Unchanged fields keep their entries as they stand; a field taken from a fallback
-  // gets an entry of its own name in place of the fallback's, changed or not.
+  // Unchanged fields keep their entries as they stand, a fallback's too; a changed field
+  // taken from a fallback gets an entry of its own name in place of the fallback's.
   flac.Artist = "Artist";
-  SaveAndCheck(flac, file, {vendor, "ARTIST=Artist", "COMMENT=Described", "title=lower", "tracknumber=4"});
+  SaveAndCheck(flac, file, {vendor, "ARTIST=Artist", "DESCRIPTION=Described", "title=lower", "tracknumber=4"});
 }
 
 TEST_F(FlacEncodedTest, TextInEveryScriptWhole) {

@@ -8,6 +8,7 @@
 #include "platform/codepage.h"
 #include "platform/text.h"
 #include "tags/id3v2.h"
+#include "tags/id3v2_text.h"
 
 using namespace sonivert;
 using namespace sonivert::fuzz;
@@ -15,15 +16,32 @@ using namespace sonivert::fuzz;
 namespace {
 
 // Every field that the change gave a new text, or a new track, reads back as set, whole.
-// A field that was emptied may show the text of a frame that stands in for it; a link
-// reads back in its ASCII form.
-bool ChangedFieldsReadBack(const TID3v2& loaded, const TID3v2& changed, const TID3v2& reloaded) {
+// A field that was emptied may show the text of a frame that stands in for it. Every
+// field that the change left and that read a text reads back as it was read; one that
+// read empty may show a frame that the save left it: the original artist of a version
+// 2.2 tag, which has none, the stand-in for the artist (it becomes the original
+// artist's frame), and any field one that the frame it was read from hid, where the
+// save cannot keep that frame (it runs past the tag's end). Texts compare as a field written anew reads back: trimmed, as the
+// setters trim them (a genre read as " Rock" is saved as "Rock"); a link in its ASCII
+// form; the year of a version 2.4 tag, which is written into its date, by the date's
+// first four characters.
+bool FieldsReadBack(const TID3v2& loaded, const TID3v2& changed, const TID3v2& reloaded) {
+  const bool dated = reloaded.VersionID() == 4;
+  const auto text = [&](const TID3v2& tag, Field field) {
+    const platform::UnicodeText trimmed = tag.Text(field).Trimmed();
+    if (field == Field::Link) return id3v2::PercentEncodedLink(trimmed);
+    return (dated && field == Field::Year ? trimmed.Prefix(4).Trimmed() : trimmed).Utf8();
+  };
   for (Field field : kAllFields) {
-    if (field == Field::Track || field == Field::Link) continue;
+    if (field == Field::Track) continue;
     const platform::UnicodeText& set = changed.Text(field);
-    if (!set.empty() && set != loaded.Text(field).Trimmed() && reloaded.Text(field) != set) return false;
+    if (set == loaded.Text(field).Trimmed()) {
+      if (!set.empty() && text(reloaded, field) != text(loaded, field)) return false;
+    } else if (!set.empty() && text(reloaded, field) != text(changed, field)) {
+      return false;
+    }
   }
-  return changed.Track() == loaded.Track() || reloaded.Track() == changed.Track();
+  return reloaded.Track() == changed.Track();
 }
 
 // Text in scripts that no code page holds, longer than the 500 bytes that the code-page
@@ -100,21 +118,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_REQUIRE(after == input);
     return 0;
   }
-  // The audio after the old tag follows the new tag unchanged.
+  // A version 2.4 tag stays 2.4, any other becomes 2.3; the audio after the old tag
+  // follows the new tag unchanged.
   TID3v2 reloaded;
-  FUZZ_REQUIRE(reloaded.Load(name) && reloaded.Exists() && reloaded.VersionID() == 3);
+  FUZZ_REQUIRE(reloaded.Load(name) && reloaded.Exists());
+  FUZZ_REQUIRE(reloaded.VersionID() == (tag.Exists() && tag.VersionID() == 4 ? 4 : 3));
   const size_t oldTag = tag.Exists() ? static_cast<size_t>(tag.Size()) : 0;
   const size_t newTag = static_cast<size_t>(reloaded.Size());
   FUZZ_REQUIRE(newTag >= 10 && after.size() - newTag == size - oldTag);
   FUZZ_REQUIRE(after.compare(newTag, std::string::npos, input, oldTag, std::string::npos) == 0);
-  FUZZ_REQUIRE(ChangedFieldsReadBack(tag, changed, reloaded));
+  FUZZ_REQUIRE(FieldsReadBack(tag, changed, reloaded));
 
-  // Saved as it is, a saved tag settles at once: the first such save may still move a
-  // kept day or time among the other frames or give a field the frame that its stand-in
-  // filled, the second changes nothing. Reading and keeping walk the frames alike.
+  // Saved as it is, a saved tag stays as it is: reading and keeping walk the frames
+  // alike.
   FUZZ_REQUIRE(SaveAsLoaded(name));
-  const std::string settled = ReadAll(name);
-  FUZZ_REQUIRE(SaveAsLoaded(name));
-  FUZZ_REQUIRE(ReadAll(name) == settled);
+  FUZZ_REQUIRE(ReadAll(name) == after);
   return 0;
 }

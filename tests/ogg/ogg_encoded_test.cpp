@@ -258,6 +258,35 @@ TEST_F(OggEncodedTest, FilesWithCoverArtKeepEveryEntryThatDidNotChange) {
   }
 }
 
+// ffmpeg stores a comment as DESCRIPTION, and a performer as such: the fields read from
+// them keep those entries while they are unchanged, and are written under their own
+// names once they change.
+TEST_F(OggEncodedTest, FfmpegsDescriptionAndPerformerStayUntilTheirFieldsChange) {
+  const std::string file = dir_.File("ffmpeg.ogg");
+  ASSERT_EQ(test::RunCommand("ffmpeg -hide_banner -loglevel error -f lavfi -i sine=frequency=440:duration=1 "
+                             "-c:a libvorbis -metadata comment='A comment' -metadata performer=Perf "
+                             "-metadata title=T " +
+                             test::ShellQuote(file))
+                .exitCode,
+            0);
+  const Lines made = test::ListComments(file);
+  ASSERT_EQ(made.size(), 4u);
+  const std::string encoder = made[0];
+  ASSERT_EQ(Lines(made.begin() + 1, made.end()), Lines({"DESCRIPTION=A comment", "performer=Perf", "title=T"}));
+
+  TOggVorbis ogg;
+  ASSERT_TRUE(ogg.Load(file));
+  EXPECT_EQ(ogg.Comment, "A comment");
+  EXPECT_EQ(ogg.Artist, "Perf");
+  ogg.Title = "U";
+  SaveAndCheckWithTools(ogg, file, {"TITLE=U", encoder, "DESCRIPTION=A comment", "performer=Perf"});
+
+  ASSERT_TRUE(ogg.Load(file));
+  ogg.Comment = "Another";
+  ogg.Artist = "Band";
+  SaveAndCheckWithTools(ogg, file, {"TITLE=U", "ARTIST=Band", "COMMENT=Another", encoder});
+}
+
 TEST_F(OggEncodedTest, FilesThatAreNotOggVorbisAreLeftAlone) {
   for (const char* name : {"taglib/multiplex.ogg", "taglib/empty_flac.oga", "taglib/segfault.oga",
                            "mutagen/silence-44-s.mp3", "mutagen/emptyfile.mp3"}) {

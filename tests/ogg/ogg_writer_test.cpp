@@ -219,12 +219,15 @@ TEST_F(OggSaveTest, UnchangedFieldsAndOtherNamesKeepTheirEntries) {
       {{"TITLE=T", "X=1"}, [](TOggVorbis& ogg) { ogg.Title = " "; }, {"X=1"}},
       {{"ARTIST=A", "ARTIST=B", "GENRE=Pop"}, [](TOggVorbis& ogg) { ogg.Album = "X"; },
        {"ARTIST=A", "ARTIST=B", "ALBUM=X", "GENRE=Pop"}},
-      // A field that took its value from PERFORMER or DESCRIPTION is written anew, and
-      // the entries it took it from go.
-      {{"PERFORMER=P"}, none, {"ARTIST=P"}},
+      // A field that took its value from PERFORMER or DESCRIPTION keeps those entries
+      // while it is unchanged, and writes nothing; changed, it is written under its own
+      // name, and the entries it took its value from go.
+      {{"PERFORMER=P"}, none, {"PERFORMER=P"}},
+      {{"PERFORMER=P", "TITLE=T"}, [](TOggVorbis& ogg) { ogg.Title = "U"; }, {"TITLE=U", "PERFORMER=P"}},
       {{"PERFORMER=P"}, [](TOggVorbis& ogg) { ogg.Artist = "Q"; }, {"ARTIST=Q"}},
-      {{"ARTIST=", "PERFORMER=P"}, none, {"ARTIST=P"}},
-      {{"DESCRIPTION=D", "COMMENT="}, none, {"COMMENT=D"}},
+      {{"ARTIST=", "PERFORMER=P"}, none, {"ARTIST=", "PERFORMER=P"}},
+      {{"DESCRIPTION=D", "COMMENT="}, none, {"COMMENT=", "DESCRIPTION=D"}},
+      {{"DESCRIPTION=D"}, [](TOggVorbis& ogg) { ogg.Comment = "E"; }, {"COMMENT=E"}},
       {{"ARTIST=A", "PERFORMER=P", "PERFORMER=Q"}, none, {"ARTIST=A", "PERFORMER=P", "PERFORMER=Q"}},
       {{"PERFORMER=P", "ARTIST=A"}, [](TOggVorbis& ogg) { ogg.Artist = "B"; }, {"ARTIST=B", "PERFORMER=P"}},
       {{"DESCRIPTION=D", "COMMENT=C"}, none, {"COMMENT=C", "DESCRIPTION=D"}},

@@ -364,14 +364,15 @@ TEST(FaultInjectionTest, TheChosenOperationFails) {
   EXPECT_FALSE(fault_injection::Triggered());
 }
 
-// Each counted operation with the name it acted on, in order; a split write counts
-// its two halves and writes what a whole one writes.
+// Each counted operation with the name it acted on, in order; a split write (one across
+// the end of a page) counts its two halves and writes what a whole one writes.
 TEST(FaultInjectionTest, OperationsAreRecordedWithTheirNames) {
   TempDir dir;
   const std::string name = dir.File("a");
   fault_injection::RecordOperations(true);
   fault_injection::SplitWrites(true);
   File file = File::Create(name);
+  file.Seek(fault_injection::kWholePage - 2);
   file.Write("01234", 5);
   file.Write("5", 1);
   file.Flush();
@@ -396,8 +397,10 @@ TEST(FaultInjectionTest, OperationsAreRecordedWithTheirNames) {
 TEST(FaultInjectionTest, ACrashEndsTheProcessBeforeTheChosenOperation) {
   TempDir dir;
   const std::string name = dir.File("a");
+  // A write across the end of the first page goes out in two halves, one within it whole.
+  const size_t start = fault_injection::kWholePage - 2;
   for (const int64_t k : {4, 5, 0}) {
-    WriteFileBytes(name, "0000");
+    WriteFileBytes(name, std::string(start + 4, '0'));
     std::fflush(nullptr);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -405,15 +408,17 @@ TEST(FaultInjectionTest, ACrashEndsTheProcessBeforeTheChosenOperation) {
       fault_injection::SplitWrites(true);
       fault_injection::CrashAtOperation(k);
       File file = File::Open(name, Access::ReadWrite);  // 1 (its permissions), 2
-      file.Write("ab", 2);                              // 3, 4
-      file.Write("cd", 2);                              // 5, 6
+      file.Seek(static_cast<int64_t>(start));
+      file.Write("abcd", 4);                            // 3, 4
+      file.Seek(static_cast<int64_t>(start) - 1);
+      file.Write("xy", 2);                              // 5: within one page, one write
       _exit(0);
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), k == 0 ? 0 : fault_injection::kCrashExitStatus) << k;
-    EXPECT_EQ(ReadFileBytes(name), k == 4 ? "a000" : k == 5 ? "ab00" : "abcd") << k;
+    EXPECT_EQ(ReadFileBytes(name).substr(start - 1), k == 4 ? "0ab00" : k == 5 ? "0abcd" : "xybcd") << k;
   }
 }
 

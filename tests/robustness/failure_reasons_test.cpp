@@ -118,13 +118,12 @@ struct Expectation {
   Outcome outcome;
 };
 
-// An MP3 file whose ID3v2 tag has room for an in-place save, one whose tag of more
-// than 4096 bytes has room (the save goes through the undo journal), one without a tag
-// (a save rebuilds it), and an Ogg Vorbis file.
+// An MP3 file whose ID3v2 tag has room for an in-place save, one whose save goes
+// through the undo journal, one without a tag (a save rebuilds it), and an Ogg Vorbis
+// file.
 const std::string kMp3InPlace =
     test::Tag(3, test::Frame23("TIT2", test::Latin1("Old")), 600) + test::CbrFrames(30) + test::ID3v1Block("Old");
-const std::string kMp3Journaled =
-    test::Tag(3, test::Frame23("TIT2", test::Latin1("Old")), 6000) + test::CbrFrames(30) + test::ID3v1Block("Old");
+const std::string kMp3Journaled = test::Mp3SavedThroughTheJournal(test::CbrFrames(30) + test::ID3v1Block("Old"));
 const std::string kMp3Rebuilt = test::CbrFrames(30);
 const std::string kOgg = test::VorbisFile({});
 const std::string kOpus = test::OpusFile({});

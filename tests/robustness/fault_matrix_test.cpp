@@ -202,18 +202,35 @@ TEST_F(FaultMatrixTest, ID3v1) {
        }});
 }
 
+// A save writes over an old tag that has room only the bytes from the first that
+// differs to the last: in one write within a page, through the undo journal across
+// pages; a tag without room is rebuilt.
 TEST_F(FaultMatrixTest, ID3v2) {
   TID3v2 tag;
   tag.SetTitle("New");
   const SaveAction save = Saving(tag);
   const std::string picture = Frame23("APIC", std::string(3000, 'p'));
-  Run({"ID3v2 in place",
+  const std::string large = Frame23("APIC", std::string(5000, 'p'));
+  Run({"ID3v2 in place within the first page",
        Tag(3, Frame23("TIT2", Latin1("Old")) + picture + Frame23("USLT", "lyrics"), 600) + kAudio, "", save});
-  Run({"ID3v2 in place through the journal over a 2.4 tag over 4096 bytes",
-       Tag(4, Frame24("TIT2", Latin1("Old")) + Frame24("USLT", "lyrics") + picture.substr(0, 1000), 6000) + kAudio,
+  TID3v2 year;
+  year.SetTitle("Old");
+  year.SetYear("2024");
+  Run({"ID3v2 in place within a later page",
+       Tag(3, Frame23("TIT2", Latin1("Old")) + large + Frame23("TYER", Latin1("2003")), 800) + kAudio, "",
+       Saving(year)});
+  TID3v2 longer;
+  longer.SetTitle("A longer new title");
+  Run({"ID3v2 in place through the journal, the frames after the title moved",
+       Tag(3, Frame23("TIT2", Latin1("Old")) + large + Frame23("USLT", "lyrics"), 600) + kAudio, "",
+       Saving(longer)});
+  Run({"ID3v2 in place through the journal over a 2.4 tag",
+       Tag(4, Frame24("TIT2", Latin1("Old")) + Frame24("USLT", "lyrics") + Frame24("PRIV", std::string(5000, 'p')),
+           1000) +
+           kAudio,
        "", save});
   Run({"ID3v2 rebuild of a tag over 4096 bytes without room",
-       Tag(3, Frame23("TIT2", Latin1("Old")) + Frame23("APIC", std::string(5000, 'p'))) + kAudio, "", save});
+       Tag(3, Frame23("TIT2", Latin1("Old")) + large) + kAudio, "", save});
   Run({"ID3v2 rebuild of a file without a tag", kAudio, "", save});
   // Tags whose frames the save reads otherwise: undone, with plain sizes, of version 2.2.
   const std::string unsynchronised = Frame23("APIC", test::Bytes({0xFF, 0xE0, 0xFF, 0x00}) + std::string(3000, 'p'));
@@ -223,7 +240,7 @@ TEST_F(FaultMatrixTest, ID3v2) {
   Run({"ID3v2 in place over a 2.4 tag with plain frame sizes",
        Tag(4, Frame23("TIT2", Latin1("Old")) + picture + Frame23("TPE1", Latin1("Artist")), 600) + kAudio, "", save});
   Run({"ID3v2 in place through the journal over a 2.2 tag with a picture",
-       Tag(2, test::Frame22("TT2", Latin1("Old")) + test::Frame22("PIC", "JPG" + std::string(3000, 'p')), 6000) +
+       Tag(2, test::Frame22("TT2", Latin1("Old")) + test::Frame22("PIC", "JPG" + std::string(5000, 'p')), 8000) +
            kAudio,
        "", save});
 }

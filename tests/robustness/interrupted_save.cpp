@@ -12,12 +12,20 @@
 #include "platform/file.h"
 #include "platform/undo_journal.h"
 #include "support/test_support.h"
+#include "tags/id3_fixtures.h"
 
 namespace sonivert::test {
 
 namespace fault_injection = platform::fault_injection;
 
-ChildEnd RunCrashingAt(int64_t k, const std::function<bool()>& action, bool splitWrites) {
+std::string Mp3SavedThroughTheJournal(const std::string& audio) {
+  // The tag header, the private frame's header and data, the title's header and
+  // encoding byte: "O" is the page's last byte.
+  const std::string before = Frame23("PRIV", std::string(4096 - 10 - 10 - 10 - 1 - 1, 'p'));
+  return Tag(3, before + Frame23("TIT2", Latin1("Old")), 1000) + audio;
+}
+
+ChildEnd RunCrashingAt(int64_t k, const std::function<bool()>& action) {
   std::fflush(nullptr);
   const pid_t child = fork();
   if (child < 0) {
@@ -25,7 +33,7 @@ ChildEnd RunCrashingAt(int64_t k, const std::function<bool()>& action, bool spli
     return ChildEnd::Failed;
   }
   if (child == 0) {
-    fault_injection::SplitWrites(splitWrites);
+    fault_injection::SplitWrites(true);
     fault_injection::CrashAtOperation(k);
     _exit(action() ? 0 : 1);
   }

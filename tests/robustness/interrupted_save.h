@@ -18,11 +18,15 @@ enum class ChildEnd {
   Failed,     // the action returned false before it came
 };
 
-// Runs `action` in a child process, with every write of the file layer split in two
-// unless `splitWrites` is false, that ends as a crash would before its k-th file
-// operation. A write of one page of the file, which the system takes whole or not at
-// all, is not split.
-ChildEnd RunCrashingAt(int64_t k, const std::function<bool()>& action, bool splitWrites = true);
+// An MP3 file (of `audio` after its tag) whose ID3v2 tag has room for a new title, whose
+// text "Old" lies across the end of the file's first page: a save of a title of the old
+// one's length changes bytes in two pages at once, and goes through the undo journal.
+std::string Mp3SavedThroughTheJournal(const std::string& audio);
+
+// Runs `action` in a child process, with the writes of the file layer split in two
+// (those that cross the end of a page of the file), that ends as a crash would before
+// its k-th file operation.
+ChildEnd RunCrashingAt(int64_t k, const std::function<bool()>& action);
 
 // A file as an interrupted save left it, and its journal.
 struct InterruptedSave {

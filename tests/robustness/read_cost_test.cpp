@@ -186,9 +186,9 @@ std::map<platform::FileOperation, int> OperationsOn(const std::string& name, Act
 // One load for editing of an MP3, an Ogg Vorbis, an Ogg Opus and a FLAC file: one
 // opening, one look for the journal, and each block of the file read once (the MP3
 // file's start and end; each other file, read by the readers before its own first, is
-// one block). One save of the ID3v2
-// tag in place: the old tag read once, in one read, and written through a second opening;
-// one of the Ogg comments: one opening of the file to read and copy, then the new file.
+// one block). One save of the ID3v2 tag in place: one opening that reads the old tag
+// once, in one read, and writes what changed in one write; one of the Ogg comments: one
+// opening of the file to read and copy, then the new file.
 TEST(ReadCostTest, ALoadOrASaveOpensItsFileAndLooksForItsJournalOnce) {
   using Operation = platform::FileOperation;
   TempDir dir;
@@ -220,7 +220,7 @@ TEST(ReadCostTest, ALoadOrASaveOpensItsFileAndLooksForItsJournalOnce) {
 
   mpeg.ID3v2().SetTitle("New");
   const std::map<Operation, int> mp3Save = {
-      {Operation::Lookup, 1}, {Operation::Open, 2}, {Operation::Read, 1}, {Operation::Attributes, 1},
+      {Operation::Lookup, 1}, {Operation::Open, 1}, {Operation::Read, 1}, {Operation::Attributes, 1},
       {Operation::Write, 1}};
   EXPECT_EQ(OperationsOn(mp3, [&] { ASSERT_TRUE(mpeg.ID3v2().Save(mp3)); }), mp3Save);
   vorbis.Title = "New";

@@ -31,8 +31,9 @@ using test::Tag;
 using test::TempDir;
 using test::WriteFileBytes;
 
-// Saves into `path` and checks what a save must leave: either the fields in a
-// version 2.3 tag followed by everything that followed the old tag, or the old file.
+// Saves into `path` and checks what a save must leave: either the fields in a tag of
+// version 2.4 where the old one was, otherwise 2.3, followed by everything that
+// followed the old tag, or the old file.
 void CheckSave(const std::string& path, const std::string& what) {
   const std::string old = ReadFileBytes(path);
   TID3v2 tag;
@@ -49,7 +50,7 @@ void CheckSave(const std::string& path, const std::string& what) {
   }
   TID3v2 reread;
   ASSERT_TRUE(reread.Load(path)) << what;
-  EXPECT_EQ(reread.VersionID(), 3) << what;
+  EXPECT_EQ(reread.VersionID(), tag.Exists() && tag.VersionID() == 4 ? 4 : 3) << what;
   EXPECT_EQ(reread.Title(), "Title") << what;
   EXPECT_EQ(reread.Comment(), "Comment") << what;
   EXPECT_EQ(ReadFileBytes(path).substr(reread.Size()), rest) << what;

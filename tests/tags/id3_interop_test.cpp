@@ -143,8 +143,9 @@ class ID3InteropTest : public ::testing::Test {
     tag.SetTrack(7);
   }
 
-  // What mutagen must read of the fields that SetFields gave.
-  static std::vector<std::string> WrittenFields() {
+  // What mutagen must read of the fields that SetFields gave, in a tag of `version`:
+  // the year is "TDRC" in version 2.4, "TYER" in 2.3.
+  static std::vector<std::string> WrittenFields(int version) {
     return {"COMM::eng=A comment",
             "TALB=Album",
             "TCOM=Composer",
@@ -157,15 +158,17 @@ class ID3InteropTest : public ::testing::Test {
             "TOPE=Original artist",
             "TPE1=Artist",
             "TRCK=7",
-            "TYER=2024",
+            version == 4 ? "TDRC=2024" : "TYER=2024",
             "WXXX:=http://example.org/"};
   }
 
-  // Saves the fields into `path` and checks the result with mutagen: exactly the
-  // written fields and the frames we do not manage, and the audio unchanged. Returns
-  // the size of the new tag.
+  // Saves the fields into `path` and checks the result with mutagen: a tag of the old
+  // one's version, exactly the written fields and the frames we do not manage, and the
+  // audio unchanged. Returns the size of the new tag.
   int32_t SaveAndCheck(const std::string& path) {
     const std::vector<std::string> before = Dump(path);
+    EXPECT_GE(before.size(), 2u);
+    const int version = before[0] == "version=2.4" ? 4 : 3;
     const int32_t oldSize = TagSize(path);
     const std::string audio = ReadFileBytes(path).substr(oldSize);
 
@@ -181,12 +184,12 @@ class ID3InteropTest : public ::testing::Test {
                                                   "TDRC", "TOPE", "TIT1", "TOAL", "TEDT"};
     std::erase_if(expected, [&](const std::string& line) { return managed.count(line.substr(0, 4)) > 0; });
     EXPECT_EQ(expected.size(), 5u) << "APIC, USLT, TXXX, PRIV, WOAR";
-    for (const std::string& line : WrittenFields()) expected.insert(line);
+    for (const std::string& line : WrittenFields(version)) expected.insert(line);
 
     const std::vector<std::string> after = Dump(path);
     EXPECT_GE(after.size(), 2u);
     if (after.size() < 2) return newSize;
-    EXPECT_EQ(after[0], "version=2.3");
+    EXPECT_EQ(after[0], before[0]);
     EXPECT_EQ(after[1], "size=" + std::to_string(newSize));
     EXPECT_EQ(std::set<std::string>(after.begin() + 2, after.end()), expected);
     EXPECT_EQ(ReadFileBytes(path).substr(newSize), audio) << "audio after the tag";
@@ -203,8 +206,8 @@ class ID3InteropTest : public ::testing::Test {
   std::string plain_;
 };
 
-// A version 2.4 tag with room: written over in place as version 2.3, its other frames
-// converted and kept.
+// A version 2.4 tag with room: written over in place as version 2.4, its other frames
+// kept.
 TEST_F(ID3InteropTest, Version24TagWithRoomIsWrittenInPlace) {
   const std::string path = TaggedCopy("v24.mp3", 4, 2000, 600);
   const int32_t oldSize = TagSize(path);
@@ -256,7 +259,7 @@ TEST_F(ID3InteropTest, FileWithoutTagGetsOne) {
   const std::vector<std::string> after = Dump(path);
   ASSERT_GE(after.size(), 2u);
   EXPECT_EQ(after[1], "size=4096");
-  const auto fields = WrittenFields();
+  const auto fields = WrittenFields(3);
   EXPECT_EQ(std::set<std::string>(after.begin() + 2, after.end()),
             std::set<std::string>(fields.begin(), fields.end()));
   EXPECT_EQ(ReadFileBytes(path).substr(4096), plain_);

@@ -197,6 +197,9 @@ TEST_F(ID3v2LoadTest, FieldsAreTheWholeTextOfTheirFrames) {
       {"a lone surrogate", Bytes({1, 0xFF, 0xFE, 'a', 0, 0x00, 0xD8, 'b', 0}), "a\uFFFDb", "a?b"},
       {"an odd last byte", Bytes({1, 0xFF, 0xFE, 'a', 0, 'b'}), "a\uFFFD", "ab"},
       {"the first of several values", Bytes({3}) + std::string("One\0Two", 7), "One", std::string("One\0Two", 7)},
+      // As the view passes over zero bytes and blanks before a text, so does the text.
+      {"a one-byte text after zero bytes", Latin1(std::string("\0\0\rTitle\0x", 10)), "Title", std::string("Title\0x", 7)},
+      {"UTF-8 after zero bytes", Bytes({3}) + std::string("\0 Ωmega", 8), "Ωmega", "?mega"},
       {"longer than the 500 bytes of the view", Utf16(longTitle), platform::UnicodeText::FromUtf16(longTitle).Utf8(), ""},
   };
   for (const auto& c : cases) {
@@ -394,7 +397,8 @@ TEST_F(ID3v2LoadTest, Version24FrameSizesPlainOrSyncsafe) {
 }
 
 // A version 2.2 or 2.3 tag whose header says it is unsynchronised is undone before its
-// frames are walked: sizes and positions count the undone bytes.
+// frames are walked: sizes and positions count the undone bytes. Version 2.4 undoes the
+// data of each frame, after its header.
 TEST_F(ID3v2LoadTest, UnsynchronisedTags) {
   const std::string picture = Latin1("image/jpeg") + Bytes({3, 0, 0xFF, 0xD8, 0xFF, 0xE0, 0xFF, 0x00, 0xFF, 0xFF});
   const std::string frames23 = Frame23("TIT2", Bytes({1, 0xFF, 0xFE, 0xFF, 0x00, 'y', 0})) +
@@ -417,9 +421,12 @@ TEST_F(ID3v2LoadTest, UnsynchronisedTags) {
       {"2.3, no padding, FF at the end", Tag(3, Unsynchronised(plain23 + Frame23("TXXX", Bytes({0xFF}))), 0, 0x80),
        "Title", "Artist"},
       {"2.2", Tag(2, Unsynchronised(frames22), 20, 0x80), Bytes({0xFF}) + "y", "Artist"},
-      // Version 2.4 marks each frame instead: a frame without the mark stands as it is.
       {"2.4, the header flag alone", Tag(4, Frame24("TIT2", Bytes({0, 'a', 0xFF, 0x00, 'b'})), 20, 0x80),
-       Bytes({'a', 0xFF, 0, 'b'}), ""},
+       Bytes({'a', 0xFF, 'b'}), ""},
+      {"2.4, the frame flag alone", Tag(4, Frame24("TIT2", Bytes({0, 'a', 0xFF, 0x00, 'b'}), 0, 0x02), 20),
+       Bytes({'a', 0xFF, 'b'}), ""},
+      {"2.4, neither", Tag(4, Frame24("TIT2", Bytes({0, 'a', 0xFF, 0x00, 'b'})), 20), Bytes({'a', 0xFF, 0, 'b'}),
+       ""},
   };
   for (const auto& c : cases) {
     const TID3v2 tag = Load(c.tag + AudioBytes(100));
@@ -594,15 +601,28 @@ TEST(FrameHeaderTest, DecodesByVersionAndSizeRule) {
   }
 }
 
-TEST(FrameHeaderTest, WritesTheVersion23Layout) {
-  std::string bytes;
-  id3v2::AppendFrameHeader(bytes, {"APIC", 0x01020304, 0x80, 0x40});
-  EXPECT_EQ(bytes, "APIC" + Bytes({1, 2, 3, 4, 0x80, 0x40}));
-  const auto encoded = reinterpret_cast<const unsigned char*>(bytes.data());
-  const id3v2::FrameHeader read = id3v2::ParseFrameHeader({encoded, bytes.size()}, 3, id3v2::FrameSizeRule::Plain);
-  EXPECT_EQ(read.dataSize, 0x01020304u);
-  EXPECT_EQ(read.statusFlags, 0x80);
-  EXPECT_EQ(read.formatFlags, 0x40);
+// A written header reads back: version 2.3 with a plain size, 2.4 with a syncsafe one.
+TEST(FrameHeaderTest, WritesTheLayoutOfItsVersion) {
+  const struct {
+    uint8_t version;
+    uint32_t size;
+    std::string sizeBytes;
+    id3v2::FrameSizeRule rule;
+  } cases[] = {
+      {3, 0x01020304, Bytes({1, 2, 3, 4}), id3v2::FrameSizeRule::Plain},
+      {4, 0x0FFFFFFF, Bytes({0x7F, 0x7F, 0x7F, 0x7F}), id3v2::FrameSizeRule::Syncsafe},
+      {4, 0x81, Bytes({0, 0, 1, 1}), id3v2::FrameSizeRule::Syncsafe},
+  };
+  for (const auto& c : cases) {
+    std::string bytes;
+    id3v2::AppendFrameHeader(bytes, {"APIC", c.size, 0x80, 0x40}, c.version);
+    EXPECT_EQ(bytes, "APIC" + c.sizeBytes + Bytes({0x80, 0x40}));
+    const auto encoded = reinterpret_cast<const unsigned char*>(bytes.data());
+    const id3v2::FrameHeader read = id3v2::ParseFrameHeader({encoded, bytes.size()}, c.version, c.rule);
+    EXPECT_EQ(read.dataSize, c.size);
+    EXPECT_EQ(read.statusFlags, 0x80);
+    EXPECT_EQ(read.formatFlags, 0x40);
+  }
 }
 
 }  // namespace

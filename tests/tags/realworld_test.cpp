@@ -196,7 +196,7 @@ TEST(RealWorldTest, SaveKeepsWhatFollowsTheTag) {
     }
     TID3v2 reread;
     ASSERT_TRUE(reread.Load(path)) << file;
-    EXPECT_EQ(reread.VersionID(), 3) << file;
+    EXPECT_EQ(reread.VersionID(), tag.Exists() && tag.VersionID() == 4 ? 4 : 3) << file;
     EXPECT_EQ(reread.Title(), "New title") << file;
     EXPECT_EQ(reread.Track(), 9) << file;
     const std::string once = ReadFileBytes(path);

@@ -90,7 +90,7 @@ TEST_F(ReadOnlyFilesTest, NoSingleSaveWritesAReadOnlyFile) {
 // mode and its journal stay for the day the user makes it writable again.
 TEST_F(ReadOnlyFilesTest, AnInterruptedSaveOfAReadOnlyFileIsNotUndone) {
   const std::string file = dir.File("interrupted.mp3");
-  const std::string original = Tag(3, Frame23("TIT2", Latin1("Old")), 6000) + CbrFrames(30);
+  const std::string original = Mp3SavedThroughTheJournal(CbrFrames(30));
   TID3v2 interrupting;
   interrupting.SetTitle("New");
   const InterruptedSave interrupted = InterruptInTheMiddle(file, original, [&] { return interrupting.Save(file); });
