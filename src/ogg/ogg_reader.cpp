@@ -61,8 +61,8 @@ int64_t FindLastGranule(platform::BufferedReader& reader) {
 
 }  // namespace
 
-void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
-                       std::vector<vorbis::CommentString>* wholeComments, PageWatcher* headerPages) {
+platform::NotOfKind ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
+                                      std::vector<vorbis::CommentString>* wholeComments, PageWatcher* headerPages) {
   const int64_t size = reader.Size();
   if (size > kLargestFileSize) platform::Refuse(reader.Name(), "is 2 GiB or more", platform::FailureReason::TooLarge);
   info.FileSize = static_cast<int32_t>(size);
@@ -72,13 +72,15 @@ void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
   reader.Seek(info.LeadingTagSize);
   reader.ReadUpTo(&info.FirstPage, sizeof info.FirstPage);
   if (std::memcmp(info.FirstPage.CapturePattern, "OggS", 4) != 0)
-    platform::Refuse(reader.Name(), "has no Ogg page where its stream begins", platform::FailureReason::NotRecognised);
+    return platform::Refusal(reader.Name(), "has no Ogg page where its stream begins",
+                             platform::FailureReason::NotRecognised);
 
   const int64_t identOffset = PageDataOffset(info.LeadingTagSize, info.FirstPage);
   reader.Seek(identOffset);
   reader.ReadUpTo(&info.IdentHeader, sizeof info.IdentHeader);
   if (info.IdentHeader.PacketType != 1 || std::memcmp(info.IdentHeader.Signature, "vorbis", 6) != 0)
-    platform::Refuse(reader.Name(), "has no Vorbis identification header", platform::FailureReason::NotRecognised);
+    return platform::Refusal(reader.Name(), "has no Vorbis identification header",
+                             platform::FailureReason::NotRecognised);
 
   // The second page is taken to begin right after the 30-byte identification packet;
   // when the file ends before that, at the end of the file.
@@ -101,6 +103,7 @@ void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
   }
 
   info.SampleCount = FindLastGranule(reader);
+  return std::nullopt;
 }
 
 }  // namespace sonivert::ogg

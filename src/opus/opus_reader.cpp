@@ -68,8 +68,8 @@ int64_t FindLastGranule(platform::BufferedReader& reader, int64_t streamStart, c
 
 }  // namespace
 
-void ReadOpusStream(platform::BufferedReader& reader, StreamRecord& record,
-                    std::vector<vorbis::CommentString>* wholeComments, ogg::PageWatcher* headerPages) {
+platform::NotOfKind ReadOpusStream(platform::BufferedReader& reader, StreamRecord& record,
+                                   std::vector<vorbis::CommentString>* wholeComments, ogg::PageWatcher* headerPages) {
   record.FileSize = reader.Size();
   record.LeadingTagSize = id3v2::LeadingTagSize(reader);
 
@@ -77,13 +77,14 @@ void ReadOpusStream(platform::BufferedReader& reader, StreamRecord& record,
   reader.ReadUpTo(&record.FirstPage, sizeof record.FirstPage);
   const OggPageHeader& first = record.FirstPage;
   if (std::memcmp(first.CapturePattern, "OggS", 4) != 0)
-    platform::Refuse(reader.Name(), "has no Ogg page where its stream begins", platform::FailureReason::NotRecognised);
+    return platform::Refusal(reader.Name(), "has no Ogg page where its stream begins",
+                             platform::FailureReason::NotRecognised);
 
   const FirstPacket head = FirstPacketOf(first);
   reader.Seek(ogg::PageDataOffset(record.LeadingTagSize, first));
   const bool headRead = reader.ReadUpTo(&record.Head, sizeof record.Head) == sizeof record.Head;
   if (!headRead || !IsOpusHead(record.Head, head))
-    platform::Refuse(reader.Name(), "has no Opus identification header", platform::FailureReason::NotRecognised);
+    return platform::Refusal(reader.Name(), "has no Opus identification header", platform::FailureReason::NotRecognised);
 
   // RFC 7845 puts the identification header alone on the first page and begins the
   // comment header on the second; a stream whose comment header begins on the first
@@ -107,12 +108,13 @@ void ReadOpusStream(platform::BufferedReader& reader, StreamRecord& record,
       packet ? vorbis::ReadVorbisComment(*packet, kCommentHeaderId, record.Comments, wholeComments)
              : vorbis::CommentReading::NotComments;
   if (reading == vorbis::CommentReading::NotComments)
-    platform::Refuse(reader.Name(), "has no Opus comment header after its identification header",
-                     platform::FailureReason::NotRecognised);
+    return platform::Refusal(reader.Name(), "has no Opus comment header after its identification header",
+                             platform::FailureReason::NotRecognised);
   if (reading == vorbis::CommentReading::Whole) record.CommentEndInPacket = packet->Position() - inFront;
   record.AudioOffset = std::min(packet->PageEnd(), record.FileSize);
 
   record.LastGranule = FindLastGranule(reader, record.LeadingTagSize, first.SerialNumber);
+  return std::nullopt;
 }
 
 }  // namespace sonivert::opus
