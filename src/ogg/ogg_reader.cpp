@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ogg/little_endian.h"
+#include "ogg/ogg_page_layout.h"
 #include "platform/outcome.h"
 #include "tags/id3v2_header.h"
 
@@ -50,8 +51,9 @@ int64_t FindLastGranule(platform::BufferedReader& reader) {
   const auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size - first));
   reader.Seek(first);
   const std::string_view bytes(buffer.get(), reader.ReadUpTo(buffer.get(), static_cast<size_t>(size - first)));
-  const size_t found = bytes.rfind("OggS", static_cast<size_t>(last - first));
-  if (found == std::string_view::npos) return 0;
+  const std::vector<size_t> starts = CapturePatternsIn(bytes, static_cast<size_t>(last - first) + 1);
+  if (starts.empty()) return 0;
+  const size_t found = starts.back();
   // The page header as far as the file holds it; what it cuts off reads as zeros.
   OggPageHeader page;
   const size_t held = std::min(sizeof page, bytes.size() - found);

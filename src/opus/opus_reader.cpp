@@ -14,9 +14,9 @@ namespace {
 
 using ogg::OggPageHeader;
 
-// The last page is searched for in the last 16 KiB of the file, then in four times as
-// many bytes up to 256 KiB, four of the largest pages: an encoder's pages of a second
-// of audio at a high bit rate are larger than the first window.
+// The last page is searched for in the last 16 KiB of the file, then in twice as many
+// bytes at a time up to 256 KiB, four of the largest pages: an encoder's pages of a
+// second of audio at a high bit rate are larger than the first window.
 constexpr int64_t kFirstGranuleWindow = 16 * 1024;
 constexpr int64_t kLargestGranuleWindow = 256 * 1024;
 
@@ -48,19 +48,28 @@ bool IsOpusHead(const OpusHeadBytes& head, const FirstPacket& packet) {
 }
 
 // The granule position of the stream's last page near the end of the file (from
-// `streamStart` on); 0 when none is found. A larger window looks only at the page starts
-// before the smaller one's: those after it begin the same pages as before.
+// `streamStart` on); 0 when none is found. A larger window reads and looks at only the
+// page starts before the smaller one's: those after it begin the same pages as before.
 int64_t FindLastGranule(platform::BufferedReader& reader, int64_t streamStart, const uint8_t (&serial)[4]) {
   const int64_t size = reader.Size();
   int64_t searched = size;  // page starts from here on were looked at
-  for (int64_t window = kFirstGranuleWindow;; window *= 4) {
+  // The bytes from `searched` on as the reads gave them; not filled beforehand.
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t length = 0;
+  for (int64_t window = kFirstGranuleWindow;; window *= 2) {
     const int64_t start = std::max(streamStart, size - window);
-    // Not filled beforehand: only the bytes that the read gives are looked at.
-    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size - start));
+    const auto front = static_cast<size_t>(searched - start);
+    auto grown = std::make_unique_for_overwrite<uint8_t[]>(front + length);
     reader.Seek(start);
-    const std::span<const uint8_t> bytes(buffer.get(), reader.ReadUpTo(buffer.get(), static_cast<size_t>(size - start)));
-    const auto before = static_cast<size_t>(std::min<int64_t>(searched - start, static_cast<int64_t>(bytes.size())));
-    if (const std::optional<int64_t> granule = ogg::LastGranuleIn(bytes, serial, before)) return *granule;
+    size_t got = reader.ReadUpTo(grown.get(), front);
+    if (got == front) {
+      std::copy_n(bytes.get(), length, grown.get() + front);
+      got += length;
+    }
+    bytes = std::move(grown);
+    length = got;
+    if (const std::optional<int64_t> granule = ogg::LastGranuleIn({bytes.get(), length}, serial, std::min(front, length)))
+      return *granule;
     if (start == streamStart || window >= kLargestGranuleWindow) return 0;
     searched = start;
   }
