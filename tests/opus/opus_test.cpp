@@ -220,7 +220,9 @@ TEST(OpusTest, WhatLoadsAndWhatASaveRefuses) {
     opus.Title = "New";
     EXPECT_EQ(opus.Save(file), c.saveReason == FailureReason::None);
     EXPECT_EQ(opus.LastFailure().reason, c.saveReason) << opus.LastFailure().detail;
-    if (c.saveReason != FailureReason::None) EXPECT_EQ(ReadFileBytes(file), c.bytes);
+    if (c.saveReason != FailureReason::None) {
+      EXPECT_EQ(ReadFileBytes(file), c.bytes);
+    }
     EXPECT_FALSE(test::FileExists(file + "~"));
   }
 }

@@ -206,7 +206,9 @@ TEST_F(ID3v2LoadTest, FieldsAreTheWholeTextOfTheirFrames) {
     SCOPED_TRACE(c.what);
     const TID3v2 tag = Load23(Frame23("TIT2", c.data));
     EXPECT_EQ(tag.Text(Field::Title), platform::UnicodeText::FromUtf8(c.text));
-    if (std::string_view(c.what) != "longer than the 500 bytes of the view") EXPECT_EQ(tag.Title(), c.view);
+    if (std::string_view(c.what) != "longer than the 500 bytes of the view") {
+      EXPECT_EQ(tag.Title(), c.view);
+    }
   }
   // The view of the long title: the 248 whole units after the mark among the 500 bytes.
   std::string view;
