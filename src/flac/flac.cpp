@@ -60,9 +60,9 @@ bool TFlac::Load(const std::string& fileName) {
 
 bool TFlac::Load(platform::BufferedReader& reader) {
   Reset();
-  return platform::Attempt(failure_, [&] {
+  return platform::Attempt(failure_, [&]() -> platform::NotOfKind {
     StreamRecord record;
-    ReadFlacStream(reader, record);
+    if (platform::NotOfKind refusal = ReadFlacStream(reader, record)) return refusal;
 
     FileSize = record.FileSize;
     LeadingTagSize = record.LeadingTagSize;
@@ -74,6 +74,7 @@ bool TFlac::Load(platform::BufferedReader& reader) {
     vorbis::FieldsFromComments(record.CommentTag, *this);
     VendorString = record.CommentTag.Values[kVendor];
     valid_ = true;
+    return std::nullopt;
   });
 }
 
@@ -87,7 +88,7 @@ bool TFlac::Save(const std::string& fileName) const {
     platform::BufferedReader reader(source, kSaveReadBlock);
     StreamRecord record;
     std::vector<vorbis::CommentString> oldComments;
-    ReadFlacStream(reader, record, &oldComments);
+    platform::Raise(ReadFlacStream(reader, record, &oldComments));
     if (record.Problem != BlockProblem::None) RefuseRewrite(fileName, ProblemText(record.Problem));
     if (record.Comments &&
         (record.CommentReading != vorbis::CommentReading::Whole || record.CommentTag.EntryCount < 0))

@@ -9,16 +9,16 @@
 
 namespace sonivert::flac {
 
-void ReadFlacStream(platform::BufferedReader& reader, StreamRecord& record,
-                    std::vector<vorbis::CommentString>* wholeComments) {
+platform::NotOfKind ReadFlacStream(platform::BufferedReader& reader, StreamRecord& record,
+                                   std::vector<vorbis::CommentString>* wholeComments) {
   record.FileSize = reader.Size();
   record.LeadingTagSize = id3v2::LeadingTagSize(reader);
 
   char marker[kStreamMarker.size()];
   reader.Seek(record.LeadingTagSize);
   if (reader.ReadUpTo(marker, sizeof marker) != sizeof marker || std::string_view(marker, sizeof marker) != kStreamMarker)
-    platform::Refuse(reader.Name(), "has no FLAC stream marker where its stream begins",
-                     platform::FailureReason::NotRecognised);
+    return platform::Refusal(reader.Name(), "has no FLAC stream marker where its stream begins",
+                             platform::FailureReason::NotRecognised);
 
   // The walk gives the blocks in order: STREAMINFO must be the first. A padding block
   // before the comment block is not the one a save writes into.
@@ -38,20 +38,21 @@ void ReadFlacStream(platform::BufferedReader& reader, StreamRecord& record,
   });
   const Block& info = record.StreamInfoBlock;
   if (count == 0 || info.header.type != kStreamInfo || info.header.length != kStreamInfoLength)
-    platform::Refuse(reader.Name(), "has no STREAMINFO block of 34 bytes after its stream marker",
-                     platform::FailureReason::NotRecognised);
+    return platform::Refusal(reader.Name(), "has no STREAMINFO block of 34 bytes after its stream marker",
+                             platform::FailureReason::NotRecognised);
   uint8_t bytes[kStreamInfoLength];
   reader.Seek(info.ContentOffset());
   reader.ReadExact(bytes, sizeof bytes);
   record.Info = DecodeStreamInfo(bytes);
   record.AudioOffset = walked;
 
-  if (!record.Comments) return;
+  if (!record.Comments) return std::nullopt;
   const Block& comments = *record.Comments;
   platform::FileRangeSource source(reader, comments.ContentOffset(), comments.header.length);
   // A FLAC comment block has no header ID (RFC 9639, section 8.6).
   record.CommentReading = vorbis::ReadVorbisComment(source, "", record.CommentTag, wholeComments);
   record.CommentEnd = source.Position();
+  return std::nullopt;
 }
 
 }  // namespace sonivert::flac

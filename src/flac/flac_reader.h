@@ -11,6 +11,7 @@
 
 #include "flac/flac_blocks.h"
 #include "platform/buffered_reader.h"
+#include "platform/outcome.h"
 #include "tags/vorbis_comment.h"
 
 namespace sonivert::flac {
@@ -39,14 +40,14 @@ struct StreamRecord {
   int64_t CommentEnd = 0;
 };
 
-// Fills a fresh StreamRecord from the file that `reader` reads. A read that fails
-// throws platform::FileError, which also refuses (NotRecognised) a file without the
-// marker, after any leading ID3v2 tag, followed by a STREAMINFO block of 34 bytes that
-// lies whole in the file. Blocks that do not parse after it are no failure: the walk
+// Fills a fresh StreamRecord from the file that `reader` reads. Gives the refusal
+// (NotRecognised) of a file without the marker, after any leading ID3v2 tag, followed
+// by a STREAMINFO block of 34 bytes that lies whole in the file. A read that fails
+// throws platform::FileError. Blocks that do not parse after it are no failure: the walk
 // stops there and Problem tells why. `wholeComments`, when given, receives the comment
 // strings that a save may keep (vorbis::ReadVorbisComment), at their places in the
 // comment block's content.
-void ReadFlacStream(platform::BufferedReader& reader, StreamRecord& record,
-                    std::vector<vorbis::CommentString>* wholeComments = nullptr);
+[[nodiscard]] platform::NotOfKind ReadFlacStream(platform::BufferedReader& reader, StreamRecord& record,
+                                                 std::vector<vorbis::CommentString>* wholeComments = nullptr);
 
 }  // namespace sonivert::flac

@@ -75,8 +75,10 @@ bool TMPEGaudio::Load(platform::BufferedReader& reader) {
 
 void TMPEGaudio::Analyse(platform::BufferedReader& reader) {
   // One reader serves both tags and the windows: the reads of the file's start (the
-  // ID3v2 tag, the first window) and of its end (the ID3v1 tag, the tail window) share
-  // a block each. A tag that cannot be read fails the analysis for the tag's reason.
+  // ID3v2 tag, the first window) share a block; the ID3v1 tag and the other windows
+  // are read once each, straight, and leave the blocks for the readers of other kinds
+  // that come after when the file is no MPEG audio: most files have a Xing or Info
+  // header, and their analysis reads only the 128 bytes of the ID3v1 tag at the end. A tag that cannot be read fails the analysis for the tag's reason.
   // The ID3v2 tag's reading refuses a file of 2 GiB or more, so the size fits
   // FileLength's 32 bits.
   id3v2_.Read(reader);
@@ -90,7 +92,9 @@ void TMPEGaudio::Analyse(platform::BufferedReader& reader) {
 
   // Failing that, a window in the middle of the audio.
   if (!found.Frame.Detected && firstRead == window.size()) {
-    ReadWindow(reader, audioStart + (fileLength_ - audioStart) / 2, window);
+    window.fill(0);
+    reader.Seek(audioStart + (fileLength_ - audioStart) / 2);
+    reader.ReadUpTo(window.data(), window.size(), platform::Reading::Once);
     found = FindFirstFrame(window);
   }
   frame_ = found.Frame;
@@ -104,7 +108,7 @@ void TMPEGaudio::Analyse(platform::BufferedReader& reader) {
     }
     window.fill(0);
     reader.Seek(fileLength_ - tail);
-    reader.ReadExact(window.data(), window.size());
+    reader.ReadExact(window.data(), window.size(), platform::Reading::Once);
     encoder_ = FindEncoderTag(window, static_cast<uint16_t>(frame_.Length * kEncoderSearchFrames));
   }
 }

@@ -59,14 +59,19 @@ std::optional<size_t> WholePageLength(std::span<const uint8_t> bytes) {
   return length;
 }
 
+std::vector<size_t> CapturePatternsIn(std::string_view bytes, size_t end) {
+  std::vector<size_t> found;
+  for (size_t at = bytes.find("OggS"); at < end && at != std::string_view::npos; at = bytes.find("OggS", at + 1))
+    found.push_back(at);
+  return found;
+}
+
 std::optional<int64_t> LastGranuleIn(std::span<const uint8_t> bytes, const uint8_t (&serial)[4], size_t before) {
   const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+  const std::vector<size_t> starts = CapturePatternsIn(text, before);
   // The page starts from the last one backwards.
-  for (size_t end = std::min(before, text.size()); end > 0;) {
-    const size_t at = text.rfind("OggS", end - 1);
-    if (at == std::string_view::npos) break;
-    end = at;
-    const auto page = bytes.subspan(at);
+  for (auto at = starts.rbegin(); at != starts.rend(); ++at) {
+    const auto page = bytes.subspan(*at);
     if (!WholePageLength(page) || !std::equal(serial, serial + 4, page.begin() + offsetof(OggPageHeader, SerialNumber)))
       continue;
     const uint8_t* granule = page.data() + offsetof(OggPageHeader, GranulePosition);

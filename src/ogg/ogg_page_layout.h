@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "ogg/ogg_records.h"
@@ -40,6 +41,10 @@ uint32_t PageChecksum(const OggPageHeader& header, std::span<const uint8_t> data
 // The length of the page at the start of `bytes` when they begin with "OggS" and hold
 // that page whole; nothing otherwise.
 std::optional<size_t> WholePageLength(std::span<const uint8_t> bytes);
+
+// The offsets in `bytes` at which the capture pattern "OggS" begins, those before `end`,
+// from the first on. Searched forwards, where the pattern's first byte is found fast.
+std::vector<size_t> CapturePatternsIn(std::string_view bytes, size_t end);
 
 // The granule position of the last whole page of the stream `serial` in `bytes` that has
 // one (not -1, which a page on which no packet ends carries), among the pages that begin

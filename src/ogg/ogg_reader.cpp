@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ogg/little_endian.h"
+#include "ogg/ogg_page_layout.h"
 #include "platform/outcome.h"
 #include "tags/id3v2_header.h"
 
@@ -50,8 +51,9 @@ int64_t FindLastGranule(platform::BufferedReader& reader) {
   const auto buffer = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(size - first));
   reader.Seek(first);
   const std::string_view bytes(buffer.get(), reader.ReadUpTo(buffer.get(), static_cast<size_t>(size - first)));
-  const size_t found = bytes.rfind("OggS", static_cast<size_t>(last - first));
-  if (found == std::string_view::npos) return 0;
+  const std::vector<size_t> starts = CapturePatternsIn(bytes, static_cast<size_t>(last - first) + 1);
+  if (starts.empty()) return 0;
+  const size_t found = starts.back();
   // The page header as far as the file holds it; what it cuts off reads as zeros.
   OggPageHeader page;
   const size_t held = std::min(sizeof page, bytes.size() - found);
@@ -61,8 +63,8 @@ int64_t FindLastGranule(platform::BufferedReader& reader) {
 
 }  // namespace
 
-void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
-                       std::vector<vorbis::CommentString>* wholeComments, PageWatcher* headerPages) {
+platform::NotOfKind ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
+                                      std::vector<vorbis::CommentString>* wholeComments, PageWatcher* headerPages) {
   const int64_t size = reader.Size();
   if (size > kLargestFileSize) platform::Refuse(reader.Name(), "is 2 GiB or more", platform::FailureReason::TooLarge);
   info.FileSize = static_cast<int32_t>(size);
@@ -72,13 +74,15 @@ void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
   reader.Seek(info.LeadingTagSize);
   reader.ReadUpTo(&info.FirstPage, sizeof info.FirstPage);
   if (std::memcmp(info.FirstPage.CapturePattern, "OggS", 4) != 0)
-    platform::Refuse(reader.Name(), "has no Ogg page where its stream begins", platform::FailureReason::NotRecognised);
+    return platform::Refusal(reader.Name(), "has no Ogg page where its stream begins",
+                             platform::FailureReason::NotRecognised);
 
   const int64_t identOffset = PageDataOffset(info.LeadingTagSize, info.FirstPage);
   reader.Seek(identOffset);
   reader.ReadUpTo(&info.IdentHeader, sizeof info.IdentHeader);
   if (info.IdentHeader.PacketType != 1 || std::memcmp(info.IdentHeader.Signature, "vorbis", 6) != 0)
-    platform::Refuse(reader.Name(), "has no Vorbis identification header", platform::FailureReason::NotRecognised);
+    return platform::Refusal(reader.Name(), "has no Vorbis identification header",
+                             platform::FailureReason::NotRecognised);
 
   // The second page is taken to begin right after the 30-byte identification packet;
   // when the file ends before that, at the end of the file.
@@ -101,6 +105,7 @@ void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
   }
 
   info.SampleCount = FindLastGranule(reader);
+  return std::nullopt;
 }
 
 }  // namespace sonivert::ogg

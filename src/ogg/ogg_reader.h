@@ -11,20 +11,21 @@
 #include "ogg/ogg_records.h"
 #include "tags/vorbis_comment.h"
 #include "platform/buffered_reader.h"
+#include "platform/outcome.h"
 
 namespace sonivert::ogg {
 
 // Fills a fresh FileInfo from the file that `reader` reads. The headers at the start
-// share a block read, and so do the last pages at the end. A read that fails throws
-// platform::FileError, which also refuses a file of 2 GiB or more (TooLarge) and one
-// without an Ogg page where the first is expected or without a Vorbis identification
-// header on it (NotRecognised). A missing comment header is no failure: its values
-// stay empty. `wholeComments`, when given, receives the comment strings that a save may
+// share a block read, and so do the last pages at the end. Gives the refusal
+// (NotRecognised) of a file without an Ogg page where the first is expected or without
+// a Vorbis identification header on it. A read that fails throws platform::FileError,
+// which also refuses a file of 2 GiB or more (TooLarge). A missing comment header is
+// no failure: its values stay empty. `wholeComments`, when given, receives the comment strings that a save may
 // keep (vorbis::ReadVorbisComment), and `headerPages` is told of every page that the
 // reading of the comment header enters.
-void ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
-                       std::vector<vorbis::CommentString>* wholeComments = nullptr,
-                       PageWatcher* headerPages = nullptr);
+[[nodiscard]] platform::NotOfKind ReadStreamHeaders(platform::BufferedReader& reader, FileInfo& info,
+                                                    std::vector<vorbis::CommentString>* wholeComments = nullptr,
+                                                    PageWatcher* headerPages = nullptr);
 
 // The header ID that begins a Vorbis comment header: the packet type 3 and "vorbis".
 inline constexpr std::string_view kCommentHeaderId{"\x03vorbis", 7};

@@ -58,9 +58,9 @@ bool TOggVorbis::Load(const std::string& fileName) {
 
 bool TOggVorbis::Load(platform::BufferedReader& reader) {
   Reset();
-  return platform::Attempt(failure_, [&] {
+  return platform::Attempt(failure_, [&]() -> platform::NotOfKind {
     FileInfo info;
-    ReadStreamHeaders(reader, info);
+    if (platform::NotOfKind refusal = ReadStreamHeaders(reader, info)) return refusal;
 
     FileSize = info.FileSize;
     SampleCount = info.SampleCount;
@@ -73,6 +73,7 @@ bool TOggVorbis::Load(platform::BufferedReader& reader) {
 
     vorbis::FieldsFromComments(info.CommentHeader, *this);
     VendorString = info.CommentHeader.Values[kVendor];
+    return std::nullopt;
   });
 }
 
@@ -87,7 +88,7 @@ bool TOggVorbis::Save(const std::string& fileName) const {
     FileInfo info;
     std::vector<vorbis::CommentString> oldComments;
     HeaderPageWalk headerPages(reader, info.FirstPage.SerialNumber, kVorbisHeaderPackets);
-    ReadStreamHeaders(reader, info, &oldComments, &headerPages);
+    platform::Raise(ReadStreamHeaders(reader, info, &oldComments, &headerPages));
     if (!CommentHeaderRewritable(info)) RefuseRewrite(fileName, "its comment header is not whole after its first page");
 
     const OggPageHeader secondPage = info.SecondPage;  // as read: a save rebuilds its table in `info`

@@ -64,9 +64,9 @@ bool TOpus::Load(const std::string& fileName) {
 
 bool TOpus::Load(platform::BufferedReader& reader) {
   Reset();
-  return platform::Attempt(failure_, [&] {
+  return platform::Attempt(failure_, [&]() -> platform::NotOfKind {
     StreamRecord record;
-    ReadOpusStream(reader, record);
+    if (platform::NotOfKind refusal = ReadOpusStream(reader, record)) return refusal;
 
     FileSize = record.FileSize;
     LeadingTagSize = record.LeadingTagSize;
@@ -79,6 +79,7 @@ bool TOpus::Load(platform::BufferedReader& reader) {
     vorbis::FieldsFromComments(record.Comments, *this);
     VendorString = record.Comments.Values[kVendor];
     valid_ = true;
+    return std::nullopt;
   });
 }
 
@@ -93,7 +94,7 @@ bool TOpus::Save(const std::string& fileName) const {
     StreamRecord record;
     std::vector<vorbis::CommentString> oldComments;
     ogg::HeaderPageWalk headerPages(reader, record.FirstPage.SerialNumber, kOpusHeaderPackets);
-    ReadOpusStream(reader, record, &oldComments, &headerPages);
+    platform::Raise(ReadOpusStream(reader, record, &oldComments, &headerPages));
     if (!record.HeadAlone) ogg::RefuseRewrite(fileName, "its identification header does not end its first page");
     CheckFirstPage(reader, record);
     if (record.CommentEndInPacket == 0) ogg::RefuseRewrite(fileName, "its comment header is not whole");

@@ -14,9 +14,9 @@ namespace {
 
 using ogg::OggPageHeader;
 
-// The last page is searched for in the last 16 KiB of the file, then in four times as
-// many bytes up to 256 KiB, four of the largest pages: an encoder's pages of a second
-// of audio at a high bit rate are larger than the first window.
+// The last page is searched for in the last 16 KiB of the file, then in twice as many
+// bytes at a time up to 256 KiB, four of the largest pages: an encoder's pages of a
+// second of audio at a high bit rate are larger than the first window.
 constexpr int64_t kFirstGranuleWindow = 16 * 1024;
 constexpr int64_t kLargestGranuleWindow = 256 * 1024;
 
@@ -48,19 +48,28 @@ bool IsOpusHead(const OpusHeadBytes& head, const FirstPacket& packet) {
 }
 
 // The granule position of the stream's last page near the end of the file (from
-// `streamStart` on); 0 when none is found. A larger window looks only at the page starts
-// before the smaller one's: those after it begin the same pages as before.
+// `streamStart` on); 0 when none is found. A larger window reads and looks at only the
+// page starts before the smaller one's: those after it begin the same pages as before.
 int64_t FindLastGranule(platform::BufferedReader& reader, int64_t streamStart, const uint8_t (&serial)[4]) {
   const int64_t size = reader.Size();
   int64_t searched = size;  // page starts from here on were looked at
-  for (int64_t window = kFirstGranuleWindow;; window *= 4) {
+  // The bytes from `searched` on as the reads gave them; not filled beforehand.
+  std::unique_ptr<uint8_t[]> bytes;
+  size_t length = 0;
+  for (int64_t window = kFirstGranuleWindow;; window *= 2) {
     const int64_t start = std::max(streamStart, size - window);
-    // Not filled beforehand: only the bytes that the read gives are looked at.
-    const auto buffer = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(size - start));
+    const auto front = static_cast<size_t>(searched - start);
+    auto grown = std::make_unique_for_overwrite<uint8_t[]>(front + length);
     reader.Seek(start);
-    const std::span<const uint8_t> bytes(buffer.get(), reader.ReadUpTo(buffer.get(), static_cast<size_t>(size - start)));
-    const auto before = static_cast<size_t>(std::min<int64_t>(searched - start, static_cast<int64_t>(bytes.size())));
-    if (const std::optional<int64_t> granule = ogg::LastGranuleIn(bytes, serial, before)) return *granule;
+    size_t got = reader.ReadUpTo(grown.get(), front);
+    if (got == front) {
+      std::copy_n(bytes.get(), length, grown.get() + front);
+      got += length;
+    }
+    bytes = std::move(grown);
+    length = got;
+    if (const std::optional<int64_t> granule = ogg::LastGranuleIn({bytes.get(), length}, serial, std::min(front, length)))
+      return *granule;
     if (start == streamStart || window >= kLargestGranuleWindow) return 0;
     searched = start;
   }
@@ -68,8 +77,8 @@ int64_t FindLastGranule(platform::BufferedReader& reader, int64_t streamStart, c
 
 }  // namespace
 
-void ReadOpusStream(platform::BufferedReader& reader, StreamRecord& record,
-                    std::vector<vorbis::CommentString>* wholeComments, ogg::PageWatcher* headerPages) {
+platform::NotOfKind ReadOpusStream(platform::BufferedReader& reader, StreamRecord& record,
+                                   std::vector<vorbis::CommentString>* wholeComments, ogg::PageWatcher* headerPages) {
   record.FileSize = reader.Size();
   record.LeadingTagSize = id3v2::LeadingTagSize(reader);
 
@@ -77,13 +86,14 @@ void ReadOpusStream(platform::BufferedReader& reader, StreamRecord& record,
   reader.ReadUpTo(&record.FirstPage, sizeof record.FirstPage);
   const OggPageHeader& first = record.FirstPage;
   if (std::memcmp(first.CapturePattern, "OggS", 4) != 0)
-    platform::Refuse(reader.Name(), "has no Ogg page where its stream begins", platform::FailureReason::NotRecognised);
+    return platform::Refusal(reader.Name(), "has no Ogg page where its stream begins",
+                             platform::FailureReason::NotRecognised);
 
   const FirstPacket head = FirstPacketOf(first);
   reader.Seek(ogg::PageDataOffset(record.LeadingTagSize, first));
   const bool headRead = reader.ReadUpTo(&record.Head, sizeof record.Head) == sizeof record.Head;
   if (!headRead || !IsOpusHead(record.Head, head))
-    platform::Refuse(reader.Name(), "has no Opus identification header", platform::FailureReason::NotRecognised);
+    return platform::Refusal(reader.Name(), "has no Opus identification header", platform::FailureReason::NotRecognised);
 
   // RFC 7845 puts the identification header alone on the first page and begins the
   // comment header on the second; a stream whose comment header begins on the first
@@ -107,12 +117,13 @@ void ReadOpusStream(platform::BufferedReader& reader, StreamRecord& record,
       packet ? vorbis::ReadVorbisComment(*packet, kCommentHeaderId, record.Comments, wholeComments)
              : vorbis::CommentReading::NotComments;
   if (reading == vorbis::CommentReading::NotComments)
-    platform::Refuse(reader.Name(), "has no Opus comment header after its identification header",
-                     platform::FailureReason::NotRecognised);
+    return platform::Refusal(reader.Name(), "has no Opus comment header after its identification header",
+                             platform::FailureReason::NotRecognised);
   if (reading == vorbis::CommentReading::Whole) record.CommentEndInPacket = packet->Position() - inFront;
   record.AudioOffset = std::min(packet->PageEnd(), record.FileSize);
 
   record.LastGranule = FindLastGranule(reader, record.LeadingTagSize, first.SerialNumber);
+  return std::nullopt;
 }
 
 }  // namespace sonivert::opus

@@ -20,6 +20,13 @@ int BufferedReader::HeldBlock() const {
   return -1;
 }
 
+int64_t BufferedReader::NextHeldBlock() const {
+  int64_t next = size_;
+  for (const Block& block : blocks_)
+    if (block.length > 0 && block.start > position_) next = std::min(next, block.start);
+  return next;
+}
+
 int64_t BufferedReader::BlockStartFor(const Block& last) const {
   const auto size = static_cast<int64_t>(blockSize_);
   int64_t start = position_;
@@ -27,7 +34,9 @@ int64_t BufferedReader::BlockStartFor(const Block& last) const {
   return std::max<int64_t>(0, std::min(start, size_ - size));
 }
 
-size_t BufferedReader::ReadUpTo(void* buffer, size_t count) {
+size_t BufferedReader::ReadUpTo(void* buffer, size_t count, Reading reading) {
+  // A piece of this many bytes or more that no held block has goes straight.
+  const size_t straight = reading == Reading::Once ? 1 : blockSize_;
   char* out = static_cast<char*>(buffer);
   size_t done = 0;
   while (done < count) {
@@ -45,12 +54,14 @@ size_t BufferedReader::ReadUpTo(void* buffer, size_t count) {
     }
     // Past the end of the file as it was when the reader was made there is nothing.
     if (position_ >= size_) break;
-    if (count - done >= blockSize_) {
+    if (count - done >= straight) {
+      const auto piece = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count - done), NextHeldBlock() - position_));
       file_.Seek(position_);
-      const size_t got = file_.ReadUpTo(out + done, count - done);
+      const size_t got = file_.ReadUpTo(out + done, piece);
       done += got;
       position_ += static_cast<int64_t>(got);
-      break;
+      if (got < piece) break;
+      continue;
     }
     // The block used longest ago makes room.
     int oldest = 0;
@@ -72,8 +83,8 @@ size_t BufferedReader::ReadUpTo(void* buffer, size_t count) {
   return done;
 }
 
-void BufferedReader::ReadExact(void* buffer, size_t count) {
-  if (ReadUpTo(buffer, count) != count) throw FileError("Read past the end of \"" + file_.Name() + "\"");
+void BufferedReader::ReadExact(void* buffer, size_t count, Reading reading) {
+  if (ReadUpTo(buffer, count, reading) != count) throw FileError("Read past the end of \"" + file_.Name() + "\"");
 }
 
 }  // namespace sonivert::platform

@@ -5,12 +5,12 @@
 // reader those pieces come from blocks read ahead, so a region of the file costs about
 // one pass over its bytes whatever the number of pieces it is made of. A seek reads
 // nothing, and a read of a block or more goes straight into the caller's buffer, so
-// data that is skipped (a picture, the rest of a long comment) is not read.
+// data that is skipped (a picture, the rest of a long comment) is not read; what of
+// such a read a held block has comes from the block.
 //
 // Three blocks are kept, so that the reads of a file's start (tag headers, first frames),
-// of its end (a trailing tag, the last pages) and of one place between (the middle of
-// the audio, where the MPEG analysis looks when the start holds no frame, as in an Ogg
-// file read as MPEG audio first) can take turns without reading any of them again; the
+// of its end (a trailing tag, the last pages) and of one place between (the pages of a
+// comment header that runs on) can take turns without reading any of them again; the
 // block used longest ago makes room for a new one. A block read near the end of the
 // file is the file's last block, and a read just before the block read last (a search
 // backwards) gets the block that ends where that one starts.
@@ -23,6 +23,11 @@
 #include "platform/file.h"
 
 namespace sonivert::platform {
+
+// How a read gets what no held block has: through a block read from there on, or
+// straight into the caller's buffer, for bytes that are looked at once with no read
+// near them after, so that the blocks held stay.
+enum class Reading { Ahead, Once };
 
 class BufferedReader {
  public:
@@ -43,9 +48,9 @@ class BufferedReader {
   void GrowBlocks(size_t blockSize) { blockSize_ = std::max(blockSize_, blockSize); }
 
   // Returns the number of bytes read; fewer than `count` only at the end of the file.
-  size_t ReadUpTo(void* buffer, size_t count);
+  size_t ReadUpTo(void* buffer, size_t count, Reading reading = Reading::Ahead);
   // Fails when fewer than `count` bytes are left.
-  void ReadExact(void* buffer, size_t count);
+  void ReadExact(void* buffer, size_t count, Reading reading = Reading::Ahead);
 
  private:
   static constexpr int kBlocks = 3;
@@ -63,6 +68,8 @@ class BufferedReader {
 
   // The index of the block that holds the current position, or -1.
   int HeldBlock() const;
+  // Where the first held block after the current position starts, or the file's size.
+  int64_t NextHeldBlock() const;
   // Where a block for a read at the current position starts, `last` being the block
   // used last.
   int64_t BlockStartFor(const Block& last) const;

@@ -6,25 +6,51 @@
 // refused file, std::bad_alloc when memory runs out.
 
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "platform/failure.h"
 #include "platform/file.h"
 
 namespace sonivert::platform {
 
-// Refuses a file for what it holds, saying what of it: "<name>" <what>.
-[[noreturn]] inline void Refuse(const std::string& fileName, std::string_view what, FailureReason reason) {
-  throw FileError("\"" + fileName + "\" " + std::string(what), reason);
+// The failure of a file refused for what it holds, saying what of it: "<name>" <what>.
+inline Failure Refusal(const std::string& fileName, std::string_view what, FailureReason reason) {
+  return {reason, "\"" + fileName + "\" " + std::string(what)};
 }
 
-// Runs `body`: true when it returns, false when it throws a FileError or
-// std::bad_alloc. `last` holds why it gave false, reason None after true.
+// Refuses a file for what it holds.
+[[noreturn]] inline void Refuse(const std::string& fileName, std::string_view what, FailureReason reason) {
+  throw FileError(Refusal(fileName, what, reason));
+}
+
+// Why a reader found a file not of the kind it reads; none when the file is of it. The
+// readers give this refusal as a value, not thrown: the editor's load asks a file each
+// kind in turn, most files it asks are of another kind, and a thrown refusal costs
+// more than the rest of the reading.
+using NotOfKind = std::optional<Failure>;
+
+// Throws the refusal there is.
+inline void Raise(const NotOfKind& refusal) {
+  if (refusal) throw FileError(*refusal);
+}
+
+// Runs `body`: true when it returns (and gives no NotOfKind, when it gives one), false
+// when it throws a FileError or std::bad_alloc or gives a refusal. `last` holds why it
+// gave false, reason None after true.
 template <typename Body>
 bool Attempt(Failure& last, Body&& body) {
   try {
-    body();
+    if constexpr (std::is_same_v<std::invoke_result_t<Body&>, NotOfKind>) {
+      if (NotOfKind refusal = body()) {
+        last = std::move(*refusal);
+        return false;
+      }
+    } else {
+      body();
+    }
     last = {};
     return true;
   } catch (const FileError& error) {

@@ -46,7 +46,7 @@ TagBlock ReadTagBlock(platform::BufferedReader& reader) {
   if (block.fileSize < static_cast<int64_t>(kBlockSize))
     platform::Refuse(reader.Name(), "is shorter than an ID3v1 tag", platform::FailureReason::NotRecognised);
   reader.Seek(block.fileSize - static_cast<int64_t>(kBlockSize));
-  reader.ReadExact(block.bytes.data(), kBlockSize);
+  reader.ReadExact(block.bytes.data(), kBlockSize, platform::Reading::Once);
   return block;
 }
 

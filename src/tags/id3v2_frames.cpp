@@ -31,10 +31,15 @@ int64_t FirstFramePosition(TagBytes& bytes) {
   return kTagHeaderSize + SyncsafeValue(size);
 }
 
-// The number of frames that a walk with `sizeRule` finds before the frames stop making
-// sense (see SizeRuleOf).
-int64_t CountFrames(TagBytes& bytes, int64_t position, FrameSizeRule sizeRule) {
+// How far a walk with `sizeRule` gets before the frames stop making sense (see
+// SizeRuleOf): the frames it counts, and where it stops.
+struct FrameRun {
   int64_t count = 0;
+  int64_t end = 0;
+};
+
+FrameRun RunOfFrames(TagBytes& bytes, int64_t position, FrameSizeRule sizeRule) {
+  FrameRun run;
   while (position + kFrameHeaderSize <= bytes.TagEnd()) {
     unsigned char header[kFrameHeaderSize];
     bytes.Read(position, header, sizeof header);
@@ -42,25 +47,44 @@ int64_t CountFrames(TagBytes& bytes, int64_t position, FrameSizeRule sizeRule) {
     const FrameHeader frame = ParseFrameHeader(header, 4, sizeRule);
     const int64_t end = position + kFrameHeaderSize + frame.dataSize;
     if (end > bytes.TagEnd()) break;
-    ++count;
+    ++run.count;
     position = end;
   }
-  return count;
+  run.end = position;
+  return run;
+}
+
+// Whether every byte of the tag from `position` to its end is zero.
+bool ZeroToTagEnd(TagBytes& bytes, int64_t position) {
+  const int64_t end = std::min(bytes.TagEnd(), bytes.End());
+  unsigned char piece[4096];
+  for (int64_t at = position; at < end;) {
+    const size_t count = static_cast<size_t>(std::min<int64_t>(end - at, sizeof piece));
+    bytes.Read(at, piece, count);
+    if (!std::all_of(piece, piece + count, [](unsigned char byte) { return byte == 0; })) return false;
+    at += static_cast<int64_t>(count);
+  }
+  return true;
 }
 
 // The rule by which the frame sizes of the tag, whose first frame is at `first`, are
 // read: syncsafe for version 2.4 (three bytes for version 2.2, which ignores the rule)
-// unless counting the frames both ways finds more frames with plain sizes. Each count
-// starts at the first frame and counts the frames whose ID is four letters A-Z or
-// digits and whose data ends within the tag; it stops at the end of the tag, at a zero
-// byte where an ID would begin, at an ID with any other byte, or at a frame that would
-// run past the tag's end, which is not counted. Some players wrote version 2.4 tags
-// with plain sizes: for their frames of 128 bytes or more only the plain reading finds
-// the next frame.
+// unless walking the frames both ways finds more frames with plain sizes, and the
+// syncsafe walk does not end where the tag ends or where only zero bytes follow. Each
+// walk starts at the first frame and counts the frames whose ID is four letters A-Z
+// or digits and whose data ends within the tag; it stops at the end of the tag, at a
+// zero byte where an ID would begin, at an ID with any other byte, or at a frame that
+// would run past the tag's end, which is not counted. Some players wrote version 2.4
+// tags with plain sizes: for their frames of 128 bytes or more only the plain reading
+// finds the next frame, and the syncsafe one lands inside a frame's data. A syncsafe
+// walk that ends in the padding read the tag to its end, whatever a plain reading
+// finds inside the frames' data.
 FrameSizeRule SizeRuleOf(TagBytes& bytes, int64_t first) {
   if (bytes.MajorVersion() != 4) return FrameSizeRule::Plain;
-  const int64_t plain = CountFrames(bytes, first, FrameSizeRule::Plain);
-  return plain > CountFrames(bytes, first, FrameSizeRule::Syncsafe) ? FrameSizeRule::Plain : FrameSizeRule::Syncsafe;
+  const FrameRun syncsafe = RunOfFrames(bytes, first, FrameSizeRule::Syncsafe);
+  if (RunOfFrames(bytes, first, FrameSizeRule::Plain).count <= syncsafe.count || ZeroToTagEnd(bytes, syncsafe.end))
+    return FrameSizeRule::Syncsafe;
+  return FrameSizeRule::Plain;
 }
 
 }  // namespace

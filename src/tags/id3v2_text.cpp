@@ -218,7 +218,7 @@ platform::UnicodeText DecodeUnicodeDescribedText(std::string_view value, bool ha
   if (value.empty()) return {};
   const DescribedValue parts = DescribedValue::Parse(value, hasLanguage);
   // A link is read through the code page whatever the encoding byte says.
-  const unsigned char encoding = hasLanguage ? parts.encoding : kLatin1;
+  const unsigned char encoding = hasLanguage ? parts.encoding : static_cast<unsigned char>(kLatin1);
   return InUnicode(parts.text, encoding).Trimmed();
 }
 

@@ -301,14 +301,18 @@ class OldTag {
     return layout.usable && frame.dataSize >= layout.prefix && SlotTakes(slot, Captured(value));
   }
 
-  // Whether the new tag can hold the frame: it lies whole in the old tag, and a version
-  // 2.2 or 2.3 frame has a 2.3 form; a version 2.4 frame has a size that reads the same
-  // by either rule where its bytes are no syncsafe number, that a syncsafe size holds,
-  // and in a tag whose header says unsynchronised holds its group byte and data-length
-  // indicator.
+  // Whether the new tag can hold the frame: it lies whole in the old tag and has an ID
+  // of the characters A-Z and 0-9 (other readers stop at any other, and would not see
+  // the frames after it, those the save adds included; and a walk that weighs the two
+  // size rules of version 2.4 counts no frame past it), and a version 2.2 or 2.3 frame
+  // has a 2.3 form; a version 2.4 frame has a size that reads the same by either rule
+  // where its bytes are no syncsafe number, that a syncsafe size holds, and in a tag
+  // whose header says unsynchronised holds its group byte and data-length indicator.
   bool CanKeep(const OldFrame& frame) const {
     const FrameHeader& header = frame.header;
     if (frame.dataPosition + int64_t{header.dataSize} > bytes_->TagEnd()) return false;
+    const auto idCharacter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); };
+    if (!std::all_of(header.id.begin(), header.id.end(), idCharacter)) return false;
     if (tag_.MajorVersion != 4) return HasForm23(*bytes_, header, frame.dataPosition);
     const bool undone = (tag_.Flags & kUnsynchronisedTag) != 0;
     const bool soundSize = header.syncsafeSize || header.sizeBytes == header.dataSize;

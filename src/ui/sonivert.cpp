@@ -62,12 +62,6 @@ Field* Colored(Field* field, QRgb color, const QString& hint) {
   return field;
 }
 
-QCheckBox* GroupCheckBox(QWidget* client, const char* name, int top) {
-  QCheckBox* box = ui::MakeCheckBox(client, name, CheckBoxAt(312, top));
-  box->setToolTip(kGroupHint);
-  return box;
-}
-
 // The local files that a drag from outside carries, as file-name bytes.
 std::vector<std::string> DraggedFiles(const QMimeData* data) {
   std::vector<std::string> files;

@@ -172,7 +172,9 @@ TEST(FlacTest, WhatLoadsAndWhatASaveRefuses) {
     TFlac flac;
     EXPECT_EQ(flac.Load(file), c.loads);
     EXPECT_EQ(flac.Valid(), c.loads);
-    if (!c.loads) EXPECT_EQ(flac.LastFailure().reason, FailureReason::NotRecognised);
+    if (!c.loads) {
+      EXPECT_EQ(flac.LastFailure().reason, FailureReason::NotRecognised);
+    }
     flac.Title = "New";
     EXPECT_EQ(flac.Save(file), c.saveReason == FailureReason::None);
     EXPECT_EQ(flac.LastFailure().reason, c.saveReason) << flac.LastFailure().detail;

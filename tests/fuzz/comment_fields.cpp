@@ -38,4 +38,15 @@ bool SameComments(const VorbisCommentFields& saved, const VorbisCommentFields& r
          Same(saved.Genre, reloaded.Genre) && SameOrFallback(saved.Comment, reloaded.Comment);
 }
 
+std::optional<uint32_t> VendorLength(std::string_view block) {
+  if (block.size() < 4) return std::nullopt;
+  uint32_t length = 0;
+  for (int i = 3; i >= 0; --i) length = length << 8 | static_cast<unsigned char>(block[static_cast<size_t>(i)]);
+  return length;
+}
+
+bool SameVendor(std::optional<uint32_t> vendorLength, const std::string& loaded, const std::string& reloaded) {
+  return reloaded == loaded || (reloaded.empty() && vendorLength.value_or(0) == 0);
+}
+
 }  // namespace sonivert::fuzz

@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "tags/vorbis_fields.h"
 
@@ -23,5 +26,15 @@ void ChangeComments(VorbisCommentFields& fields, uint8_t choice, size_t longer, 
 // empty Artist or Comment may read back as the PERFORMER or DESCRIPTION entry that the
 // save kept.
 bool SameComments(const VorbisCommentFields& saved, const VorbisCommentFields& reloaded);
+
+// The length that begins a comment block's bytes (its vendor string's); nothing when
+// they are shorter than four bytes.
+std::optional<uint32_t> VendorLength(std::string_view block);
+
+// True when the vendor string reads back as it was read: a save keeps it as it stands.
+// An empty one (`vendorLength` 0, as the old file's comment block has it; nothing
+// where that is not at hand) showed the first entry without "=" in its place, which no
+// save keeps, and reads back empty.
+bool SameVendor(std::optional<uint32_t> vendorLength, const std::string& loaded, const std::string& reloaded);
 
 }  // namespace sonivert::fuzz

@@ -1,6 +1,7 @@
 // TFlac load, and save of the loaded comments as they are or changed, on any file
 // content, under each code page.
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -102,6 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TFlac reloaded;
   FUZZ_REQUIRE(reloaded.Load(name));
-  FUZZ_REQUIRE(SameComments(flac, reloaded) && reloaded.VendorString == flac.VendorString);
+  FUZZ_REQUIRE(SameComments(flac, reloaded));
+  const auto oldComments = std::find_if(oldBlocks->begin(), oldBlocks->end(), [](const WalkedBlock& block) {
+    return block.type == 4;
+  });
+  const std::optional<uint32_t> vendorLength =
+      oldComments == oldBlocks->end() ? std::optional<uint32_t>(0) : VendorLength(oldComments->content);
+  FUZZ_REQUIRE(SameVendor(vendorLength, flac.VendorString, reloaded.VendorString));
   return 0;
 }

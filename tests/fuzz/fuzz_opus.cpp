@@ -54,6 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   TOpus reloaded;
   FUZZ_REQUIRE(reloaded.Load(name));
-  FUZZ_REQUIRE(SameComments(opus, reloaded) && reloaded.VendorString == opus.VendorString);
+  FUZZ_REQUIRE(SameComments(opus, reloaded));
+  // A save takes a file whose comment header begins the second page, after "OpusTags".
+  const OggPageSpan oldSecond = PageAt(input, oldFirst.end);
+  std::optional<uint32_t> vendorLength;
+  if (oldSecond.valid) {
+    const size_t vendorAt = oldSecond.start + 27 + static_cast<unsigned char>(input[oldSecond.start + 26]) + 8;
+    if (vendorAt < oldSecond.end) vendorLength = VendorLength(input.substr(vendorAt, oldSecond.end - vendorAt));
+  }
+  FUZZ_REQUIRE(SameVendor(vendorLength, opus.VendorString, reloaded.VendorString));
   return 0;
 }

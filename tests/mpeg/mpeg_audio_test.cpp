@@ -404,9 +404,9 @@ TEST(MpegAudioTest, FailingReadsGiveFalseAndTheResetState) {
   ASSERT_TRUE(mpeg.Load(name));
   ASSERT_EQ(mpeg.Encoder(), "LAME3.99");
   // One opening, a look for the journal of an interrupted save beside the file, one
-  // read of the file's start (the ID3v2 tag and the first window) and one of its end
-  // (the ID3v1 tag and the tail window).
-  ASSERT_EQ(platform::fault_injection::OperationCount(), 4);
+  // read of the file's start (the ID3v2 tag and the first window), one of the ID3v1 tag
+  // and one of the tail window, which a file without a Xing or Info header has searched.
+  ASSERT_EQ(platform::fault_injection::OperationCount(), 5);
 
   // A failed look leaves the file to be read as it stands.
   platform::fault_injection::FailOperation(2);

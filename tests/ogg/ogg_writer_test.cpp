@@ -143,7 +143,7 @@ TEST(OggCommentPacketTest, LaysOutTheVendorStringTheCountAndTheEntries) {
   platform::BufferedReader reader(file);
   FileInfo info;
   std::vector<CommentString> notes;
-  ReadStreamHeaders(reader, info, &notes);
+  ASSERT_FALSE(ReadStreamHeaders(reader, info, &notes));
   ASSERT_EQ(notes.size(), 4u);  // the vendor string and the entries with "="
 
   const CommentPacketContent content = {"\x03vorbis", notes[0], {"TITLE=T", notes[3], notes[1]}};

@@ -115,6 +115,46 @@ TEST(OpusTest, TheStreamFacts) {
   }
 }
 
+// The last page is looked for in ever larger windows before the end of the file, up to
+// 256 KiB: a page of any size up to the 65,024 bytes of a packet that ends on it, one whose
+// header lies across where the first window begins, and one after which pages of
+// another stream follow.
+TEST(OpusTest, TheLastPageIsFoundWhateverItsSize) {
+  constexpr int64_t kGranule = 312 + 48000 * 7;
+  OpusFileLayout layout;
+  layout.granule = 1;  // the fixture's last page, before the ones added here
+  const std::string stream = OpusFile(layout);
+  const auto page = [](size_t size, uint32_t serial, int64_t granule) {
+    return test::OggPage(0, granule, 9, {std::string(size, 'q')}, serial);
+  };
+  size_t across = 16000;
+  while (page(across, test::kFixtureSerial, kGranule).size() < 16 * 1024 + 10) ++across;
+  ASSERT_EQ(page(across, test::kFixtureSerial, kGranule).size(), 16 * 1024 + 10);
+  const std::string other = page(60000, test::kFixtureSerial + 1, 5);
+  const struct {
+    const char* what;
+    std::string after;
+    int64_t granule;
+  } cases[] = {
+      {"a small page", page(500, test::kFixtureSerial, kGranule), kGranule},
+      {"a header across the first window's start", page(across, test::kFixtureSerial, kGranule), kGranule},
+      {"a page of 40,000 bytes", page(40000, test::kFixtureSerial, kGranule), kGranule},
+      {"a page as large as pages are", page(65024, test::kFixtureSerial, kGranule), kGranule},
+      {"two pages of another stream after it", page(500, test::kFixtureSerial, kGranule) + other + other, kGranule},
+      {"five pages of another stream after it", page(500, test::kFixtureSerial, kGranule) + other + other + other + other + other,
+       0},
+  };
+  TempDir dir;
+  const std::string file = dir.File("last.opus");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFileBytes(file, stream + c.after);
+    TOpus opus;
+    ASSERT_TRUE(opus.Load(file)) << opus.LastFailure().detail;
+    EXPECT_EQ(opus.SampleCount, c.granule);
+  }
+}
+
 // Ogg Opus is a first packet "OpusHead" of a version from 0 to 15 with at least one
 // channel, followed by an "OpusTags" packet.
 TEST(OpusTest, WhatLoadsAndWhatASaveRefuses) {
@@ -180,7 +220,9 @@ TEST(OpusTest, WhatLoadsAndWhatASaveRefuses) {
     opus.Title = "New";
     EXPECT_EQ(opus.Save(file), c.saveReason == FailureReason::None);
     EXPECT_EQ(opus.LastFailure().reason, c.saveReason) << opus.LastFailure().detail;
-    if (c.saveReason != FailureReason::None) EXPECT_EQ(ReadFileBytes(file), c.bytes);
+    if (c.saveReason != FailureReason::None) {
+      EXPECT_EQ(ReadFileBytes(file), c.bytes);
+    }
     EXPECT_FALSE(test::FileExists(file + "~"));
   }
 }

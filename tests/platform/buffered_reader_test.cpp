@@ -25,13 +25,13 @@ class BufferedReaderTest : public ::testing::Test {
   void TearDown() override { fault_injection::FailOperation(0); }
 
   // Reads `count` bytes at `position` and checks them against the content.
-  void ExpectRead(BufferedReader& reader, int64_t position, size_t count) {
+  void ExpectRead(BufferedReader& reader, int64_t position, size_t count, Reading reading = Reading::Ahead) {
     std::string got(count, '\0');
     reader.Seek(position);
     const size_t expected = position >= static_cast<int64_t>(content_.size())
                                 ? 0
                                 : std::min(count, content_.size() - static_cast<size_t>(position));
-    ASSERT_EQ(reader.ReadUpTo(got.data(), count), expected) << position << "+" << count;
+    ASSERT_EQ(reader.ReadUpTo(got.data(), count, reading), expected) << position << "+" << count;
     if (expected > 0) {
       EXPECT_EQ(got.substr(0, expected), content_.substr(position, expected)) << position;
     }
@@ -56,7 +56,10 @@ TEST_F(BufferedReaderTest, GivesTheFileBytesWhereverTheReadsFall) {
   };
   for (const auto& read : reads) ExpectRead(reader, read.position, read.count);
   std::mt19937 random(11);
-  for (int i = 0; i < 2000; ++i) ExpectRead(reader, random() % (content_.size() + 10), random() % 600);
+  for (int i = 0; i < 2000; ++i) {
+    const int64_t at = random() % (content_.size() + 10);
+    ExpectRead(reader, at, random() % (i % 7 == 0 ? 3 * kBlock : 600), i % 3 == 0 ? Reading::Once : Reading::Ahead);
+  }
 }
 
 TEST_F(BufferedReaderTest, SmallPiecesCostOneReadPerBlock) {
@@ -108,6 +111,45 @@ TEST_F(BufferedReaderTest, SkippedBytesAndLargeReadsAreNotBuffered) {
   char piece[10];
   EXPECT_THROW(reader.ReadExact(piece, sizeof piece), FileError);  // 7 bytes left
   EXPECT_THROW(reader.Seek(-1), FileError);
+}
+
+// What a large read finds in a held block comes from the block: the file's bytes,
+// changed after the block was read, show only where the read went to the file.
+TEST_F(BufferedReaderTest, ALargeReadTakesWhatAHeldBlockHas) {
+  File file = File::Open(name_, Access::ReadOnly);
+  BufferedReader reader(file);
+  fault_injection::FailOperation(0);
+  const auto size = static_cast<int64_t>(content_.size());
+  ExpectRead(reader, size - 128, 128);  // the file's last block
+  std::string changed = content_;
+  for (char& byte : changed) byte = static_cast<char>(~byte);
+  WriteFileBytes(name_, changed);
+
+  std::string got(2 * kBlock + 100, '\0');
+  reader.Seek(size - static_cast<int64_t>(got.size()));
+  ASSERT_EQ(reader.ReadUpTo(got.data(), got.size()), got.size());
+  const size_t before = got.size() - kBlock;
+  EXPECT_EQ(got.substr(0, before), changed.substr(content_.size() - got.size(), before));
+  EXPECT_EQ(got.substr(before), content_.substr(content_.size() - kBlock));
+  EXPECT_EQ(fault_injection::OperationCount(), 2);
+}
+
+// Bytes read once go straight into the caller's buffer, however few, and the blocks
+// held stay.
+TEST_F(BufferedReaderTest, BytesReadOnceLeaveTheBlocksHeld) {
+  File file = File::Open(name_, Access::ReadOnly);
+  BufferedReader reader(file);
+  fault_injection::FailOperation(0);
+  const auto size = static_cast<int64_t>(content_.size());
+  ExpectRead(reader, 0, 100);
+  for (const int64_t at : {size - 128, size / 2, size - 128}) {
+    std::string got(128, '\0');
+    reader.Seek(at);
+    ASSERT_EQ(reader.ReadUpTo(got.data(), got.size(), Reading::Once), got.size());
+    EXPECT_EQ(got, content_.substr(static_cast<size_t>(at), got.size()));
+  }
+  ExpectRead(reader, 50, 200);
+  EXPECT_EQ(fault_injection::OperationCount(), 4);
 }
 
 TEST_F(BufferedReaderTest, AFailingReadFailsAndTheNextOneReadsAgain) {

@@ -294,7 +294,9 @@ TEST(ReplacementFileTest, CommitReplacesAtomicallyAndKeepsModeOwnerAndGroup) {
   const std::string name = dir.File("song.mp3");
   for (const unsigned mode : {0640u, 0600u, 0664u, 02750u}) {
     WriteFileBytes(name, "old");
-    if (geteuid() == 0) ASSERT_EQ(chown(name.c_str(), 65534, 65534), 0);
+    if (geteuid() == 0) {
+      ASSERT_EQ(chown(name.c_str(), 65534, 65534), 0);
+    }
     ASSERT_EQ(chmod(name.c_str(), mode), 0);
     const FileStatus before = *LookUp(name);
     {

@@ -73,6 +73,42 @@ std::vector<CrashCase> Cases() {
   };
 }
 
+// How the crashes of a save at each of its operations ended: with the old file left, the
+// new one, or bytes that the recovery undid.
+struct Crashes {
+  int old = 0, written = 0, undone = 0;
+};
+
+// Runs `save` of `file`, which holds `original`, ending it as a crash would at each of its
+// operations in turn, and checks what each crash leaves once `recover` (a fresh load)
+// ran the recovery: the old file or the new one, or for a save that writes page by page
+// the new file up to some byte, and no journal.
+Crashes CrashAtEveryOperation(const std::string& file, const std::string& original, bool pageByPage,
+                              const std::function<bool()>& save, const std::function<void()>& recover) {
+  WriteFileBytes(file, original);
+  EXPECT_TRUE(save());
+  const std::string saved = ReadFileBytes(file);
+  Crashes crashes;
+  for (int64_t k = 1;; ++k) {
+    WriteFileBytes(file, original);
+    const ChildEnd end = test::RunCrashingAt(k, save);
+    EXPECT_NE(end, ChildEnd::Failed) << "k = " << k;
+    if (end == ChildEnd::Failed) return crashes;
+    const std::string left = ReadFileBytes(file);
+    if (left != original && left != saved) ++crashes.undone;
+    recover();
+    const std::string after = ReadFileBytes(file);
+    const bool oldOrNew = after == original || after == saved;
+    EXPECT_TRUE(oldOrNew || (pageByPage && SavedUpToSomeByte(original, saved, after))) << "k = " << k;
+    EXPECT_FALSE(test::FileExists(JournalOf(file))) << "k = " << k;
+    if (end == ChildEnd::Completed) {
+      EXPECT_EQ(after, saved);
+      return crashes;
+    }
+    if (oldOrNew) ++(after == saved ? crashes.written : crashes.old);
+  }
+}
+
 // The save the editor makes: the file loaded, a field changed, the tag saved.
 std::function<bool()> SaveOf(const CrashCase& c, const std::string& file) {
   return [&c, file] {
@@ -88,36 +124,15 @@ TEST(CrashTest, ASaveEndedAtAnyOperationLeavesTheOldOrTheNewFile) {
     SCOPED_TRACE(c.what);
     TempDir dir;
     const std::string file = dir.File("song.mp3");
-    const std::function<bool()> save = SaveOf(c, file);
-    WriteFileBytes(file, c.original);
-    ASSERT_TRUE(save());
-    const std::string saved = ReadFileBytes(file);
-
-    int old = 0, written = 0, undone = 0;
-    for (int64_t k = 1;; ++k) {
-      WriteFileBytes(file, c.original);
-      const ChildEnd end = test::RunCrashingAt(k, save);
-      ASSERT_NE(end, ChildEnd::Failed) << "k = " << k;
-      const std::string left = ReadFileBytes(file);
-      if (left != c.original && left != saved) ++undone;
-      TMPEGaudio().Load(file);  // a fresh object: the recovery runs
-      const std::string after = ReadFileBytes(file);
-      const bool oldOrNew = after == c.original || after == saved;
-      EXPECT_TRUE(oldOrNew || (!c.journaled && SavedUpToSomeByte(c.original, saved, after))) << "k = " << k;
-      EXPECT_FALSE(test::FileExists(JournalOf(file))) << "k = " << k;
-      if (end == ChildEnd::Completed) {
-        EXPECT_EQ(after, saved);
-        break;
-      }
-      if (oldOrNew) ++(after == saved ? written : old);
-    }
+    const Crashes crashes =
+        CrashAtEveryOperation(file, c.original, !c.journaled, SaveOf(c, file), [&] { TMPEGaudio().Load(file); });
     // Crashes before the new bytes were written, within them (undone by the recovery),
     // and after them; a write within one page is never cut, and the writes of a save
     // page by page leave the pages before the stop written.
-    EXPECT_GT(old, 0);
+    EXPECT_GT(crashes.old, 0);
     if (c.journaled) {
-      EXPECT_GT(undone, 0);
-      EXPECT_GT(written, 0);
+      EXPECT_GT(crashes.undone, 0);
+      EXPECT_GT(crashes.written, 0);
     }
   }
 }
@@ -221,30 +236,10 @@ TEST(CrashTest, EveryFlacAndOpusSavePathEndedAtAnyOperationLeavesTheOldOrTheNewF
     SCOPED_TRACE(c.what);
     TempDir dir;
     const std::string file = dir.File("song");
-    WriteFileBytes(file, c.original);
-    ASSERT_TRUE(c.save(file));
-    const std::string saved = ReadFileBytes(file);
-
-    int old = 0, written = 0, undone = 0;
-    for (int64_t k = 1;; ++k) {
-      WriteFileBytes(file, c.original);
-      const ChildEnd end = test::RunCrashingAt(k, [&] { return c.save(file); });
-      ASSERT_NE(end, ChildEnd::Failed) << "k = " << k;
-      const std::string left = ReadFileBytes(file);
-      if (left != c.original && left != saved) ++undone;
-      TFlac().Load(file);  // a fresh object: the recovery runs
-      const std::string after = ReadFileBytes(file);
-      const bool oldOrNew = after == c.original || after == saved;
-      EXPECT_TRUE(oldOrNew || (!c.journaled && SavedUpToSomeByte(c.original, saved, after))) << "k = " << k;
-      EXPECT_FALSE(test::FileExists(JournalOf(file))) << "k = " << k;
-      if (end == ChildEnd::Completed) {
-        EXPECT_EQ(after, saved);
-        break;
-      }
-      if (oldOrNew) ++(after == saved ? written : old);
-    }
-    EXPECT_GT(old, 0);
-    EXPECT_EQ(undone > 0, c.journaled);
+    const Crashes crashes =
+        CrashAtEveryOperation(file, c.original, false, [&] { return c.save(file); }, [&] { TFlac().Load(file); });
+    EXPECT_GT(crashes.old, 0);
+    EXPECT_EQ(crashes.undone > 0, c.journaled);
   }
 }
 

@@ -184,9 +184,9 @@ std::map<platform::FileOperation, int> OperationsOn(const std::string& name, Act
 }
 
 // One load for editing of an MP3, an Ogg Vorbis, an Ogg Opus and a FLAC file: one
-// opening, one look for the journal, and each block of the file read once (the MP3
-// file's start and end; each other file, read by the readers before its own first, is
-// one block). One save of the ID3v2 tag in place: one opening that reads the old tag
+// opening, one look for the journal, and each byte read once: the MP3 file's start,
+// its ID3v1 tag and the window before it where the encoder is searched; each other
+// file, read by the readers before its own first, is one block. One save of the ID3v2 tag in place: one opening that reads the old tag
 // once, in one read, and writes what changed in one write; one of the Ogg comments: one
 // opening of the file to read and copy, then the new file.
 TEST(ReadCostTest, ALoadOrASaveOpensItsFileAndLooksForItsJournalOnce) {
@@ -211,7 +211,7 @@ TEST(ReadCostTest, ALoadOrASaveOpensItsFileAndLooksForItsJournalOnce) {
   TMPEGaudio& mpeg = objects.mpeg;
   TOggVorbis& vorbis = objects.ogg;
 
-  const std::map<Operation, int> mp3Load = {{Operation::Open, 1}, {Operation::Lookup, 1}, {Operation::Read, 2}};
+  const std::map<Operation, int> mp3Load = {{Operation::Open, 1}, {Operation::Lookup, 1}, {Operation::Read, 3}};
   EXPECT_EQ(OperationsOn(mp3, [&] { ASSERT_EQ(formats.Load(mp3)->Kind(), editor::FileKind::Mp3); }), mp3Load);
   const std::map<Operation, int> oneBlockLoad = {{Operation::Open, 1}, {Operation::Lookup, 1}, {Operation::Read, 1}};
   EXPECT_EQ(OperationsOn(ogg, [&] { ASSERT_EQ(formats.Load(ogg)->Kind(), editor::FileKind::Ogg); }), oneBlockLoad);

@@ -117,8 +117,11 @@ void ExpectOnlyTheChangedBytesWritten(const std::string& before, const std::stri
     if (offset / 4096 != (offset + length - 1) / 4096) withinPages = false;
     covered.replace(static_cast<size_t>(offset), static_cast<size_t>(length), static_cast<size_t>(length), '\1');
   }
-  for (size_t i = 0; i < before.size(); ++i)
-    if (before[i] != after[i]) EXPECT_EQ(covered[i], '\1') << "a changed byte at " << i << " not written";
+  for (size_t i = 0; i < before.size(); ++i) {
+    if (before[i] != after[i]) {
+      EXPECT_EQ(covered[i], '\1') << "a changed byte at " << i << " not written";
+    }
+  }
   EXPECT_EQ(written.journaled, !withinPages);
   if (withinPages) {
     for (const auto& [offset, length] : written.writes) {

@@ -206,7 +206,9 @@ TEST_F(ID3v2LoadTest, FieldsAreTheWholeTextOfTheirFrames) {
     SCOPED_TRACE(c.what);
     const TID3v2 tag = Load23(Frame23("TIT2", c.data));
     EXPECT_EQ(tag.Text(Field::Title), platform::UnicodeText::FromUtf8(c.text));
-    if (std::string_view(c.what) != "longer than the 500 bytes of the view") EXPECT_EQ(tag.Title(), c.view);
+    if (std::string_view(c.what) != "longer than the 500 bytes of the view") {
+      EXPECT_EQ(tag.Title(), c.view);
+    }
   }
   // The view of the long title: the 248 whole units after the mark among the 500 bytes.
   std::string view;
@@ -357,7 +359,8 @@ TEST_F(ID3v2LoadTest, Version24SyncsafeFrameSizes) {
 }
 
 // Some players wrote version 2.4 tags with plain frame sizes: the tag is read with plain
-// sizes when a walk with them finds more frames than one with syncsafe sizes.
+// sizes when a walk with them finds more frames than one with syncsafe sizes, unless
+// the syncsafe walk ends in the padding.
 TEST_F(ID3v2LoadTest, Version24FrameSizesPlainOrSyncsafe) {
   const std::string picture = Latin1("image/png") + Bytes({3, 0}) + std::string(300, 'p');
   const std::string title = Latin1("Title");
@@ -365,6 +368,9 @@ TEST_F(ID3v2LoadTest, Version24FrameSizesPlainOrSyncsafe) {
   const std::string twoWaysData =
       Latin1("First") + std::string(122, ' ') + Frame24("TIT2", Latin1("Inner")) + std::string(112, 'x');
   const std::string twoWays = "TIT2" + Bytes({0, 0, 1, 0, 0, 0}) + twoWaysData;
+  const std::string firstOf128 = "TIT2" + Bytes({0, 0, 1, 0, 0, 0}) + Latin1("First") + std::string(122, ' ');
+  const std::string inner = Frame24("TPE1", Latin1("Inner"));
+  const std::string framesInside = std::string(118, 'o') + inner + inner + inner + std::string(50, 'o');
   const struct {
     const char* what;
     std::string body;
@@ -388,6 +394,11 @@ TEST_F(ID3v2LoadTest, Version24FrameSizesPlainOrSyncsafe) {
       {"equal counts", twoWays + Frame24("TPE1", artist), 0, "Inner", ""},
       {"one more frame plain", twoWays + Frame24("TPE1", artist) + Frame24("TALB", Latin1("Album")), 0,
        twoWaysData.substr(1), "Artist"},
+      // Read plain, the first frame ends inside the second one's data, where frames
+      // stand: the plain walk counts more frames, the syncsafe one reaches the padding.
+      {"syncsafe to the padding", firstOf128 + Frame24("PRIV", framesInside), 40, "First", ""},
+      {"syncsafe to other bytes", firstOf128 + Frame24("PRIV", framesInside) + "junk", 0,
+       (firstOf128 + Frame24("PRIV", framesInside)).substr(11, 255), "Inner"},
   };
   for (const auto& c : cases) {
     const TID3v2 tag = Load(Tag(4, c.body, c.padding) + AudioBytes(100));

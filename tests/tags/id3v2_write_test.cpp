@@ -399,6 +399,9 @@ TEST_F(ID3v2SaveTest, FramesThatCannotBeKept) {
     bool rebuilt = false;  // else written over in place
   } cases[] = {
       {"frame past the tag's end", Tag(3, "PRIV" + BigEndian32(5000) + Bytes({0, 0}) + "p", 4200)},
+      // Other readers stop at such an ID, and would not find the frames added after it.
+      {"an ID of other characters than A-Z and 0-9",
+       Tag(3, Frame23(std::string("CH2\0", 4), "x") + Frame23("Priv", "p"), 4200)},
       // 0x0185: 389 as a plain number, 261 as the syncsafe rule reads it whole.
       {"2.4 size that the rules read otherwise",
        Tag(4, "PRIV" + Bytes({0, 0, 1, 0x85, 0, 0}) + std::string(261, 'p'), 4200)},

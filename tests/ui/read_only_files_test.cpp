@@ -165,7 +165,9 @@ TEST_F(ReadOnlyFilesTest, ASaveKeepsModeOwnerAndGroup) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file + " " + std::to_string(c.mode));
-    if (::geteuid() == 0) ASSERT_EQ(::chown(c.file.c_str(), 65534, 65534), 0);
+    if (::geteuid() == 0) {
+      ASSERT_EQ(::chown(c.file.c_str(), 65534, 65534), 0);
+    }
     ASSERT_EQ(::chmod(c.file.c_str(), c.mode), 0);
     const platform::FileStatus before = *platform::LookUp(c.file);
     editor.Load(c.file);
