@@ -33,7 +33,7 @@ IN_PLACE_TAG_LIMIT = 4096
 
 # Targets: ours against each peer. Reading: files per second at least this many times
 # the peer's; the floor: time at most this many times the floor's.
-READ_SPEED_TARGETS = {"TagLib": 2.5, "mutagen": 10.0}
+READ_SPEED_TARGETS = {"TagLib": 3.5, "mutagen": 10.0}
 READ_FLOOR_TARGET = 4.0
 
 
@@ -160,7 +160,17 @@ def run_rounds(tools, rounds, prepare=None, check=None):
 
 
 def reading(args, files):
-    list_path = os.path.join(args.corpus, "files.txt")
+    read = reading_of(args, os.path.join(args.corpus, "files.txt"), files)
+    if args.before:
+        # The build before may read fewer kinds: the files of the kinds that every build
+        # reads, as the corpus of the earlier runs had them, compare the two.
+        older = [name for name in files if name.endswith((".mp3", ".ogg"))]
+        print(f"\n  The MP3 and Ogg Vorbis files alone ({len(older)}), which every build reads:")
+        reading_of(args, write_list(os.path.join(args.scratch, "mp3-ogg.txt"), older), older)
+    return read
+
+
+def reading_of(args, list_path, files):
     tools = [("ours", [os.path.join(args.tools, "sonivert_read"), list_path], None)]
     if args.before:
         tools.append(("before", [os.path.join(args.before, "sonivert_read"), list_path], None))
