@@ -76,9 +76,10 @@ bool TMPEGaudio::Load(platform::BufferedReader& reader) {
 void TMPEGaudio::Analyse(platform::BufferedReader& reader) {
   // One reader serves both tags and the windows: the reads of the file's start (the
   // ID3v2 tag, the first window) share a block; the ID3v1 tag and the other windows
-  // are read once each, straight, and leave the blocks for the readers of other kinds
-  // that come after when the file is no MPEG audio: most files have a Xing or Info
-  // header, and their analysis reads only the 128 bytes of the ID3v1 tag at the end. A tag that cannot be read fails the analysis for the tag's reason.
+  // are read once each, straight, and leave the blocks to the readers of the other
+  // kinds, which come after when the file is no MPEG audio. Most files have a Xing or
+  // Info header, and their analysis reads only the 128 bytes of the ID3v1 tag at the
+  // end. A tag that cannot be read fails the analysis for the tag's reason.
   // The ID3v2 tag's reading refuses a file of 2 GiB or more, so the size fits
   // FileLength's 32 bits.
   id3v2_.Read(reader);

@@ -68,7 +68,8 @@ int64_t FindLastGranule(platform::BufferedReader& reader, int64_t streamStart, c
     }
     bytes = std::move(grown);
     length = got;
-    if (const std::optional<int64_t> granule = ogg::LastGranuleIn({bytes.get(), length}, serial, std::min(front, length)))
+    const std::span<const uint8_t> windowBytes(bytes.get(), length);
+    if (const std::optional<int64_t> granule = ogg::LastGranuleIn(windowBytes, serial, std::min(front, length)))
       return *granule;
     if (start == streamStart || window >= kLargestGranuleWindow) return 0;
     searched = start;
@@ -93,7 +94,8 @@ platform::NotOfKind ReadOpusStream(platform::BufferedReader& reader, StreamRecor
   reader.Seek(ogg::PageDataOffset(record.LeadingTagSize, first));
   const bool headRead = reader.ReadUpTo(&record.Head, sizeof record.Head) == sizeof record.Head;
   if (!headRead || !IsOpusHead(record.Head, head))
-    return platform::Refusal(reader.Name(), "has no Opus identification header", platform::FailureReason::NotRecognised);
+    return platform::Refusal(reader.Name(), "has no Opus identification header",
+                             platform::FailureReason::NotRecognised);
 
   // RFC 7845 puts the identification header alone on the first page and begins the
   // comment header on the second; a stream whose comment header begins on the first

@@ -55,7 +55,8 @@ size_t BufferedReader::ReadUpTo(void* buffer, size_t count, Reading reading) {
     // Past the end of the file as it was when the reader was made there is nothing.
     if (position_ >= size_) break;
     if (count - done >= straight) {
-      const auto piece = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count - done), NextHeldBlock() - position_));
+      const int64_t untilHeld = NextHeldBlock() - position_;
+      const auto piece = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(count - done), untilHeld));
       file_.Seek(position_);
       const size_t got = file_.ReadUpTo(out + done, piece);
       done += got;
