@@ -1,6 +1,7 @@
 #include "flac/flac.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "flac/flac_reader.h"
@@ -10,7 +11,6 @@
 #include "platform/byte_source.h"
 #include "platform/file.h"
 #include "platform/outcome.h"
-#include "platform/undo_journal.h"
 #include "tags/vorbis_comment.h"
 
 namespace sonivert {
@@ -53,7 +53,7 @@ void TFlac::Reset() {
 
 bool TFlac::Load(const std::string& fileName) {
   Reset();
-  platform::File file = platform::OpenedOrRaised([&] { return platform::OpenForReading(fileName); }, failure_);
+  platform::File file = platform::OpenedForLoad(fileName, failure_);
   platform::BufferedReader reader(file);
   return Load(reader);
 }
@@ -79,11 +79,10 @@ bool TFlac::Load(platform::BufferedReader& reader) {
 }
 
 bool TFlac::Save(const std::string& fileName) const {
-  if (!platform::Attempt(failure_, [&] { platform::RecoverInterruptedSave(fileName, platform::JournalUse::Changing); }))
-    return false;
   // One opening serves the reading of the blocks, the old comments kept and a rebuild.
-  platform::File source =
-      platform::OpenedOrRaised([&] { return platform::File::Open(fileName, platform::Access::ReadOnly); }, failure_);
+  std::optional<platform::File> opened = platform::OpenedForSave(fileName, failure_);
+  if (!opened) return false;
+  platform::File& source = *opened;
   return platform::Attempt(failure_, [&] {
     platform::BufferedReader reader(source, kSaveReadBlock);
     StreamRecord record;

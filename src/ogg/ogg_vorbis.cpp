@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -14,7 +15,6 @@
 #include "platform/buffered_reader.h"
 #include "platform/file.h"
 #include "platform/outcome.h"
-#include "platform/undo_journal.h"
 
 namespace sonivert {
 namespace {
@@ -51,7 +51,7 @@ void TOggVorbis::Reset() {
 
 bool TOggVorbis::Load(const std::string& fileName) {
   Reset();
-  platform::File file = platform::OpenedOrRaised([&] { return platform::OpenForReading(fileName); }, failure_);
+  platform::File file = platform::OpenedForLoad(fileName, failure_);
   platform::BufferedReader reader(file);
   return Load(reader);
 }
@@ -78,11 +78,10 @@ bool TOggVorbis::Load(platform::BufferedReader& reader) {
 }
 
 bool TOggVorbis::Save(const std::string& fileName) const {
-  if (!platform::Attempt(failure_, [&] { platform::RecoverInterruptedSave(fileName, platform::JournalUse::Changing); }))
-    return false;
   // One opening serves the header reading, the old comments kept and the copy.
-  platform::File source =
-      platform::OpenedOrRaised([&] { return platform::File::Open(fileName, platform::Access::ReadOnly); }, failure_);
+  std::optional<platform::File> opened = platform::OpenedForSave(fileName, failure_);
+  if (!opened) return false;
+  platform::File& source = *opened;
   return platform::Attempt(failure_, [&] {
     platform::BufferedReader reader(source, kSaveReadBlock);
     FileInfo info;

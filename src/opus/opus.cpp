@@ -1,6 +1,7 @@
 #include "opus/opus.h"
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "ogg/little_endian.h"
@@ -12,7 +13,6 @@
 #include "platform/buffered_reader.h"
 #include "platform/file.h"
 #include "platform/outcome.h"
-#include "platform/undo_journal.h"
 #include "tags/vorbis_comment.h"
 
 namespace sonivert {
@@ -57,7 +57,7 @@ void TOpus::Reset() {
 
 bool TOpus::Load(const std::string& fileName) {
   Reset();
-  platform::File file = platform::OpenedOrRaised([&] { return platform::OpenForReading(fileName); }, failure_);
+  platform::File file = platform::OpenedForLoad(fileName, failure_);
   platform::BufferedReader reader(file);
   return Load(reader);
 }
@@ -84,11 +84,10 @@ bool TOpus::Load(platform::BufferedReader& reader) {
 }
 
 bool TOpus::Save(const std::string& fileName) const {
-  if (!platform::Attempt(failure_, [&] { platform::RecoverInterruptedSave(fileName, platform::JournalUse::Changing); }))
-    return false;
   // One opening serves the header reading, the old comments kept and the copy.
-  platform::File source =
-      platform::OpenedOrRaised([&] { return platform::File::Open(fileName, platform::Access::ReadOnly); }, failure_);
+  std::optional<platform::File> opened = platform::OpenedForSave(fileName, failure_);
+  if (!opened) return false;
+  platform::File& source = *opened;
   return platform::Attempt(failure_, [&] {
     platform::BufferedReader reader(source, kSaveReadBlock);
     StreamRecord record;

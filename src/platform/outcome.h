@@ -14,6 +14,7 @@
 
 #include "platform/failure.h"
 #include "platform/file.h"
+#include "platform/undo_journal.h"
 
 namespace sonivert::platform {
 
@@ -74,6 +75,19 @@ File OpenedOrRaised(Open open, Failure& last) {
     last = error.AsFailure();
     throw;
   }
+}
+
+// The file that Load of those classes reads, opened as every load opens it.
+inline File OpenedForLoad(const std::string& fileName, Failure& last) {
+  return OpenedOrRaised([&] { return OpenForReading(fileName); }, last);
+}
+
+// The file that Save of those classes reads and copies, opened once after an
+// interrupted save beside it was recovered; nothing when the recovery failed, `last`
+// telling why.
+inline std::optional<File> OpenedForSave(const std::string& fileName, Failure& last) {
+  if (!Attempt(last, [&] { RecoverInterruptedSave(fileName, JournalUse::Changing); })) return std::nullopt;
+  return OpenedOrRaised([&] { return File::Open(fileName, Access::ReadOnly); }, last);
 }
 
 }  // namespace sonivert::platform
